@@ -1,0 +1,125 @@
+#pragma once
+// The program's string table: every message, caption, menu text and prompt the
+// user sees, defined once and used by name. Texts are kept exactly as the
+// program has always shown them, spelling included.
+
+namespace str {
+
+// Application and document template.
+inline constexpr char kAppTitle[] = "Veltrin";
+inline constexpr char kOrganization[] = "Quenmark";
+inline constexpr char kUntitled[] = "Untitled";
+inline constexpr char kFileFilter[] = "*.xml";
+inline constexpr char kFileFilterName[] = "XML Document";
+inline constexpr char kDefaultExtension[] = ".xml";
+inline constexpr char kReady[] = "Ready";
+inline constexpr char kIndicatorCaps[] = "CAP";
+inline constexpr char kIndicatorNum[] = "NUM";
+inline constexpr char kIndicatorScroll[] = "SCRL";
+
+// Loading.
+inline constexpr char kFailedCreateDocument[] = "Failed to create XML document!";
+inline constexpr char kErrorOnLine[] = "Error on line %d. Found %S while expecting %S\r\n";
+inline constexpr char kProcessingError[] = "Some error occured while processing the XML!";
+inline constexpr char kOutOfMemory[] = "Cannot allocate enough memory!";
+// Our own: a file that cannot be opened at all (%s: the path, %s: the reason).
+inline constexpr char kCannotOpenFile[] = "Cannot open the file \"%s\": %s.";
+
+// Saving (our own: the framework's messages had no fixed text).
+inline constexpr char kCannotSaveFile[] = "Cannot save the file \"%s\": %s. The file on disk was not changed.";
+inline constexpr char kSaveChanges[] = "Save changes to %s?";
+
+// Start-up.
+inline constexpr char kFailedInitialize[] = "Failed to initialize COM! Program terminate!";
+
+// Tree pane: renaming in place.
+inline constexpr char kEscapeCharsRemoved[] = "Escape character found in item's name. All escape characters removed!";
+inline constexpr char kEmptyNameNotAllowed[] = "Empty names not allowed! Adding ficticious char!";
+inline constexpr char kFicticiousName[] = "A";
+
+// Property pane.
+inline constexpr char kPropertyExists[] =
+    "Such a property already exists for this item. \nClick 'Yes' if you wish to overwrite it!";
+inline constexpr char kSelectItemFirst[] = "Select an item from the list first!";
+inline constexpr char kColumnProperty[] = "Property";
+inline constexpr char kColumnValue[] = "Value";
+inline constexpr char kDeleteAllPropertiesAsk[] = "Are you sure you want to delete all properties for this item?";
+
+// Menus (main menu 128).
+inline constexpr char kMenuFile[] = "&File";
+inline constexpr char kMenuEdit[] = "&Edit";
+inline constexpr char kMenuView[] = "&View";
+inline constexpr char kMenuActions[] = "&Actions";
+inline constexpr char kMenuHelp[] = "&Help";
+
+inline constexpr char kMenuNew[] = "&New\tCtrl+N";
+inline constexpr char kMenuOpen[] = "&Open...\tCtrl+O";
+inline constexpr char kMenuSave[] = "&Save\tCtrl+S";
+inline constexpr char kMenuSaveAs[] = "Save &As...";
+inline constexpr char kMenuExit[] = "E&xit";
+inline constexpr char kMenuFind[] = "Find...\tCtrl+F";
+inline constexpr char kMenuCut[] = "Cu&t\tCtrl+X";
+inline constexpr char kMenuCopy[] = "&Copy\tCtrl+C";
+inline constexpr char kMenuPaste[] = "&Paste\tCtrl+V";
+inline constexpr char kMenuToolbar[] = "&Toolbar";
+inline constexpr char kMenuStatusBar[] = "&Status Bar";
+inline constexpr char kMenuAddProperty[] = "&Add property...";
+inline constexpr char kMenuDeleteProperty[] = "&Delete property";
+inline constexpr char kMenuDeleteAllProperties[] = "Delete all properties";
+inline constexpr char kMenuParsePropertyString[] = "Parse property string...";
+inline constexpr char kMenuDeleteItem[] = "Delete item";
+inline constexpr char kMenuInsertItem[] = "Insert item";
+inline constexpr char kMenuExpandAll[] = "Expand all";
+inline constexpr char kMenuCollapseAll[] = "Collapse all";
+inline constexpr char kMenuMoveItemUp[] = "Move item up";
+inline constexpr char kMenuMoveItemDown[] = "Move item down";
+inline constexpr char kMenuOtherProducts[] = "&Other great products...";
+inline constexpr char kMenuAbout[] = "&About Veltrin...";
+
+// Context menus (130): property pane "0", tree pane "1".
+inline constexpr char kCtxParsePropertyString[] = "&Parse property string...";
+inline constexpr char kCtxCopyToClipboard[] = "&Copy to clipboard";
+inline constexpr char kCtxPasteFromClipboard[] = "&Paste from clipboard";
+inline constexpr char kCtxDeleteAllProperties[] = "Delete a&ll properties";
+inline constexpr char kCtxDeleteItem[] = "&Delete item";
+inline constexpr char kCtxInsertItem[] = "&Insert item";
+inline constexpr char kCtxEditItem[] = "Edit item";
+
+// Prompts: status-bar text, then "\n" and the tool tip where there is one.
+inline constexpr char kPromptCopyToClipboard[] = "Copy the text of the item to clipboard";
+inline constexpr char kPromptPasteFromClipboard[] = "Paste a text from the clipboard";
+inline constexpr char kPromptDeleteProperty[] = "Delete the selected property";
+inline constexpr char kPromptAddProperty[] = "Add a new property to the selected item";
+inline constexpr char kPromptDeleteAllProperties[] = "Delete all properties of the selected item\nDelete all properties";
+inline constexpr char kPromptDeleteItem[] = "Delete the selected item\nDelete item";
+inline constexpr char kPromptInsertItem[] = "Insert new item as child of the selected node\nInsert new item";
+inline constexpr char kPromptFind[] = "Find a string in the XML file\nFind string";
+inline constexpr char kPromptExpandAll[] = "Expand all tree view items\nExpand all";
+inline constexpr char kPromptCollapseAll[] = "Collapse all tree view items\nColapse all";
+inline constexpr char kPromptParsePropertyString[] = "Parse a given property string\nParse property string";
+inline constexpr char kPromptMoveItemUp[] = "Move selected tree view item up\nMove item up";
+inline constexpr char kPromptMoveItemDown[] = "Move selected tree view item down\nMove item down";
+// The framework's standard prompts for its own commands.
+inline constexpr char kPromptNew[] = "Create a new document\nNew";
+inline constexpr char kPromptOpen[] = "Open an existing document\nOpen";
+inline constexpr char kPromptSave[] = "Save the active document\nSave";
+inline constexpr char kPromptSaveAs[] = "Save the active document with a new name\nSave As";
+inline constexpr char kPromptExit[] = "Quit the application; prompts to save documents\nExit";
+inline constexpr char kPromptCut[] = "Cut the selection and put it on the Clipboard\nCut";
+inline constexpr char kPromptCopy[] = "Copy the selection and put it on the Clipboard\nCopy";
+inline constexpr char kPromptPaste[] = "Insert Clipboard contents\nPaste";
+inline constexpr char kPromptUndo[] = "Undo the last action\nUndo";
+inline constexpr char kPromptAbout[] = "Display program information, version number and copyright\nAbout";
+inline constexpr char kPromptNextPane[] = "Switch to the next window pane\nNext Pane";
+inline constexpr char kPromptPrevPane[] = "Switch back to the previous window pane\nPrevious Pane";
+inline constexpr char kPromptToolbar[] = "Show or hide the toolbar\nToggle ToolBar";
+inline constexpr char kPromptStatusBar[] = "Show or hide the status bar\nToggle StatusBar";
+inline constexpr char kPromptRecentFile[] = "Open this document";
+
+// Command line (our own).
+inline constexpr char kCliDescription[] = "Veltrin, a viewer and editor for XML files.";
+inline constexpr char kCliFormat[] = "Load FILE and write it in the editor's save format.";
+inline constexpr char kCliOutput[] = "Write the formatted document to OUT (atomically) instead of standard output.";
+inline constexpr char kCliFileArg[] = "The XML file to open.";
+
+}  // namespace str

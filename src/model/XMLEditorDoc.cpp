@@ -1,0 +1,83 @@
+#include "model/XMLEditorDoc.h"
+
+#include "model/StringTable.h"
+#include "model/XMLItem.h"
+
+CXMLEditorDoc::CXMLEditorDoc(CTreeStore& tree) : m_tree(tree) {}
+
+CXMLEditorDoc::~CXMLEditorDoc()
+{
+    ClearTree();
+}
+
+CXMLItem* CXMLEditorDoc::GetItemRecord(const CTreeStore& tree, TreeItem item)
+{
+    return reinterpret_cast<CXMLItem*>(tree.GetItemData(item));
+}
+
+std::string CXMLEditorDoc::GetTitle() const
+{
+    if (m_strPathName.empty())
+        return str::kUntitled;
+    const size_t slash = m_strPathName.find_last_of('/');
+    return slash == std::string::npos ? m_strPathName : m_strPathName.substr(slash + 1);
+}
+
+bool CXMLEditorDoc::OnNewDocument()
+{
+    m_strPathName.clear();
+    m_bModified = false;
+    ClearTree();
+    return true;
+}
+
+void CXMLEditorDoc::OnCloseDocument()
+{
+    ClearTree();
+}
+
+void CXMLEditorDoc::LoadFromPath()
+{
+    if (m_strPathName.empty())
+        return;
+    ClearTree();
+    LoadXMLFile(m_strPathName);
+}
+
+void CXMLEditorDoc::ClearTree()
+{
+    // Every top-level item, not only the first: a record must never outlive its item.
+    for (TreeItem top = m_tree.GetRootItem(); top; top = m_tree.GetNextSiblingItem(top))
+        DeleteItemRecords(top);
+    m_tree.DeleteAllItems();
+}
+
+void CXMLEditorDoc::DeleteItemRecords(TreeItem item)
+{
+    if (!m_tree.IsValid(item))
+        return;
+    // Pre-order walk of the subtree with the store's links: no recursion, so any depth.
+    TreeItem current = item;
+    while (current) {
+        if (m_pPanes)
+            m_pPanes->ForgetRememberedItem(current);
+        if (CXMLItem* record = GetItemRecord(m_tree, current)) {
+            m_tree.SetItemData(current, 0);  // nothing may reach the freed record
+            delete record;
+        }
+        if (TreeItem child = m_tree.GetChildItem(current)) {
+            current = child;
+            continue;
+        }
+        // Climb until a next sibling exists, without leaving the subtree.
+        while (current && current != item) {
+            if (TreeItem next = m_tree.GetNextSiblingItem(current)) {
+                current = next;
+                break;
+            }
+            current = m_tree.GetParentItem(current);
+        }
+        if (current == item)
+            break;
+    }
+}

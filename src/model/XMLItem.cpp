@@ -1,0 +1,24 @@
+#include "model/XMLItem.h"
+
+CXMLItem::CXMLItem(std::string_view name, std::string_view value) : m_strName(name), m_strValue(value) {}
+
+bool CXMLItem::GetProperty(int position, std::string& name, std::string& value) const
+{
+    if (position < 0 || position >= GetPropertyCount()) {
+        name.clear();
+        value.clear();
+        return false;
+    }
+    const auto& entry = m_mapProperties.at(static_cast<size_t>(position));
+    name = entry.first;
+    value = entry.second;
+    return true;
+}
+
+bool CXMLItem::SetProperty(std::string_view name, std::string_view value, bool overwrite)
+{
+    if (!overwrite && m_mapProperties.Find(name))
+        return false;
+    m_mapProperties[name] = value;
+    return true;
+}

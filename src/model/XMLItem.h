@@ -1,0 +1,27 @@
+#pragma once
+// The record of one element, held as its tree item's data. It carries the
+// element's properties (attributes); the item's label is the element's name.
+
+#include <string>
+#include <string_view>
+
+#include "model/PropertyMap.h"
+
+class CXMLItem {
+public:
+    CXMLItem(std::string_view name, std::string_view value = {});
+    CXMLItem(const CXMLItem& other) = default;
+    CXMLItem& operator=(const CXMLItem&) = delete;
+
+    int GetPropertyCount() const { return static_cast<int>(m_mapProperties.size()); }
+    // The property at a 0-based position in name order; false (both strings empty) otherwise.
+    bool GetProperty(int position, std::string& name, std::string& value) const;
+    // Creates the property or, when overwrite is true, replaces its value. False when
+    // the name exists and overwrite is false.
+    bool SetProperty(std::string_view name, std::string_view value, bool overwrite);
+    void RemoveAllProperties() { m_mapProperties.clear(); }
+
+    std::string m_strName;   // tag name when the record was made
+    std::string m_strValue;  // value text given when the record was made
+    CPropertyMap m_mapProperties;
+};

@@ -1,0 +1,56 @@
+#pragma once
+// Text services of the program's code page, UTF-8: character classes, case and
+// search per code point, so that no test or search ever splits a multi-byte character.
+
+#include <cstddef>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+namespace text {
+
+// Decodes the code point at pos and advances pos past it. A malformed sequence
+// yields U+FFFD and advances by one byte, so every loop over a string ends.
+char32_t DecodeNext(std::string_view s, size_t& pos);
+
+// Appends the UTF-8 form of cp.
+void AppendUtf8(std::string& out, char32_t cp);
+
+bool IsAlpha(char32_t cp);  // a letter, as ICU's u_isalpha
+bool IsAlnum(char32_t cp);  // a letter or digit, as ICU's u_isalnum
+
+// Full Unicode lower-casing (ICU, root locale).
+std::string ToLower(std::string_view s);
+
+// Equal after full lower-casing.
+bool EqualsNoCase(std::string_view a, std::string_view b);
+
+// Byte offset of the first occurrence of needle in hay at or after from that starts
+// on a character boundary, or npos. With matchCase false both sides are compared
+// lower-cased, per character. An empty needle is found at from.
+size_t Find(std::string_view hay, std::string_view needle, size_t from = 0, bool matchCase = true);
+
+// True when pos is the start of a character (not a UTF-8 continuation byte).
+inline bool IsBoundary(std::string_view s, size_t pos)
+{
+    return pos >= s.size() || (static_cast<unsigned char>(s[pos]) & 0xC0) != 0x80;
+}
+
+}  // namespace text
+
+namespace text {
+
+// printf-style formatting of the string table's texts: %d takes an int, %s and %S
+// take text (the table's %S stood for wide text), %% is a percent sign.
+struct FormatArg {
+    FormatArg(int v) : isInt(true), i(v) {}
+    FormatArg(std::string_view v) : s(v) {}
+    FormatArg(const std::string& v) : s(v) {}
+    FormatArg(const char* v) : s(v) {}
+    bool isInt = false;
+    int i = 0;
+    std::string_view s;
+};
+std::string Format(std::string_view fmt, std::initializer_list<FormatArg> args);
+
+}  // namespace text

@@ -1,0 +1,54 @@
+#pragma once
+// The XML parser component: streams a file through libxml2's SAX2 push parser
+// into a content handler. Not namespace-aware: prefixes stay in names and xmlns
+// attributes are ordinary attributes. External entities and DTDs are never read.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+struct XmlAttribute {
+    std::string_view name;
+    std::string_view value;  // references resolved
+};
+
+// Receives the document's content in order. The views are valid only during the call.
+class IXmlContentHandler {
+public:
+    virtual ~IXmlContentHandler() = default;
+    virtual void StartElement(std::string_view name, const XmlAttribute* attributes, size_t count) = 0;
+    virtual void EndElement() = 0;
+    // Character data and CDATA, in pieces as they arrive; comments and processing
+    // instructions produce no call. Only called inside the document element.
+    virtual void Characters(std::string_view text) = 0;
+};
+
+enum class XmlStatus {
+    Ok,
+    FileError,         // cannot open or read the file (missing, a directory, no permission)
+    SyntaxError,       // not well-formed
+    EncodingError,     // unknown encoding, or bytes invalid in the file's encoding
+    EntityError,       // an entity that cannot be resolved, or a forbidden external one
+    AmplificationError,// entity expansion out of proportion to the input
+    LimitError,        // a size or depth limit of the parser
+    OutOfMemory,
+};
+
+struct XmlParseResult {
+    XmlStatus status = XmlStatus::Ok;
+    int line = 0;           // 1-based line of the error; 0 when there is none
+    std::string found;      // the text found at the error, e.g. "</b>" or "end of file"
+    std::string expected;   // the text expected there, e.g. "</a>"
+    std::string reason;     // for FileError: the system's reason, e.g. "No such file or directory"
+
+    explicit operator bool() const { return status == XmlStatus::Ok; }
+    std::string Description() const;  // one English sentence, for logs and tests
+};
+
+class CXmlParser {
+public:
+    // Parses the file at path (UTF-8), calling handler as content arrives.
+    static XmlParseResult ParseFile(const std::string& path, IXmlContentHandler& handler);
+    // Parses a complete document held in memory (tests, clipboard).
+    static XmlParseResult ParseBuffer(std::string_view data, IXmlContentHandler& handler);
+};
