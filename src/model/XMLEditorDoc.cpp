@@ -23,10 +23,19 @@ std::string CXMLEditorDoc::GetTitle() const
     return slash == std::string::npos ? m_strPathName : m_strPathName.substr(slash + 1);
 }
 
+void CXMLEditorDoc::SetModifiedFlag(bool modified)
+{
+    if (m_bModified == modified)
+        return;
+    m_bModified = modified;
+    if (m_onModifiedChanged)
+        m_onModifiedChanged(modified);
+}
+
 bool CXMLEditorDoc::OnNewDocument()
 {
     m_strPathName.clear();
-    m_bModified = false;
+    SetModifiedFlag(false);
     ClearTree();
     return true;
 }

@@ -2,6 +2,7 @@
 // The document: no data of its own. It fills the tree store from a file, saves
 // the store as indented XML, and keeps the path and the modified flag.
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -42,7 +43,9 @@ public:
     // "catalog.xml", or "Untitled" for a new document.
     std::string GetTitle() const;
     bool IsModified() const { return m_bModified; }
-    void SetModifiedFlag(bool modified = true) { m_bModified = modified; }
+    void SetModifiedFlag(bool modified = true);
+    // Called whenever the modified flag changes (the window title shows it).
+    void SetModifiedListener(std::function<void(bool)> listener) { m_onModifiedChanged = std::move(listener); }
     bool OnNewDocument();  // path and flag cleared, tree emptied
     void OnCloseDocument();  // tree emptied
 
@@ -71,4 +74,5 @@ private:
     IDocumentPanes* m_pPanes = nullptr;
     std::string m_strPathName;
     bool m_bModified = false;
+    std::function<void(bool)> m_onModifiedChanged;
 };

@@ -1,0 +1,55 @@
+#pragma once
+// Shows a CTreeStore in a QTreeView. Holds only a pointer to the store; a model
+// index carries the item's packed handle, so nothing is kept per item here.
+
+#include <QAbstractItemModel>
+#include <QIcon>
+#include <QVector>
+
+#include "platform/TreeStore.h"
+
+class CTreeStoreModel : public QAbstractItemModel, private ITreeObserver {
+    Q_OBJECT
+public:
+    explicit CTreeStoreModel(CTreeStore* store, QObject* parent = nullptr);
+    ~CTreeStoreModel() override;
+
+    // The pictures for the store's image numbers (index = image number).
+    void SetImages(const QVector<QIcon>& images);
+
+    // The one pair of conversions between indexes and handles.
+    TreeItem itemFor(const QModelIndex& index) const;
+    QModelIndex indexFor(TreeItem item) const;
+
+    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
+    QModelIndex parent(const QModelIndex& child) const override;
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    bool hasChildren(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // An edit is not applied here: labelEdited asks the pane, which checks the name rules.
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+
+signals:
+    // The user finished editing an item's label in the view (not emitted on cancel).
+    void labelEdited(TreeItem item, const QString& text);
+    // The store expanded or collapsed an item; the pane mirrors it in the view.
+    void expandChanged(const QModelIndex& index, bool expanded);
+    // The store's caret moved (old item possibly stale).
+    void caretChanged(TreeItem oldItem, TreeItem newItem);
+
+private:
+    void OnBeginInsert(TreeItem parent, int row) override;
+    void OnEndInsert(TreeItem item) override;
+    void OnBeginRemove(TreeItem parent, int row) override;
+    void OnEndRemove() override;
+    void OnBeginReset() override;
+    void OnEndReset() override;
+    void OnItemChanged(TreeItem item) override;
+    void OnExpandChanged(TreeItem item, bool expanded) override;
+    void OnSelChanged(TreeItem oldItem, TreeItem newItem) override;
+
+    CTreeStore* m_store;
+    QVector<QIcon> m_images;
+};
