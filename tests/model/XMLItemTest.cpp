@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include "model/NameRules.h"
+#include "model/PropertyRules.h"
+#include "model/XMLItem.h"
+
+namespace {
+
+std::string Names(const CXMLItem& item)
+{
+    std::string out, name, value;
+    for (int i = 0; i < item.GetPropertyCount(); ++i) {
+        item.GetProperty(i, name, value);
+        out += (i ? "," : "") + name;
+    }
+    return out;
+}
+
+TEST(XMLItem, GetPropertyOutOfRangeLeavesBothStringsEmpty)
+{
+    CXMLItem item("a");
+    item.SetProperty("x", "1", true);
+    for (int position : {-1, 1, 100}) {
+        std::string name = "old", value = "old";
+        EXPECT_FALSE(item.GetProperty(position, name, value)) << position;
+        EXPECT_EQ(name, "");
+        EXPECT_EQ(value, "");
+    }
+}
+
+TEST(XMLItem, SetPropertyOverwritesOnlyWhenAllowed)
+{
+    CXMLItem item("e");
+    ASSERT_TRUE(item.SetProperty("a", "1", false));
+    EXPECT_FALSE(item.SetProperty("a", "2", false));
+    EXPECT_EQ(item.m_mapProperties.Find("a")->second, "1");
+    EXPECT_TRUE(item.SetProperty("a", "2", true));
+    EXPECT_EQ(item.m_mapProperties.Find("a")->second, "2");
+    EXPECT_EQ(item.GetPropertyCount(), 1);
+}
+
+TEST(XMLItem, PropertiesEnumerateInByteOrder)
+{
+    CXMLItem item("e");
+    for (const char* name : {"b", "B", "_", "a", "A", "\xC3\xA9t\xC3\xA9", "Z9", "aa"})
+        item.SetProperty(name, "v", true);
+    item.SetProperty("", "x", true);  // an empty name is stored and sorts first
+    EXPECT_EQ(Names(item), ",A,B,Z9,_,a,aa,b,\xC3\xA9t\xC3\xA9");
+}
+
+TEST(XMLItem, CopyIsIndependent)
+{
+    CXMLItem source("name", "value");
+    source.SetProperty("p", "1", true);
+    CXMLItem copy(source);
+    copy.SetProperty("p", "2", true);
+    copy.SetProperty("q", "3", true);
+    EXPECT_EQ(Names(source), "p");
+    EXPECT_EQ(source.m_mapProperties.Find("p")->second, "1");
+    EXPECT_EQ(copy.m_strName, "name");
+    EXPECT_EQ(copy.m_strValue, "value");
+    EXPECT_EQ(CXMLItem("n").m_strValue, "");
+}
+
+TEST(PropertyMap, AssignUnsortedSortsAndLastDuplicateWins)
+{
+    CPropertyMap map;
+    map.AssignUnsorted({{"z", "1"}, {"a", "2"}, {"M", "3"}, {"a", "4"}});
+    ASSERT_EQ(map.size(), 3u);
+    EXPECT_EQ(map.at(0), CPropertyMap::Entry("M", "3"));
+    EXPECT_EQ(map.at(1), CPropertyMap::Entry("a", "4"));
+    EXPECT_EQ(map.at(2), CPropertyMap::Entry("z", "1"));
+}
+
+struct NameCase {
+    const char* input;
+    bool valid;
+    const char* cleaned;
+};
+
+TEST(NameRules, ValidityAndCleaning)
+{
+    const NameCase cases[] = {
+        {"", true, ""},
+        {"_x1", true, "_x1"},
+        {"1x", false, "x"},
+        {"my-name", false, "myname"},
+        {"1-my-name:x", false, "mynamex"},
+        {"xml:lang", false, "xmllang"},
+        {"9", false, ""},
+        {"1st item", false, "stitem"},
+        {"123", false, ""},
+        {"caf\xC3\xA9", true, "caf\xC3\xA9"},                  // an accented letter is a letter
+        {"\xC3\xA9t\xC3\xA9", true, "\xC3\xA9t\xC3\xA9"},      // also first
+        {"\xE5\x90\x8D\xE5\x89\x8D", true, "\xE5\x90\x8D\xE5\x89\x8D"},  // CJK letters
+        {"a.b", false, "ab"},
+        {"\xD9\xA3x", false, "x"},  // an Arabic-Indic digit cannot start a name
+        {"x\xD9\xA3", true, "x\xD9\xA3"},
+        {"a\xFF" "b", false, "ab"},  // a malformed byte is never a name character
+        {"\xF0\x9F\x98\x80" "a", false, "a"},  // emoji is not a letter
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsValidName(c.input), c.valid) << c.input;
+        std::string s = c.input;
+        RemoveEscapeChars(s);
+        EXPECT_EQ(s, c.cleaned) << c.input;
+        EXPECT_TRUE(IsValidName(s)) << c.input;
+    }
+}
+
+TEST(PropertyRules, ImageByNameIgnoringCase)
+{
+    EXPECT_EQ(PropertyImageFor("href"), kImageHref);
+    EXPECT_EQ(PropertyImageFor("Type"), kImageType);
+    EXPECT_EQ(PropertyImageFor("VALUE"), kImageValue);
+    EXPECT_EQ(PropertyImageFor("hrefs"), kImageProperty);
+    EXPECT_EQ(PropertyImageFor(""), kImageProperty);
+}
+
+}  // namespace
