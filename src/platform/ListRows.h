@@ -53,6 +53,11 @@ public:
 
 private:
     bool InRange(int row) const { return row >= 0 && row < GetItemCount(); }
+    template <class F>
+    void Notify(F&& f);
+
     std::vector<ListRow> m_rows;
     std::vector<IListObserver*> m_observers;
+    int m_notifyDepth = 0;        // an observer may remove itself while being told
+    bool m_observerHoles = false;
 };

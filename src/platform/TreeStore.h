@@ -7,7 +7,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class TreeItem {
@@ -38,6 +40,12 @@ struct InsertPos {
 };
 
 enum class TreeNext { Root, Child, Next, Previous, Parent, Caret };
+
+// How InsertItem keeps a label. Shared labels are stored once per distinct text
+// (element names repeat a lot: the loader passes Shared for them); Own labels are
+// copied as they are (texts, which rarely repeat). Only labels of up to 64 bytes are
+// shared; longer ones are always copied.
+enum class TreeLabel { Own, Shared };
 enum class TreeExpand { Expand, Collapse, Toggle };
 
 // Told of every change, for a view's adapter and the pane. Rows are 0-based among
@@ -68,11 +76,17 @@ public:
     // Inserts a childless item; a null parent means the top level. Returns the new
     // item, or null when the parent or the sibling for After is not valid (or the
     // sibling is not a child of parent).
+    // Images are small indexes: values outside the int16_t range are refused (null),
+    // as are labels of 4 GiB or more.
     TreeItem InsertItem(std::string_view label, int image, int selectedImage, TreeItem parent = {},
                         InsertPos pos = InsertPos::AtLast());
+    TreeItem InsertItem(std::string_view label, int image, int selectedImage, TreeItem parent, InsertPos pos,
+                        TreeLabel kind);
     // Deletes the item and all its descendants. Item data is not freed (the owner frees
     // records first). When the caret is inside, it moves to the next sibling, else the
-    // previous one, else the parent, and OnSelChanged reports it.
+    // previous one, else the parent, and OnSelChanged(old, new) reports it after
+    // OnEndRemove, when the old handle is already stale. The freed slots are reused
+    // by later insertions, under new handles.
     bool DeleteItem(TreeItem item);
     // Deletes every item; the caret becomes null (reported when it was set).
     void DeleteAllItems();
@@ -80,6 +94,7 @@ public:
     bool IsValid(TreeItem item) const;
     size_t GetCount() const;  // live items
 
+    // The view stays valid until the item's label is set again or the store is emptied.
     std::string_view GetItemText(TreeItem item) const;
     bool SetItemText(TreeItem item, std::string_view label);
     int GetItemImage(TreeItem item) const;          // -1 when invalid
@@ -100,6 +115,8 @@ public:
     bool ItemHasChildren(TreeItem item) const;
 
     // Constant-time (amortised) positional access for views; a null parent is the top level.
+    // The first request under a parent with many children builds its child index
+    // (linear once); appending keeps it, other edits under that parent update it.
     int GetChildCount(TreeItem parent) const;
     TreeItem GetChildAt(TreeItem parent, int row) const;  // null when out of range
     int GetRow(TreeItem item) const;                      // -1 when invalid
@@ -108,9 +125,12 @@ public:
     // current caret again reports nothing. False for a stale item.
     bool SelectItem(TreeItem item);
 
+    // Expand answers false only for a stale item; it reports OnExpandChanged when
+    // the state changes. Any item can carry the flag, also one without children.
+    // Selecting does not expand: callers use EnsureVisible for that.
     bool Expand(TreeItem item, TreeExpand code);
     bool IsExpanded(TreeItem item) const;
-    // Expands every ancestor of the item, so that a view can show it.
+    // Expands every ancestor of the item, outermost first, so that a view can show it.
     bool EnsureVisible(TreeItem item);
 
     // Observers are told of every change; they are not owned.
@@ -120,6 +140,13 @@ public:
     // Between BeginUpdate and EndUpdate (nestable), per-item insert and remove reports
     // are replaced by one reset: OnBeginReset at the outer BeginUpdate, OnEndReset at
     // the outer EndUpdate. The loader fills the store this way.
+    // Inside an update nothing else is reported either (item changes, expansion,
+    // caret), since a view must not be asked about single items while it resets.
+    // Instead, after OnEndReset the store reports OnExpandChanged(item, true) for
+    // every expanded item (parents first; a view that was reset has forgotten them),
+    // then OnSelChanged(caret at the outer BeginUpdate, caret now) when the caret
+    // moved, the old one possibly stale. A caret change is thus seen late: code that
+    // needs OnSelChanged at once must select outside an update.
     void BeginUpdate();
     void EndUpdate();
 
@@ -138,6 +165,91 @@ public:
     size_t MemoryUsage() const;
 
 private:
-    struct Impl;
-    Impl* m_d;
+    // One slot per item, in one vector; slot 0 stands for the top level (the parent
+    // of top-level items) and is never handed out. 56 bytes on 64-bit systems.
+    struct Slot {
+        uintptr_t data = 0;
+        const char* label = nullptr;  // length-prefixed text in the arena; null when empty
+        uint32_t parent = 0;          // 0: top level
+        uint32_t first = 0;           // first child, 0 when none
+        uint32_t last = 0;            // last child
+        uint32_t next = 0;            // next sibling; next free slot while on the free list
+        uint32_t prev = 0;            // previous sibling
+        uint32_t childCount = 0;
+        uint32_t gen = 0;             // stamp of the live item (unique per insertion); 0 when free
+        mutable uint32_t row = 0;     // row among siblings, trusted only through the parent's index
+        int16_t image = 0;
+        int16_t selImage = 0;
+        uint8_t flags = 0;
+        mutable bool indexed = false;  // the slot's children have a ChildIndex
+    };
+
+    // The children of one parent in order, built on the first positional request
+    // for a parent with many children. Rows cached in the slots are right for
+    // positions below validRows; the rest are renumbered when next asked for.
+    struct ChildIndex {
+        std::vector<uint32_t> items;
+        uint32_t validRows = 0;
+    };
+
+    // Label text in large pages with a bump pointer: [uint32 length][bytes].
+    class LabelArena {
+    public:
+        const char* Store(std::string_view s);
+        const char* Intern(std::string_view s);
+        void Reset();
+        size_t Bytes() const;
+        static std::string_view View(const char* p);
+
+    private:
+        char* Allocate(size_t n) {
+            if (n <= m_left) {
+                char* p = m_cur;
+                m_cur += n;
+                m_left -= n;
+                return p;
+            }
+            return Refill(n);
+        }
+        char* Refill(size_t n);
+        void GrowIntern();
+
+        std::vector<std::unique_ptr<char[]>> m_pages;
+        char* m_cur = nullptr;
+        size_t m_left = 0;
+        size_t m_pageSize = 0;
+        size_t m_bytes = 0;
+        std::vector<const char*> m_intern;  // open addressing, power-of-two size
+        size_t m_internCount = 0;
+    };
+
+    uint32_t Live(TreeItem item) const;
+    TreeItem Handle(uint32_t index) const { return index ? TreeItem(index, m_slots[index].gen) : TreeItem(); }
+    bool Notifying() const { return m_updateDepth == 0 && !m_observers.empty(); }
+    template <class F>
+    void Notify(F&& f);
+    void StaleNote(const char* what) const;
+
+    ChildIndex& IndexFor(uint32_t parent) const;
+    uint32_t RowOf(uint32_t index) const;
+    uint32_t ChildAt(uint32_t parent, uint32_t row) const;
+    bool FreeSubtree(uint32_t root);
+    bool SetExpanded(uint32_t index, bool expanded);
+    void ReportCaret(TreeItem oldCaret);
+    void ReportExpandedItems();
+
+    std::vector<Slot> m_slots;
+    mutable std::unordered_map<uint32_t, ChildIndex> m_indexes;
+    LabelArena m_labels;
+    uint32_t m_freeHead = 0;
+    uint32_t m_nextGen = 1;
+    size_t m_live = 0;
+    size_t m_expandedCount = 0;
+    uint32_t m_caret = 0;
+    int m_updateDepth = 0;
+    TreeItem m_caretAtUpdate;
+    std::vector<ITreeObserver*> m_observers;
+    int m_notifyDepth = 0;
+    bool m_observerHoles = false;
+    mutable int m_staleNotes = 0;
 };

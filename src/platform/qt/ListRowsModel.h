@@ -1,6 +1,6 @@
 #pragma once
 // Shows CListRows as a two-column report list ("Property", "Value"). Holds only
-// a pointer to the rows.
+// a pointer to the rows, which must outlive the model.
 
 #include <QAbstractTableModel>
 #include <QIcon>
@@ -28,6 +28,7 @@ signals:
     void rowSelectionChanged(int row);
 
 private:
+    const ListRow* RowFor(const QModelIndex& index) const;  // null for an index of no row
     void OnBeginInsert(int row) override;
     void OnEndInsert() override;
     void OnBeginRemove(int first, int last) override;

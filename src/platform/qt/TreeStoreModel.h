@@ -1,12 +1,15 @@
 #pragma once
 // Shows a CTreeStore in a QTreeView. Holds only a pointer to the store; a model
 // index carries the item's packed handle, so nothing is kept per item here.
+// The store must outlive the model.
 
 #include <QAbstractItemModel>
 #include <QIcon>
 #include <QVector>
 
 #include "platform/TreeStore.h"
+
+Q_DECLARE_METATYPE(TreeItem)
 
 class CTreeStoreModel : public QAbstractItemModel, private ITreeObserver {
     Q_OBJECT

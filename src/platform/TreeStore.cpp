@@ -1,0 +1,760 @@
+#include "platform/TreeStore.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+constexpr uint8_t kExpanded = 1;
+constexpr uint8_t kBold = 2;
+
+// Parents with at most this many children answer positional requests by walking
+// their short sibling list, so that most parents never need an index.
+constexpr uint32_t kSmallParent = 8;
+
+constexpr size_t kFirstPage = 16 * 1024;
+constexpr size_t kMaxPage = 1024 * 1024;
+constexpr size_t kInternMax = 64;
+
+bool FitsImage(int image)
+{
+    return image >= std::numeric_limits<int16_t>::min() && image <= std::numeric_limits<int16_t>::max();
+}
+
+bool FitsLabel(std::string_view label) { return label.size() < std::numeric_limits<uint32_t>::max(); }
+
+uint64_t HashText(std::string_view s)
+{
+    uint64_t h = 1469598103934665603ull;  // FNV-1a
+    for (unsigned char c : s) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    return h ^ (h >> 29);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Label arena
+
+std::string_view CTreeStore::LabelArena::View(const char* p)
+{
+    if (!p)
+        return {};
+    uint32_t n;
+    std::memcpy(&n, p, sizeof n);
+    return {p + sizeof n, n};
+}
+
+const char* CTreeStore::LabelArena::Store(std::string_view s)
+{
+    if (s.empty())
+        return nullptr;
+    const uint32_t n = static_cast<uint32_t>(s.size());
+    char* p = Allocate(sizeof n + s.size());
+    std::memcpy(p, &n, sizeof n);
+    std::memcpy(p + sizeof n, s.data(), s.size());
+    return p;
+}
+
+char* CTreeStore::LabelArena::Refill(size_t n)
+{
+    // A long text gets a block of its own, so the current page keeps its room.
+    if (n > kMaxPage / 4) {
+        m_pages.push_back(std::make_unique_for_overwrite<char[]>(n));
+        m_bytes += n;
+        return m_pages.back().get();
+    }
+    m_pageSize = m_pageSize ? std::min(m_pageSize * 2, kMaxPage) : kFirstPage;
+    const size_t size = std::max(m_pageSize, n);
+    m_pages.push_back(std::make_unique_for_overwrite<char[]>(size));
+    m_bytes += size;
+    char* p = m_pages.back().get();
+    m_cur = p + n;
+    m_left = size - n;
+    return p;
+}
+
+const char* CTreeStore::LabelArena::Intern(std::string_view s)
+{
+    if (s.empty())
+        return nullptr;
+    if (s.size() > kInternMax)
+        return Store(s);
+    if ((m_internCount + 1) * 2 > m_intern.size())
+        GrowIntern();
+    const size_t mask = m_intern.size() - 1;
+    size_t h = HashText(s) & mask;
+    while (const char* p = m_intern[h]) {
+        if (View(p) == s)
+            return p;
+        h = (h + 1) & mask;
+    }
+    const char* p = Store(s);
+    m_intern[h] = p;
+    ++m_internCount;
+    return p;
+}
+
+void CTreeStore::LabelArena::GrowIntern()
+{
+    std::vector<const char*> old(std::max<size_t>(64, m_intern.size() * 2), nullptr);
+    old.swap(m_intern);
+    const size_t mask = m_intern.size() - 1;
+    for (const char* p : old) {
+        if (!p)
+            continue;
+        size_t h = HashText(View(p)) & mask;
+        while (m_intern[h])
+            h = (h + 1) & mask;
+        m_intern[h] = p;
+    }
+}
+
+void CTreeStore::LabelArena::Reset()
+{
+    m_pages.clear();
+    m_pages.shrink_to_fit();
+    m_cur = nullptr;
+    m_left = 0;
+    m_pageSize = 0;
+    m_bytes = 0;
+    m_intern = {};
+    m_internCount = 0;
+}
+
+size_t CTreeStore::LabelArena::Bytes() const
+{
+    return m_bytes + m_pages.capacity() * sizeof(m_pages[0]) + m_intern.capacity() * sizeof(const char*);
+}
+
+// ---------------------------------------------------------------------------
+// Store
+
+CTreeStore::CTreeStore() : m_slots(1)
+{
+    static_assert(sizeof(void*) != 8 || sizeof(Slot) == 56, "a slot should stay at 56 bytes");
+}
+
+CTreeStore::~CTreeStore() = default;
+
+uint32_t CTreeStore::Live(TreeItem item) const
+{
+    const uint32_t i = item.m_index;
+    if (i == 0 || i >= m_slots.size() || item.m_gen == 0 || m_slots[i].gen != item.m_gen)
+        return 0;
+    return i;
+}
+
+void CTreeStore::StaleNote(const char* what) const
+{
+#ifndef NDEBUG
+    // Says so in debug builds, a few times per store, without stopping.
+    if (m_staleNotes < 8) {
+        ++m_staleNotes;
+        std::fprintf(stderr, "CTreeStore::%s: null or stale item\n", what);
+    }
+#else
+    (void)what;
+#endif
+}
+
+template <class F>
+void CTreeStore::Notify(F&& f)
+{
+    ++m_notifyDepth;
+    for (size_t k = 0; k < m_observers.size(); ++k) {
+        if (ITreeObserver* o = m_observers[k])
+            f(*o);
+    }
+    if (--m_notifyDepth == 0 && m_observerHoles) {
+        std::erase(m_observers, nullptr);
+        m_observerHoles = false;
+    }
+}
+
+void CTreeStore::AddObserver(ITreeObserver* observer)
+{
+    if (observer && std::find(m_observers.begin(), m_observers.end(), observer) == m_observers.end())
+        m_observers.push_back(observer);
+}
+
+void CTreeStore::RemoveObserver(ITreeObserver* observer)
+{
+    auto it = std::find(m_observers.begin(), m_observers.end(), observer);
+    if (it == m_observers.end())
+        return;
+    if (m_notifyDepth > 0) {
+        // Being notified: leave a hole, closed when the notification ends.
+        *it = nullptr;
+        m_observerHoles = true;
+    } else {
+        m_observers.erase(it);
+    }
+}
+
+// --- positional access -----------------------------------------------------
+
+CTreeStore::ChildIndex& CTreeStore::IndexFor(uint32_t parent) const
+{
+    const Slot& ps = m_slots[parent];
+    ChildIndex& ci = m_indexes[parent];
+    if (!ps.indexed) {
+        ci.items.clear();
+        ci.items.reserve(ps.childCount);
+        uint32_t row = 0;
+        for (uint32_t c = ps.first; c; c = m_slots[c].next) {
+            ci.items.push_back(c);
+            m_slots[c].row = row++;
+        }
+        ci.validRows = row;
+        ps.indexed = true;
+    }
+    return ci;
+}
+
+uint32_t CTreeStore::RowOf(uint32_t index) const
+{
+    const Slot& s = m_slots[index];
+    const Slot& ps = m_slots[s.parent];
+    if (ps.first == index)
+        return 0;
+    if (ps.last == index)
+        return ps.childCount - 1;
+    if (!ps.indexed && ps.childCount <= kSmallParent) {
+        uint32_t row = 0;
+        for (uint32_t c = s.prev; c; c = m_slots[c].prev)
+            ++row;
+        return row;
+    }
+    ChildIndex& ci = IndexFor(s.parent);
+    if (s.row < ci.validRows && ci.items[s.row] == index)
+        return s.row;
+    // Renumber only up to the item asked for: after an edit in a long list a view
+    // asks for rows near it, so the cost follows the distance, not the list length.
+    const uint32_t n = static_cast<uint32_t>(ci.items.size());
+    for (uint32_t r = ci.validRows; r < n; ++r) {
+        const uint32_t c = ci.items[r];
+        m_slots[c].row = r;
+        if (c == index) {
+            ci.validRows = r + 1;
+            return r;
+        }
+    }
+    ci.validRows = n;  // not reached while the index matches the sibling list
+    return s.row;
+}
+
+uint32_t CTreeStore::ChildAt(uint32_t parent, uint32_t row) const
+{
+    const Slot& ps = m_slots[parent];
+    if (row >= ps.childCount)
+        return 0;
+    if (row == 0)
+        return ps.first;
+    if (row == ps.childCount - 1)
+        return ps.last;
+    if (!ps.indexed && ps.childCount <= kSmallParent) {
+        uint32_t c = ps.first;
+        while (row--)
+            c = m_slots[c].next;
+        return c;
+    }
+    return IndexFor(parent).items[row];
+}
+
+int CTreeStore::GetChildCount(TreeItem parent) const
+{
+    uint32_t p = 0;
+    if (parent && !(p = Live(parent)))
+        return 0;
+    return static_cast<int>(m_slots[p].childCount);
+}
+
+TreeItem CTreeStore::GetChildAt(TreeItem parent, int row) const
+{
+    uint32_t p = 0;
+    if ((parent && !(p = Live(parent))) || row < 0)
+        return {};
+    return Handle(ChildAt(p, static_cast<uint32_t>(row)));
+}
+
+int CTreeStore::GetRow(TreeItem item) const
+{
+    const uint32_t i = Live(item);
+    return i ? static_cast<int>(RowOf(i)) : -1;
+}
+
+// --- structure ---------------------------------------------------------------
+
+TreeItem CTreeStore::InsertItem(std::string_view label, int image, int selectedImage, TreeItem parent,
+                                InsertPos pos)
+{
+    return InsertItem(label, image, selectedImage, parent, pos, TreeLabel::Own);
+}
+
+TreeItem CTreeStore::InsertItem(std::string_view label, int image, int selectedImage, TreeItem parent,
+                                InsertPos pos, TreeLabel kind)
+{
+    uint32_t p = 0;
+    if (parent && !(p = Live(parent))) {
+        StaleNote("InsertItem");
+        return {};
+    }
+    uint32_t after = 0;  // 0: in front of the first child
+    switch (pos.kind) {
+    case InsertPos::First:
+        break;
+    case InsertPos::Last:
+        after = m_slots[p].last;
+        break;
+    case InsertPos::After:
+        after = Live(pos.after);
+        if (!after || m_slots[after].parent != p)
+            return {};
+        break;
+    default:
+        return {};
+    }
+    if (!FitsImage(image) || !FitsImage(selectedImage) || !FitsLabel(label))
+        return {};
+    if (!m_freeHead && m_slots.size() >= std::numeric_limits<uint32_t>::max())
+        return {};
+
+    const bool atEnd = after == m_slots[p].last;
+    const bool notify = Notifying();
+    // The new item's row, needed only for a report or to keep an index in step;
+    // appending (the loader's case) never computes it.
+    uint32_t row = m_slots[p].childCount;
+    if (!atEnd && (notify || m_slots[p].indexed))
+        row = after ? RowOf(after) + 1 : 0;
+    if (notify) {
+        const TreeItem parentItem = Handle(p);
+        Notify([&](ITreeObserver& o) { o.OnBeginInsert(parentItem, static_cast<int>(row)); });
+    }
+
+    uint32_t i;
+    if (m_freeHead) {
+        i = m_freeHead;
+        m_freeHead = m_slots[i].next;
+        m_slots[i] = Slot();
+    } else {
+        i = static_cast<uint32_t>(m_slots.size());
+        m_slots.emplace_back();
+    }
+    Slot& s = m_slots[i];
+    s.gen = m_nextGen++;
+    if (m_nextGen == 0)
+        m_nextGen = 1;
+    s.parent = p;
+    s.label = kind == TreeLabel::Shared ? m_labels.Intern(label) : m_labels.Store(label);
+    s.image = static_cast<int16_t>(image);
+    s.selImage = static_cast<int16_t>(selectedImage);
+
+    Slot& ps = m_slots[p];
+    s.prev = after;
+    s.next = after ? m_slots[after].next : ps.first;
+    if (s.prev)
+        m_slots[s.prev].next = i;
+    else
+        ps.first = i;
+    if (s.next)
+        m_slots[s.next].prev = i;
+    else
+        ps.last = i;
+    ++ps.childCount;
+    if (ps.indexed) {
+        ChildIndex& ci = m_indexes[p];
+        if (atEnd) {
+            if (ci.validRows == ci.items.size()) {
+                s.row = static_cast<uint32_t>(ci.items.size());
+                ++ci.validRows;
+            }
+            ci.items.push_back(i);
+        } else {
+            ci.items.insert(ci.items.begin() + row, i);
+            ci.validRows = std::min(ci.validRows, row);
+        }
+    }
+    ++m_live;
+
+    const TreeItem item = Handle(i);
+    if (notify)
+        Notify([&](ITreeObserver& o) { o.OnEndInsert(item); });
+    return item;
+}
+
+bool CTreeStore::FreeSubtree(uint32_t root)
+{
+    // Post-order without a stack: go down to a leaf, free it, continue with its next
+    // sibling or, after the last one, with its parent, which is then a leaf.
+    bool caretInside = false;
+    uint32_t cur = root;
+    for (;;) {
+        while (m_slots[cur].first)
+            cur = m_slots[cur].first;
+        Slot& s = m_slots[cur];
+        const uint32_t next = s.next;
+        const uint32_t parent = s.parent;
+        if (s.indexed) {
+            m_indexes.erase(cur);
+            s.indexed = false;
+        }
+        if (s.flags & kExpanded)
+            --m_expandedCount;
+        if (cur == m_caret)
+            caretInside = true;
+        s.gen = 0;
+        s.data = 0;
+        s.label = nullptr;
+        s.flags = 0;
+        s.next = m_freeHead;
+        m_freeHead = cur;
+        --m_live;
+        if (cur == root)
+            break;
+        if (next) {
+            cur = next;
+        } else {
+            m_slots[parent].first = 0;
+            cur = parent;
+        }
+    }
+    return caretInside;
+}
+
+bool CTreeStore::DeleteItem(TreeItem item)
+{
+    const uint32_t i = Live(item);
+    if (!i) {
+        StaleNote("DeleteItem");
+        return false;
+    }
+    const uint32_t p = m_slots[i].parent;
+    const bool notify = Notifying();
+    const bool indexed = m_slots[p].indexed;
+    const uint32_t row = (notify || indexed) ? RowOf(i) : 0;
+    if (notify) {
+        const TreeItem parentItem = Handle(p);
+        Notify([&](ITreeObserver& o) { o.OnBeginRemove(parentItem, static_cast<int>(row)); });
+    }
+
+    const TreeItem oldCaret = Handle(m_caret);
+    Slot& s = m_slots[i];
+    const uint32_t successor = s.next ? s.next : s.prev ? s.prev : p;
+    Slot& ps = m_slots[p];
+    if (s.prev)
+        m_slots[s.prev].next = s.next;
+    else
+        ps.first = s.next;
+    if (s.next)
+        m_slots[s.next].prev = s.prev;
+    else
+        ps.last = s.prev;
+    --ps.childCount;
+    if (indexed) {
+        ChildIndex& ci = m_indexes[p];
+        ci.items.erase(ci.items.begin() + row);
+        ci.validRows = std::min(ci.validRows, row);
+    }
+    const bool caretInside = FreeSubtree(i);
+
+    if (notify)
+        Notify([](ITreeObserver& o) { o.OnEndRemove(); });
+    if (caretInside) {
+        m_caret = successor;
+        ReportCaret(oldCaret);
+    }
+    return true;
+}
+
+void CTreeStore::DeleteAllItems()
+{
+    const TreeItem oldCaret = Handle(m_caret);
+    const bool notify = Notifying();
+    if (notify)
+        Notify([](ITreeObserver& o) { o.OnBeginReset(); });
+    // Generations are store-wide stamps, so the slots can go: no new item will
+    // carry the stamp of an old handle.
+    m_slots = std::vector<Slot>(1);
+    m_indexes = {};
+    m_labels.Reset();
+    m_freeHead = 0;
+    m_live = 0;
+    m_expandedCount = 0;
+    m_caret = 0;
+    if (notify)
+        Notify([](ITreeObserver& o) { o.OnEndReset(); });
+    if (oldCaret)
+        ReportCaret(oldCaret);
+}
+
+bool CTreeStore::IsValid(TreeItem item) const { return Live(item) != 0; }
+
+size_t CTreeStore::GetCount() const { return m_live; }
+
+// --- item attributes ---------------------------------------------------------
+
+std::string_view CTreeStore::GetItemText(TreeItem item) const
+{
+    const uint32_t i = Live(item);
+    return i ? LabelArena::View(m_slots[i].label) : std::string_view();
+}
+
+bool CTreeStore::SetItemText(TreeItem item, std::string_view label)
+{
+    const uint32_t i = Live(item);
+    if (!i) {
+        StaleNote("SetItemText");
+        return false;
+    }
+    if (!FitsLabel(label))
+        return false;
+    // The old text stays in the arena (until the store is emptied), so views of it
+    // handed out earlier stay readable.
+    m_slots[i].label = m_labels.Store(label);
+    if (Notifying())
+        Notify([&](ITreeObserver& o) { o.OnItemChanged(item); });
+    return true;
+}
+
+int CTreeStore::GetItemImage(TreeItem item) const
+{
+    const uint32_t i = Live(item);
+    return i ? m_slots[i].image : -1;
+}
+
+int CTreeStore::GetItemSelectedImage(TreeItem item) const
+{
+    const uint32_t i = Live(item);
+    return i ? m_slots[i].selImage : -1;
+}
+
+bool CTreeStore::SetItemImage(TreeItem item, int image, int selectedImage)
+{
+    const uint32_t i = Live(item);
+    if (!i) {
+        StaleNote("SetItemImage");
+        return false;
+    }
+    if (!FitsImage(image) || !FitsImage(selectedImage))
+        return false;
+    m_slots[i].image = static_cast<int16_t>(image);
+    m_slots[i].selImage = static_cast<int16_t>(selectedImage);
+    if (Notifying())
+        Notify([&](ITreeObserver& o) { o.OnItemChanged(item); });
+    return true;
+}
+
+bool CTreeStore::IsBold(TreeItem item) const
+{
+    const uint32_t i = Live(item);
+    return i && (m_slots[i].flags & kBold);
+}
+
+bool CTreeStore::SetBold(TreeItem item, bool bold)
+{
+    const uint32_t i = Live(item);
+    if (!i) {
+        StaleNote("SetBold");
+        return false;
+    }
+    if (bold)
+        m_slots[i].flags |= kBold;
+    else
+        m_slots[i].flags &= static_cast<uint8_t>(~kBold);
+    if (Notifying())
+        Notify([&](ITreeObserver& o) { o.OnItemChanged(item); });
+    return true;
+}
+
+uintptr_t CTreeStore::GetItemData(TreeItem item) const
+{
+    const uint32_t i = Live(item);
+    return i ? m_slots[i].data : 0;
+}
+
+bool CTreeStore::SetItemData(TreeItem item, uintptr_t data)
+{
+    const uint32_t i = Live(item);
+    if (!i) {
+        StaleNote("SetItemData");
+        return false;
+    }
+    m_slots[i].data = data;
+    return true;
+}
+
+// --- navigation ----------------------------------------------------------------
+
+TreeItem CTreeStore::GetNextItem(TreeItem item, TreeNext code) const
+{
+    switch (code) {
+    case TreeNext::Root:
+        return Handle(m_slots[0].first);
+    case TreeNext::Caret:
+        return Handle(m_caret);
+    default:
+        break;
+    }
+    const uint32_t i = Live(item);
+    if (!i)
+        return {};
+    const Slot& s = m_slots[i];
+    switch (code) {
+    case TreeNext::Child:
+        return Handle(s.first);
+    case TreeNext::Next:
+        return Handle(s.next);
+    case TreeNext::Previous:
+        return Handle(s.prev);
+    case TreeNext::Parent:
+        return Handle(s.parent);
+    default:
+        return {};
+    }
+}
+
+bool CTreeStore::ItemHasChildren(TreeItem item) const
+{
+    const uint32_t i = Live(item);
+    return i && m_slots[i].childCount > 0;
+}
+
+// --- caret and expansion -------------------------------------------------------
+
+void CTreeStore::ReportCaret(TreeItem oldCaret)
+{
+    // Inside an update the move is reported once, after the reset.
+    if (m_updateDepth > 0)
+        return;
+    const TreeItem newCaret = Handle(m_caret);
+    Notify([&](ITreeObserver& o) { o.OnSelChanged(oldCaret, newCaret); });
+}
+
+bool CTreeStore::SelectItem(TreeItem item)
+{
+    uint32_t i = 0;
+    if (item && !(i = Live(item))) {
+        StaleNote("SelectItem");
+        return false;
+    }
+    if (i == m_caret)
+        return true;
+    const TreeItem oldCaret = Handle(m_caret);
+    m_caret = i;
+    ReportCaret(oldCaret);
+    return true;
+}
+
+bool CTreeStore::SetExpanded(uint32_t index, bool expanded)
+{
+    Slot& s = m_slots[index];
+    if (bool(s.flags & kExpanded) == expanded)
+        return false;
+    if (expanded) {
+        s.flags |= kExpanded;
+        ++m_expandedCount;
+    } else {
+        s.flags &= static_cast<uint8_t>(~kExpanded);
+        --m_expandedCount;
+    }
+    if (Notifying()) {
+        const TreeItem item = Handle(index);
+        Notify([&](ITreeObserver& o) { o.OnExpandChanged(item, expanded); });
+    }
+    return true;
+}
+
+bool CTreeStore::Expand(TreeItem item, TreeExpand code)
+{
+    const uint32_t i = Live(item);
+    if (!i) {
+        StaleNote("Expand");
+        return false;
+    }
+    const bool now = m_slots[i].flags & kExpanded;
+    SetExpanded(i, code == TreeExpand::Expand ? true : code == TreeExpand::Collapse ? false : !now);
+    return true;
+}
+
+bool CTreeStore::IsExpanded(TreeItem item) const
+{
+    const uint32_t i = Live(item);
+    return i && (m_slots[i].flags & kExpanded);
+}
+
+bool CTreeStore::EnsureVisible(TreeItem item)
+{
+    const uint32_t i = Live(item);
+    if (!i) {
+        StaleNote("EnsureVisible");
+        return false;
+    }
+    // Outermost first, so that a view opens the path from the top.
+    std::vector<uint32_t> path;
+    for (uint32_t p = m_slots[i].parent; p; p = m_slots[p].parent)
+        path.push_back(p);
+    for (auto it = path.rbegin(); it != path.rend(); ++it)
+        SetExpanded(*it, true);
+    return true;
+}
+
+// --- batched updates -------------------------------------------------------------
+
+void CTreeStore::BeginUpdate()
+{
+    if (m_updateDepth++ > 0)
+        return;
+    m_caretAtUpdate = Handle(m_caret);
+    Notify([](ITreeObserver& o) { o.OnBeginReset(); });
+}
+
+void CTreeStore::EndUpdate()
+{
+    if (m_updateDepth == 0 || --m_updateDepth > 0)
+        return;
+    Notify([](ITreeObserver& o) { o.OnEndReset(); });
+    ReportExpandedItems();
+    const TreeItem oldCaret = m_caretAtUpdate;
+    m_caretAtUpdate = {};
+    if (oldCaret != Handle(m_caret))
+        ReportCaret(oldCaret);
+}
+
+void CTreeStore::ReportExpandedItems()
+{
+    if (m_expandedCount == 0 || m_observers.empty())
+        return;
+    // Pre-order walk without a stack; parents are reported before their children.
+    uint32_t cur = m_slots[0].first;
+    while (cur) {
+        const Slot& s = m_slots[cur];
+        if (s.flags & kExpanded) {
+            const TreeItem item = Handle(cur);
+            Notify([&](ITreeObserver& o) { o.OnExpandChanged(item, true); });
+        }
+        if (m_slots[cur].first) {
+            cur = m_slots[cur].first;
+            continue;
+        }
+        while (cur && !m_slots[cur].next)
+            cur = m_slots[cur].parent;
+        if (cur)
+            cur = m_slots[cur].next;
+    }
+}
+
+size_t CTreeStore::MemoryUsage() const
+{
+    size_t bytes = sizeof(*this) + m_slots.capacity() * sizeof(Slot) + m_labels.Bytes();
+    // An unordered_map node holds the key, the value and a next pointer; buckets are pointers.
+    bytes += m_indexes.bucket_count() * sizeof(void*);
+    for (const auto& [parent, ci] : m_indexes)
+        bytes += sizeof(void*) + sizeof(parent) + sizeof(ci) + ci.items.capacity() * sizeof(uint32_t);
+    bytes += m_observers.capacity() * sizeof(ITreeObserver*);
+    return bytes;
+}

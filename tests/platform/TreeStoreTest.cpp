@@ -1,0 +1,599 @@
+// The item store's contract: positions, navigation, labels, stale handles,
+// deletion with the caret, expansion, reports to observers and positional access.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/TreeStore.h"
+
+namespace {
+
+// Builds a tree from "r(a(a1),b)": labels are runs of letters and digits, children
+// in parentheses, siblings separated by commas. Returns the items by label.
+std::map<std::string, TreeItem> Build(CTreeStore& t, std::string_view spec)
+{
+    std::map<std::string, TreeItem> items;
+    std::vector<TreeItem> parents{TreeItem()};
+    TreeItem last;
+    size_t i = 0;
+    while (i < spec.size()) {
+        const char c = spec[i];
+        if (c == '(') {
+            parents.push_back(last);
+            ++i;
+        } else if (c == ')') {
+            parents.pop_back();
+            ++i;
+        } else if (c == ',') {
+            ++i;
+        } else {
+            size_t j = i;
+            while (j < spec.size() && spec[j] != '(' && spec[j] != ')' && spec[j] != ',')
+                ++j;
+            const std::string label(spec.substr(i, j - i));
+            last = t.InsertItem(label, 1, 0, parents.back());
+            items[label] = last;
+            i = j;
+        }
+    }
+    return items;
+}
+
+// The whole tree in Build's notation, walked with the store's own navigation.
+std::string Dump(const CTreeStore& t)
+{
+    std::string out;
+    TreeItem cur = t.GetRootItem();
+    while (cur) {
+        out += t.GetItemText(cur);
+        if (TreeItem child = t.GetChildItem(cur)) {
+            out += '(';
+            cur = child;
+            continue;
+        }
+        while (cur && !t.GetNextSiblingItem(cur)) {
+            cur = t.GetParentItem(cur);
+            if (cur)
+                out += ')';
+        }
+        if (cur) {
+            out += ',';
+            cur = t.GetNextSiblingItem(cur);
+        }
+    }
+    return out;
+}
+
+// Writes every report as one line, naming items by label ("-" null, "~" stale).
+class CRecorder : public ITreeObserver {
+public:
+    explicit CRecorder(CTreeStore& t) : m_t(t) { m_t.AddObserver(this); }
+    ~CRecorder() override { m_t.RemoveObserver(this); }
+
+    std::string Name(TreeItem item) const
+    {
+        if (!item)
+            return "-";
+        if (!m_t.IsValid(item))
+            return "~";
+        return std::string(m_t.GetItemText(item));
+    }
+    std::string Take()
+    {
+        std::string s;
+        for (const auto& e : m_events)
+            s += (s.empty() ? "" : "; ") + e;
+        m_events.clear();
+        return s;
+    }
+
+    void OnBeginInsert(TreeItem parent, int row) override { Add("ins " + Name(parent) + " " + std::to_string(row)); }
+    void OnEndInsert(TreeItem item) override { Add("/ins " + Name(item)); }
+    void OnBeginRemove(TreeItem parent, int row) override { Add("rem " + Name(parent) + " " + std::to_string(row)); }
+    void OnEndRemove() override { Add("/rem"); }
+    void OnBeginReset() override { Add("reset"); }
+    void OnEndReset() override { Add("/reset"); }
+    void OnItemChanged(TreeItem item) override { Add("chg " + Name(item)); }
+    void OnExpandChanged(TreeItem item, bool expanded) override
+    {
+        Add(std::string(expanded ? "exp " : "col ") + Name(item));
+    }
+    void OnSelChanged(TreeItem oldItem, TreeItem newItem) override
+    {
+        // The old item's data must read 0 once it is gone.
+        Add("sel " + Name(oldItem) + " " + Name(newItem) +
+            (oldItem && !m_t.IsValid(oldItem) && m_t.GetItemData(oldItem) != 0 ? " DATA!" : ""));
+    }
+
+private:
+    void Add(std::string s) { m_events.push_back(std::move(s)); }
+    CTreeStore& m_t;
+    std::vector<std::string> m_events;
+};
+
+TEST(TreeStore, InsertPositions)
+{
+    struct Case {
+        const char* name;
+        const char* parent;  // "" top level, "~" a stale item
+        InsertPos::Kind kind;
+        const char* after;   // "" none, "~" stale
+        const char* tree;    // "" when the insert must fail
+        const char* events;
+    };
+    const Case cases[] = {
+        {"last", "r", InsertPos::Last, "", "r(a(a1),b,c,n)", "ins r 3; /ins n"},
+        {"first", "r", InsertPos::First, "", "r(n,a(a1),b,c)", "ins r 0; /ins n"},
+        {"after first", "r", InsertPos::After, "a", "r(a(a1),n,b,c)", "ins r 1; /ins n"},
+        {"after last", "r", InsertPos::After, "c", "r(a(a1),b,c,n)", "ins r 3; /ins n"},
+        {"into leaf", "b", InsertPos::First, "", "r(a(a1),b(n),c)", "ins b 0; /ins n"},
+        {"top last", "", InsertPos::Last, "", "r(a(a1),b,c),n", "ins - 1; /ins n"},
+        {"top first", "", InsertPos::First, "", "n,r(a(a1),b,c)", "ins - 0; /ins n"},
+        {"top after", "", InsertPos::After, "r", "r(a(a1),b,c),n", "ins - 1; /ins n"},
+        {"sibling of other parent", "r", InsertPos::After, "a1", "", ""},
+        {"top-level sibling under r", "r", InsertPos::After, "r", "", ""},
+        {"child as top-level sibling", "", InsertPos::After, "a", "", ""},
+        {"stale sibling", "r", InsertPos::After, "~", "", ""},
+        {"null sibling", "r", InsertPos::After, "", "", ""},
+        {"stale parent", "~", InsertPos::Last, "", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTreeStore t;
+        auto items = Build(t, "r(a(a1),b,c,gone)");
+        const TreeItem stale = items["gone"];
+        t.DeleteItem(stale);
+        auto pick = [&](const std::string& s) { return s.empty() ? TreeItem() : s == "~" ? stale : items.at(s); };
+        CRecorder rec(t);
+        const TreeItem n = t.InsertItem("n", 1, 0, pick(c.parent), {c.kind, pick(c.after)});
+        if (*c.tree) {
+            EXPECT_TRUE(t.IsValid(n));
+            EXPECT_EQ(Dump(t), c.tree);
+            EXPECT_EQ(t.GetCount(), 6u);
+        } else {
+            EXPECT_FALSE(n);
+            EXPECT_EQ(Dump(t), "r(a(a1),b,c)");
+            EXPECT_EQ(t.GetCount(), 5u);
+        }
+        EXPECT_EQ(rec.Take(), c.events);
+    }
+}
+
+TEST(TreeStore, Navigation)
+{
+    CTreeStore t;
+    auto it = Build(t, "r(a(a1,a2),b),s");
+    t.SelectItem(it["a2"]);
+    struct Case {
+        const char* item;
+        TreeNext code;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"", TreeNext::Root, "r"},      {"a1", TreeNext::Root, "r"},    {"", TreeNext::Caret, "a2"},
+        {"r", TreeNext::Child, "a"},    {"a1", TreeNext::Child, ""},    {"a", TreeNext::Next, "b"},
+        {"b", TreeNext::Next, ""},      {"r", TreeNext::Next, "s"},     {"a2", TreeNext::Previous, "a1"},
+        {"a1", TreeNext::Previous, ""}, {"a1", TreeNext::Parent, "a"},  {"r", TreeNext::Parent, ""},
+        {"", TreeNext::Child, ""},      {"", TreeNext::Next, ""},       {"", TreeNext::Parent, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.item) + " code " + std::to_string(int(c.code)));
+        const TreeItem from = *c.item ? it[c.item] : TreeItem();
+        const TreeItem got = t.GetNextItem(from, c.code);
+        EXPECT_EQ(*c.expected ? it[c.expected] : TreeItem(), got);
+    }
+    EXPECT_TRUE(t.ItemHasChildren(it["a"]));
+    EXPECT_FALSE(t.ItemHasChildren(it["b"]));
+    EXPECT_EQ(t.GetChildCount({}), 2);
+    EXPECT_EQ(t.GetChildCount(it["a"]), 2);
+    EXPECT_EQ(t.GetChildAt({}, 1), it["s"]);
+    EXPECT_EQ(t.GetRow(it["s"]), 1);
+    EXPECT_EQ(t.GetRow({}), -1);
+    EXPECT_EQ(t.GetChildAt(it["a"], 2), TreeItem());
+    EXPECT_EQ(t.GetChildAt(it["a"], -1), TreeItem());
+}
+
+TEST(TreeStore, Labels)
+{
+    const std::string labels[] = {
+        "book", "", "Grüße, 日本語 😀", std::string("nul\0inside", 10), std::string(200000, 'x'), "book",
+    };
+    for (TreeLabel kind : {TreeLabel::Own, TreeLabel::Shared}) {
+        CTreeStore t;
+        std::vector<TreeItem> items;
+        for (const std::string& s : labels)
+            items.push_back(t.InsertItem(s, 1, 0, {}, InsertPos::AtLast(), kind));
+        for (size_t i = 0; i < items.size(); ++i)
+            EXPECT_EQ(t.GetItemText(items[i]), labels[i]) << i;
+        if (kind == TreeLabel::Shared)
+            EXPECT_EQ(t.GetItemText(items[0]).data(), t.GetItemText(items[5]).data());
+
+        // Renaming one of two items with the same text leaves the other alone, and
+        // a view of the old text stays readable.
+        const std::string_view before = t.GetItemText(items[0]);
+        EXPECT_TRUE(t.SetItemText(items[0], "chapter"));
+        EXPECT_EQ(t.GetItemText(items[0]), "chapter");
+        EXPECT_EQ(t.GetItemText(items[5]), "book");
+        EXPECT_EQ(before, "book");
+        EXPECT_TRUE(t.SetItemText(items[2], ""));
+        EXPECT_EQ(t.GetItemText(items[2]), "");
+        // A label taken from the store itself.
+        EXPECT_TRUE(t.SetItemText(items[1], t.GetItemText(items[4])));
+        EXPECT_EQ(t.GetItemText(items[1]), labels[4]);
+    }
+}
+
+TEST(TreeStore, AttributesAndStaleHandles)
+{
+    CTreeStore t;
+    const TreeItem e = t.InsertItem("e", 1, 0);
+    const TreeItem x = t.InsertItem("x", 2, 2, e);
+    EXPECT_EQ(t.GetItemImage(e), 1);
+    EXPECT_EQ(t.GetItemSelectedImage(e), 0);
+    EXPECT_FALSE(t.IsBold(x));
+    EXPECT_EQ(t.GetItemData(x), 0u);
+    EXPECT_TRUE(t.SetBold(x, true));
+    EXPECT_TRUE(t.SetItemData(e, 0xdeadbeef));
+    EXPECT_TRUE(t.SetItemImage(x, 32767, -1));
+    EXPECT_TRUE(t.IsBold(x));
+    EXPECT_EQ(t.GetItemData(e), 0xdeadbeefu);
+    EXPECT_EQ(t.GetItemImage(x), 32767);
+    EXPECT_EQ(t.GetItemSelectedImage(x), -1);
+    // Images are small indexes; larger ones are refused rather than cut.
+    EXPECT_FALSE(t.SetItemImage(x, 40000, 0));
+    EXPECT_FALSE(t.InsertItem("big", -40000, 0));
+    EXPECT_EQ(t.GetItemImage(x), 32767);
+
+    const TreeItem stale = t.InsertItem("gone", 1, 0, e);
+    t.SetItemData(stale, 7);
+    t.DeleteItem(stale);
+    const TreeItem garbage = TreeItem::Unpack(0x0000000500000002ull);
+    for (TreeItem bad : {TreeItem(), stale, garbage}) {
+        SCOPED_TRACE(bad.Pack());
+        EXPECT_FALSE(t.IsValid(bad));
+        EXPECT_EQ(t.GetItemText(bad), "");
+        EXPECT_EQ(t.GetItemImage(bad), -1);
+        EXPECT_EQ(t.GetItemSelectedImage(bad), -1);
+        EXPECT_FALSE(t.IsBold(bad));
+        EXPECT_EQ(t.GetItemData(bad), 0u);
+        EXPECT_EQ(t.GetRow(bad), -1);
+        EXPECT_FALSE(t.ItemHasChildren(bad));
+        EXPECT_FALSE(t.IsExpanded(bad));
+        for (TreeNext code : {TreeNext::Child, TreeNext::Next, TreeNext::Previous, TreeNext::Parent})
+            EXPECT_FALSE(t.GetNextItem(bad, code));
+        EXPECT_FALSE(t.SetItemText(bad, "a"));
+        EXPECT_FALSE(t.SetItemImage(bad, 1, 1));
+        EXPECT_FALSE(t.SetBold(bad, true));
+        EXPECT_FALSE(t.SetItemData(bad, 1));
+        EXPECT_FALSE(t.Expand(bad, TreeExpand::Expand));
+        EXPECT_FALSE(t.EnsureVisible(bad));
+        EXPECT_FALSE(t.DeleteItem(bad));
+        if (bad)
+            EXPECT_FALSE(t.InsertItem("n", 1, 0, bad, InsertPos::AtFirst()));
+    }
+    EXPECT_FALSE(t.SelectItem(stale));
+    EXPECT_EQ(t.GetChildCount(stale), 0);
+    EXPECT_FALSE(t.GetChildAt(stale, 0));
+    EXPECT_EQ(Dump(t), "e(x)");
+}
+
+TEST(TreeStore, UseAfterDeletion)
+{
+    CTreeStore t;
+    auto it = Build(t, "r(a(a1(a11,a12),a2),b)");
+    std::vector<TreeItem> gone;
+    for (const char* s : {"a", "a1", "a11", "a12", "a2"}) {
+        gone.push_back(it[s]);
+        t.SetItemData(it[s], 1);
+    }
+    ASSERT_TRUE(t.DeleteItem(it["a"]));
+    EXPECT_EQ(Dump(t), "r(b)");
+    EXPECT_EQ(t.GetCount(), 2u);
+    for (TreeItem g : gone)
+        EXPECT_FALSE(t.IsValid(g));
+
+    // The freed slots come back for new items, which get new handles; the old ones
+    // stay stale, also after the store is emptied and refilled.
+    std::vector<TreeItem> fresh;
+    for (int i = 0; i < 10; ++i)
+        fresh.push_back(t.InsertItem("n" + std::to_string(i), 1, 0, it["b"]));
+    for (TreeItem g : gone) {
+        EXPECT_FALSE(t.IsValid(g));
+        EXPECT_EQ(t.GetItemData(g), 0u);
+        EXPECT_FALSE(t.SetItemText(g, "hijack"));
+    }
+    int reused = 0;
+    for (TreeItem f : fresh) {
+        EXPECT_TRUE(t.IsValid(f));
+        for (TreeItem g : gone) {
+            EXPECT_NE(f, g);
+            reused += uint32_t(f.Pack()) == uint32_t(g.Pack());  // same slot, other generation
+        }
+    }
+    EXPECT_EQ(reused, 5);
+    t.DeleteAllItems();
+    const TreeItem after = t.InsertItem("again", 1, 0);
+    for (TreeItem old : fresh)
+        EXPECT_FALSE(t.IsValid(old));
+    EXPECT_FALSE(t.IsValid(it["r"]));
+    EXPECT_TRUE(t.IsValid(after));
+    EXPECT_EQ(Dump(t), "again");
+}
+
+TEST(TreeStore, DeleteAllItems)
+{
+    CTreeStore t;
+    auto it = Build(t, "r(a(a1),b),s");
+    t.SelectItem(it["a1"]);
+    t.Expand(it["a"], TreeExpand::Expand);
+    CRecorder rec(t);
+    t.DeleteAllItems();
+    EXPECT_EQ(rec.Take(), "reset; /reset; sel ~ -");
+    EXPECT_EQ(t.GetCount(), 0u);
+    EXPECT_EQ(t.GetChildCount({}), 0);
+    EXPECT_FALSE(t.GetRootItem());
+    EXPECT_FALSE(t.GetSelectedItem());
+    t.DeleteAllItems();
+    EXPECT_EQ(rec.Take(), "reset; /reset");
+}
+
+TEST(TreeStore, CaretMovesOnDeletion)
+{
+    struct Case {
+        const char* caret;
+        const char* deleted;
+        const char* newCaret;  // "" null
+        const char* events;
+    };
+    const Case cases[] = {
+        {"b", "b", "c", "rem r 1; /rem; sel ~ c"},
+        {"c", "c", "b", "rem r 2; /rem; sel ~ b"},
+        {"a1", "a", "b", "rem r 0; /rem; sel ~ b"},
+        {"a1", "a1", "a", "rem a 0; /rem; sel ~ a"},
+        {"a1", "r", "", "rem - 0; /rem; sel ~ -"},
+        {"b", "a", "b", "rem r 0; /rem"},
+        {"", "b", "", "rem r 1; /rem"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.caret) + " deleting " + c.deleted);
+        CTreeStore t;
+        auto it = Build(t, "r(a(a1),b,c)");
+        for (auto& [label, item] : it)
+            t.SetItemData(item, 42);
+        t.SelectItem(*c.caret ? it[c.caret] : TreeItem());
+        CRecorder rec(t);
+        ASSERT_TRUE(t.DeleteItem(it[c.deleted]));
+        EXPECT_EQ(rec.Take(), c.events);
+        EXPECT_EQ(t.GetSelectedItem(), *c.newCaret ? it[c.newCaret] : TreeItem());
+    }
+}
+
+TEST(TreeStore, ExpandAndEnsureVisible)
+{
+    CTreeStore t;
+    auto it = Build(t, "r(a(b(c)))");
+    CRecorder rec(t);
+    EXPECT_TRUE(t.Expand(it["a"], TreeExpand::Expand));
+    EXPECT_TRUE(t.Expand(it["a"], TreeExpand::Expand));
+    EXPECT_TRUE(t.IsExpanded(it["a"]));
+    EXPECT_EQ(rec.Take(), "exp a");
+    EXPECT_TRUE(t.Expand(it["a"], TreeExpand::Toggle));
+    EXPECT_FALSE(t.IsExpanded(it["a"]));
+    EXPECT_TRUE(t.Expand(it["a"], TreeExpand::Collapse));
+    EXPECT_EQ(rec.Take(), "col a");
+    t.Expand(it["b"], TreeExpand::Expand);
+    rec.Take();
+    EXPECT_TRUE(t.EnsureVisible(it["c"]));
+    EXPECT_EQ(rec.Take(), "exp r; exp a");
+    EXPECT_TRUE(t.IsExpanded(it["r"]) && t.IsExpanded(it["a"]) && t.IsExpanded(it["b"]));
+    EXPECT_FALSE(t.IsExpanded(it["c"]));
+    EXPECT_TRUE(t.EnsureVisible(it["c"]));
+    EXPECT_TRUE(t.EnsureVisible(it["r"]));
+    EXPECT_EQ(rec.Take(), "");
+}
+
+TEST(TreeStore, Reports)
+{
+    CTreeStore t;
+    auto it = Build(t, "r(a(a1),b)");
+    CRecorder rec(t);
+    t.SetItemText(it["b"], "bb");
+    t.SetItemImage(it["b"], 2, 2);
+    t.SetBold(it["b"], true);
+    t.SetItemData(it["b"], 5);
+    EXPECT_EQ(rec.Take(), "chg bb; chg bb; chg bb");
+    t.SelectItem(it["a"]);
+    t.SelectItem(it["a"]);
+    t.SelectItem({});
+    EXPECT_EQ(rec.Take(), "sel - a; sel a -");
+    t.DeleteItem(it["b"]);
+    t.InsertItem("z", 1, 0, it["a"], InsertPos::AtFirst());
+    EXPECT_EQ(rec.Take(), "rem r 1; /rem; ins a 0; /ins z");
+
+    // A batch is one reset; the expanded items and the moved caret follow it.
+    t.Expand(it["r"], TreeExpand::Expand);
+    t.SelectItem(it["a1"]);
+    rec.Take();
+    {
+        CTreeStore::UpdateGuard outer(t);
+        t.BeginUpdate();
+        t.InsertItem("p", 1, 0, it["r"]);
+        t.DeleteItem(it["a"]);
+        t.Expand(it["r"], TreeExpand::Collapse);
+        t.Expand(it["r"], TreeExpand::Expand);
+        t.SetItemText(it["r"], "root");
+        t.EndUpdate();
+        EXPECT_EQ(rec.Take(), "reset");
+    }
+    EXPECT_EQ(rec.Take(), "/reset; exp root; sel ~ p");
+    EXPECT_EQ(Dump(t), "root(p)");
+
+    // Emptying inside a batch still resets once; an unbalanced EndUpdate is ignored.
+    {
+        CTreeStore::UpdateGuard guard(t);
+        t.DeleteAllItems();
+        t.InsertItem("q", 1, 0);
+    }
+    t.EndUpdate();
+    EXPECT_EQ(rec.Take(), "reset; /reset; sel ~ -");
+    EXPECT_EQ(Dump(t), "q");
+}
+
+TEST(TreeStore, ObserverMayLeaveWhileTold)
+{
+    struct CLeaver : ITreeObserver {
+        CTreeStore* t = nullptr;
+        int told = 0;
+        void OnItemChanged(TreeItem) override
+        {
+            ++told;
+            t->RemoveObserver(this);
+        }
+    };
+    CTreeStore t;
+    const TreeItem a = t.InsertItem("a", 1, 0);
+    CLeaver first;
+    first.t = &t;
+    t.AddObserver(&first);
+    CRecorder rec(t);
+    t.SetBold(a, true);
+    t.SetBold(a, false);
+    EXPECT_EQ(first.told, 1);
+    EXPECT_EQ(rec.Take(), "chg a; chg a");
+}
+
+// Compares GetChildAt and GetRow with a walk over the sibling lists.
+void CheckPositions(const CTreeStore& t, const std::vector<TreeItem>& parents)
+{
+    for (TreeItem p : parents) {
+        if (p && !t.IsValid(p))
+            continue;
+        int row = 0;
+        for (TreeItem c = p ? t.GetChildItem(p) : t.GetRootItem(); c; c = t.GetNextSiblingItem(c), ++row) {
+            ASSERT_EQ(t.GetChildAt(p, row), c) << "row " << row;
+            ASSERT_EQ(t.GetRow(c), row);
+        }
+        ASSERT_EQ(t.GetChildCount(p), row);
+        ASSERT_FALSE(t.GetChildAt(p, row));
+    }
+}
+
+TEST(TreeStore, PositionsAfterRandomEdits)
+{
+    std::mt19937 rng(20240611);
+    CTreeStore t;
+    std::vector<TreeItem> parents{TreeItem()};
+    for (int i = 0; i < 4; ++i)
+        parents.push_back(t.InsertItem("p" + std::to_string(i), 1, 0));
+    std::vector<TreeItem> all(parents.begin() + 1, parents.end());
+    auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng); };
+    for (int step = 0; step < 6000; ++step) {
+        const TreeItem p = parents[pick(parents.size())];
+        const int count = t.GetChildCount(p);
+        switch (pick(10)) {
+        case 0:
+        case 1:
+            t.InsertItem("f", 1, 0, p, InsertPos::AtFirst());
+            break;
+        case 2:
+        case 3:
+        case 4:
+            all.push_back(t.InsertItem("l", 1, 0, p));
+            break;
+        case 5:
+        case 6:
+            if (count > 0)
+                all.push_back(t.InsertItem("m", 1, 0, p, InsertPos::AfterItem(t.GetChildAt(p, int(pick(count))))));
+            break;
+        case 7:
+            if (count > 0) {
+                const TreeItem victim = t.GetChildAt(p, int(pick(count)));
+                if (std::find(parents.begin(), parents.end(), victim) == parents.end())
+                    t.DeleteItem(victim);
+            }
+            break;
+        default: {
+            // Positional reads in between, so that indexes are built and then edited.
+            if (count > 0) {
+                const int row = int(pick(count));
+                ASSERT_EQ(t.GetRow(t.GetChildAt(p, row)), row);
+            }
+            const TreeItem any = all[pick(all.size())];
+            if (t.IsValid(any))
+                ASSERT_GE(t.GetRow(any), 0);
+            break;
+        }
+        }
+        if (step % 500 == 0)
+            CheckPositions(t, parents);
+    }
+    CheckPositions(t, parents);
+    EXPECT_GT(t.GetChildCount(parents[1]), 100);
+}
+
+TEST(TreeStore, DeepChainWithoutRecursion)
+{
+    constexpr int kDepth = 100000;
+    CTreeStore t;
+    CRecorder rec(t);
+    TreeItem top;
+    TreeItem cur;
+    {
+        CTreeStore::UpdateGuard guard(t);
+        top = cur = t.InsertItem("d", 1, 0);
+        for (int i = 1; i < kDepth; ++i)
+            cur = t.InsertItem("d", 1, 0, cur);
+        t.EnsureVisible(cur);
+        t.SelectItem(cur);
+    }
+    rec.Take();
+    EXPECT_EQ(t.GetCount(), size_t(kDepth));
+    EXPECT_EQ(t.GetRow(cur), 0);
+    EXPECT_TRUE(t.DeleteItem(t.GetChildItem(top)));
+    EXPECT_EQ(rec.Take(), "rem d 0; /rem; sel ~ d");
+    EXPECT_EQ(t.GetCount(), 1u);
+    EXPECT_FALSE(t.IsValid(cur));
+
+    cur = top;
+    for (int i = 1; i < kDepth; ++i)
+        cur = t.InsertItem("d", 1, 0, cur);
+    t.DeleteAllItems();
+    EXPECT_EQ(t.GetCount(), 0u);
+}
+
+TEST(TreeStore, MillionChildrenOfOneParent)
+{
+    constexpr int kCount = 1000000;
+    CTreeStore t;
+    const TreeItem p = t.InsertItem("p", 1, 0);
+    std::vector<TreeItem> kids;
+    kids.reserve(kCount);
+    for (int i = 0; i < kCount; ++i)
+        kids.push_back(t.InsertItem("c", 1, 0, p, InsertPos::AtLast(), TreeLabel::Shared));
+    ASSERT_EQ(t.GetChildCount(p), kCount);
+    for (int row : {0, 1, 500000, kCount - 2, kCount - 1}) {
+        EXPECT_EQ(t.GetChildAt(p, row), kids[row]);
+        EXPECT_EQ(t.GetRow(kids[row]), row);
+    }
+    // A deletion in the middle shifts the rows after it.
+    ASSERT_TRUE(t.DeleteItem(kids[500000]));
+    EXPECT_EQ(t.GetRow(kids[500001]), 500000);
+    EXPECT_EQ(t.GetChildAt(p, 500000), kids[500001]);
+    EXPECT_EQ(t.GetRow(kids[499999]), 499999);
+    EXPECT_EQ(t.GetRow(kids[kCount - 1]), kCount - 2);
+    // An insertion in the middle, and appending while indexed.
+    const TreeItem m = t.InsertItem("m", 1, 0, p, InsertPos::AfterItem(kids[10]));
+    const TreeItem z = t.InsertItem("z", 1, 0, p);
+    EXPECT_EQ(t.GetRow(m), 11);
+    EXPECT_EQ(t.GetRow(kids[11]), 12);
+    EXPECT_EQ(t.GetRow(z), kCount);
+    EXPECT_EQ(t.GetChildAt(p, kCount), z);
+    EXPECT_EQ(t.GetRow(kids[kCount - 1]), kCount - 1);
+}
+
+}  // namespace
