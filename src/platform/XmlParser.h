@@ -1,18 +1,26 @@
 #pragma once
 // The XML parser component: streams a file through libxml2's SAX2 push parser
 // into a content handler. Not namespace-aware: prefixes stay in names and xmlns
-// attributes are ordinary attributes. External entities and DTDs are never read.
+// attributes are ordinary attributes. External entities and DTDs are never read;
+// internal entities are substituted. Hostile input ends in an error, never a
+// crash, a hang or unbounded memory:
+// - libxml2's own size limits stay on (10 MB for one construct or attribute value,
+//   50,000 characters for a name) and its entity checks (billion laughs);
+// - entity expansion: past 8 MiB of text (character data and attribute values), the
+//   text may not exceed 100 times the bytes read;
+// - at most 50,000 attributes on one element and 1,000,000 levels of nesting.
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
 struct XmlAttribute {
-    std::string_view name;
-    std::string_view value;  // references resolved
+    std::string_view name;  // "prefix:local" as written; "xmlns" and "xmlns:p" included
+    std::string_view value; // references resolved, white space normalised as XML says
 };
 
 // Receives the document's content in order. The views are valid only during the call.
+// A handler may throw; the parse then stops and the exception reaches the caller.
 class IXmlContentHandler {
 public:
     virtual ~IXmlContentHandler() = default;
@@ -25,24 +33,26 @@ public:
 
 enum class XmlStatus {
     Ok,
-    FileError,         // cannot open or read the file (missing, a directory, no permission)
-    SyntaxError,       // not well-formed
-    EncodingError,     // unknown encoding, or bytes invalid in the file's encoding
-    EntityError,       // an entity that cannot be resolved, or a forbidden external one
-    AmplificationError,// entity expansion out of proportion to the input
-    LimitError,        // a size or depth limit of the parser
+    FileError,          // cannot open or read the file (missing, a directory, no permission)
+    SyntaxError,        // not well-formed
+    EncodingError,      // unknown encoding, or bytes invalid in the file's encoding
+    EntityError,        // an entity that cannot be resolved, or a forbidden external one
+    AmplificationError, // entity expansion out of proportion to the input
+    LimitError,         // a size or depth limit of the parser
     OutOfMemory,
 };
 
+// After an error no more events are delivered; the handler has seen a prefix of the
+// document.
 struct XmlParseResult {
     XmlStatus status = XmlStatus::Ok;
-    int line = 0;           // 1-based line of the error; 0 when there is none
-    std::string found;      // the text found at the error, e.g. "</b>" or "end of file"
-    std::string expected;   // the text expected there, e.g. "</a>"
-    std::string reason;     // for FileError: the system's reason, e.g. "No such file or directory"
+    int line = 0;         // 1-based line of the error; 0 when there is none
+    std::string found;    // the text found at the error, e.g. "</b>" or "end of file"
+    std::string expected; // the text expected there, e.g. "</a>"
+    std::string reason;   // for FileError: the system's reason, e.g. "No such file or directory"
 
     explicit operator bool() const { return status == XmlStatus::Ok; }
-    std::string Description() const;  // one English sentence, for logs and tests
+    std::string Description() const; // one English sentence, for logs and tests
 };
 
 class CXmlParser {

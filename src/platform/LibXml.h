@@ -1,0 +1,57 @@
+#pragma once
+// Small owners for libxml2 objects, so every path out of the parser frees them.
+
+#include <libxml/encoding.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/xmlerror.h>
+
+#include <memory>
+
+namespace libxml {
+
+// A parser context together with the document that holds the internal subset's
+// entities (the only thing our SAX handler lets libxml2 build).
+struct ParserCtxtDeleter {
+    void operator()(xmlParserCtxt* ctxt) const
+    {
+        if (ctxt->myDoc) {
+            xmlFreeDoc(ctxt->myDoc);
+            ctxt->myDoc = nullptr;
+        }
+        xmlFreeParserCtxt(ctxt);
+    }
+};
+using ParserCtxtPtr = std::unique_ptr<xmlParserCtxt, ParserCtxtDeleter>;
+
+// A buffer of libxml2's (xmlBufferCreate).
+struct BufferDeleter {
+    void operator()(xmlBuffer* buffer) const { xmlBufferFree(buffer); }
+};
+using BufferPtr = std::unique_ptr<xmlBuffer, BufferDeleter>;
+
+// An encoding handler from xmlFindCharEncodingHandler (closing a built-in one is a no-op).
+struct EncodingHandlerDeleter {
+    void operator()(xmlCharEncodingHandler* handler) const { xmlCharEncCloseFunc(handler); }
+};
+using EncodingHandlerPtr = std::unique_ptr<xmlCharEncodingHandler, EncodingHandlerDeleter>;
+
+// Installs a structured error handler for this thread (libxml2 keeps it per thread)
+// for the life of a scope, and puts the previous one back.
+class StructuredErrorScope {
+public:
+    StructuredErrorScope(xmlStructuredErrorFunc handler, void* context)
+        : m_previous(xmlStructuredError), m_previousContext(xmlStructuredErrorContext)
+    {
+        xmlSetStructuredErrorFunc(context, handler);
+    }
+    ~StructuredErrorScope() { xmlSetStructuredErrorFunc(m_previousContext, m_previous); }
+    StructuredErrorScope(const StructuredErrorScope&) = delete;
+    StructuredErrorScope& operator=(const StructuredErrorScope&) = delete;
+
+private:
+    xmlStructuredErrorFunc m_previous;
+    void* m_previousContext;
+};
+
+} // namespace libxml

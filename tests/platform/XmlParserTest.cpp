@@ -1,0 +1,667 @@
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <iconv.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <new>
+#include <string>
+#include <vector>
+
+#include "platform/XmlParser.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+// Writes the events as one line: <name a=1 b=2> 'text' </>. Adjacent character
+// pieces are joined, as the loader joins them.
+class CRecorder : public IXmlContentHandler {
+public:
+    void StartElement(std::string_view name, const XmlAttribute* attributes, size_t count) override
+    {
+        Flush();
+        m_log += "<";
+        m_log += name;
+        for (size_t i = 0; i < count; ++i) {
+            m_log += " ";
+            m_log += attributes[i].name;
+            m_log += "=";
+            m_log += attributes[i].value;
+        }
+        m_log += ">";
+        ++m_elements;
+        ++m_depth;
+        m_maxDepth = std::max(m_maxDepth, m_depth);
+    }
+    void EndElement() override
+    {
+        Flush();
+        m_log += "</>";
+        --m_depth;
+    }
+    void Characters(std::string_view text) override
+    {
+        m_text += text;
+        m_textTotal += text.size();
+    }
+
+    std::string Log()
+    {
+        Flush();
+        return m_log;
+    }
+
+    size_t m_elements = 0;
+    size_t m_textTotal = 0;
+    int m_depth = 0;
+    int m_maxDepth = 0;
+
+private:
+    void Flush()
+    {
+        if (m_text.empty())
+            return;
+        m_log += "'" + m_text + "'";
+        m_text.clear();
+    }
+    std::string m_log;
+    std::string m_text;
+};
+
+struct Parsed {
+    XmlParseResult result;
+    std::string log;
+};
+
+Parsed Parse(std::string_view xml)
+{
+    CRecorder recorder;
+    Parsed p;
+    p.result = CXmlParser::ParseBuffer(xml, recorder);
+    p.log = recorder.Log();
+    return p;
+}
+
+// ---------------------------------------------------------------------------
+// Events.
+
+struct EventCase {
+    const char* name;
+    const char* xml;
+    const char* log;
+};
+
+class XmlParserEvents : public testing::TestWithParam<EventCase> {};
+
+TEST_P(XmlParserEvents, Streams)
+{
+    const EventCase& c = GetParam();
+    const Parsed p = Parse(c.xml);
+    ASSERT_TRUE(p.result) << p.result.Description();
+    EXPECT_EQ(p.log, c.log);
+}
+
+const EventCase kEventCases[] = {
+    {"Attributes", "<a x='1' y=\"2\"/>", "<a x=1 y=2></>"},
+    {"Nested", "<a><b/><c>t</c></a>", "<a><b></><c>'t'</></>"},
+    {"PrefixesStayInNames", "<x:a xmlns:x='urn:x' x:b='1'/>", "<x:a xmlns:x=urn:x x:b=1></>"},
+    {"DefaultNamespaceIsAnAttribute", "<a xmlns='urn:d'><b/></a>", "<a xmlns=urn:d><b></></>"},
+    {"UndeclaredElementPrefixLoads", "<p:a/>", "<p:a></>"},
+    {"UndeclaredAttributePrefixLoads", "<a q:b='1'/>", "<a q:b=1></>"},
+    {"OddNamesKeptWhole", "<a:b:c/>", "<a:b:c></>"},
+    {"CdataJoinsText", "<a>x<![CDATA[<y>]]>z</a>", "<a>'x<y>z'</>"},
+    {"CommentAndPiDoNotSplitText", "<a>x<!-- c -->y<?p d?>z</a>", "<a>'xyz'</>"},
+    {"PrologAndEpilogGiveNothing", "<?xml version='1.0'?>\n<!-- c -->\n<a/>\n<?p?>\n", "<a></>"},
+    {"PredefinedEntities", "<a v='&lt;&amp;&gt;'>&quot;&apos;&amp;</a>", "<a v=<&>>'\"'&'</>"},
+    {"CharacterReferences", "<a v='&#65;&#x42;'>&#x10348;&#233;</a>", "<a v=AB>'\xF0\x90\x8D\x88\xC3\xA9'</>"},
+    {"InternalEntityInText", "<!DOCTYPE a [<!ENTITY e 'v&amp;w'>]><a>[&e;]</a>", "<a>'[v&w]'</>"},
+    {"InternalEntityWithMarkup", "<!DOCTYPE a [<!ENTITY e '<b>i</b>t'>]><a>&e;&e;</a>",
+     "<a><b>'i'</>'t'<b>'i'</>'t'</>"},
+    {"InternalEntityInAttribute", "<!DOCTYPE a [<!ENTITY e 'v'>]><a x='1&e;2'/>", "<a x=1v2></>"},
+    {"NestedEntities", "<!DOCTYPE a [<!ENTITY e 'e'><!ENTITY f '&e;&e;'>]><a>&f;</a>", "<a>'ee'</>"},
+    {"DtdDefaultsAreNotAdded", "<!DOCTYPE a [<!ATTLIST a d CDATA 'def'>]><a/>", "<a></>"},
+    {"ExternalSubsetNotNeeded", "<!DOCTYPE a SYSTEM 'nowhere.dtd'><a>t</a>", "<a>'t'</>"},
+    {"AttributeWhitespaceNormalised", "<a v='x\ty\nz'/>", "<a v=x y z></>"},
+    {"LineEndsNormalised", "<a>x\r\ny\rz</a>", "<a>'x\ny\nz'</>"},
+    {"EmptyAttributeValue", "<a v=''/>", "<a v=></>"},
+};
+
+INSTANTIATE_TEST_SUITE_P(All, XmlParserEvents, testing::ValuesIn(kEventCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// Errors: status, line, found and expected.
+
+struct ErrorCase {
+    const char* name;
+    const char* xml;
+    XmlStatus status;
+    int line;
+    const char* found;
+    const char* expected;
+};
+
+class XmlParserErrors : public testing::TestWithParam<ErrorCase> {};
+
+TEST_P(XmlParserErrors, Describe)
+{
+    const ErrorCase& c = GetParam();
+    const Parsed p = Parse(c.xml);
+    EXPECT_EQ(p.result.status, c.status) << p.result.Description();
+    EXPECT_EQ(p.result.line, c.line);
+    EXPECT_EQ(p.result.found, c.found);
+    EXPECT_EQ(p.result.expected, c.expected);
+    EXPECT_FALSE(p.result);
+}
+
+const ErrorCase kErrorCases[] = {
+    {"MismatchedEndTag", "<a>\n  <c/>\n</b>", XmlStatus::SyntaxError, 3, "</b>", "</a>"},
+    {"MismatchedPrefixedEndTag", "<p:a>\n</p:b>", XmlStatus::SyntaxError, 2, "</p:b>", "</p:a>"},
+    {"PrematureEnd", "<a>\n<b>text", XmlStatus::SyntaxError, 2, "end of file", "</b>"},
+    {"PrematureEndInTag", "<a><b x='1'", XmlStatus::SyntaxError, 1, "end of file", ">"},
+    {"PrematureEndInComment", "<a><!-- c", XmlStatus::SyntaxError, 1, "end of file", "-->"},
+    {"PrematureEndInCdata", "<a><![CDATA[x", XmlStatus::SyntaxError, 1, "end of file", "]]>"},
+    {"EmptyFile", "", XmlStatus::SyntaxError, 1, "end of file", "a document element"},
+    {"OnlyWhiteSpace", " \n\t", XmlStatus::SyntaxError, 2, "end of file", "a document element"},
+    {"OnlyDeclaration", "<?xml version='1.0'?>\n", XmlStatus::SyntaxError, 2, "end of file", "a document element"},
+    {"JunkAfterDocument", "<a/>\njunk", XmlStatus::SyntaxError, 2, "junk", "end of file"},
+    {"SecondDocumentElement", "<a/>\n<b/>", XmlStatus::SyntaxError, 2, "<b/>", "end of file"},
+    {"TextBeforeDocument", "hello<a/>", XmlStatus::SyntaxError, 1, "hello", "a document element"},
+    {"UndefinedEntity", "<a>\n&foo;</a>", XmlStatus::EntityError, 2, "&foo;", "an entity declared in the document"},
+    {"UndefinedEntityInAttribute", "<a v='&foo;'/>", XmlStatus::EntityError, 1, "&foo;",
+     "an entity declared in the document"},
+    {"EntityOfExternalSubset", "<!DOCTYPE a SYSTEM 'a.dtd'>\n<a>&foo;</a>", XmlStatus::EntityError, 2, "&foo;",
+     "an entity declared in the document"},
+    {"UndefinedEntityInsideEntity", "<!DOCTYPE a [<!ENTITY e '&u;'>]>\n<a>&e;</a>", XmlStatus::EntityError, 2, "&u;",
+     "an entity declared in the document"},
+    {"UndefinedParameterEntity", "<!DOCTYPE a [ %u; ]><a/>", XmlStatus::EntityError, 1, "%u;",
+     "an entity declared in the document"},
+    {"RecursiveEntity", "<!DOCTYPE a [<!ENTITY e '&e;'>]><a>&e;</a>", XmlStatus::AmplificationError, 1,
+     "entity references that refer to themselves or expand too much", "entities of reasonable size"},
+    {"ControlCharacter", "<a>x\x01</a>", XmlStatus::SyntaxError, 1, "character U+0001", "a character allowed in XML"},
+    {"ControlCharacterReference", "<a>&#1;</a>", XmlStatus::SyntaxError, 1, "character U+0001",
+     "a character allowed in XML"},
+    {"MissingSemicolon", "<a>x &amp y</a>", XmlStatus::SyntaxError, 1, "white space", ";"},
+    {"UnquotedAttribute", "<a b=1/>", XmlStatus::SyntaxError, 1, "1/", "\" or '"},
+    {"MissingEquals", "<a\n b/>", XmlStatus::SyntaxError, 2, "/", "="},
+    {"DuplicateAttribute", "<a b='1' b='2'/>", XmlStatus::SyntaxError, 1, "attribute b again", "each attribute once"},
+    {"LessThanInAttribute", "<a b='<'/>", XmlStatus::SyntaxError, 1, "<", "an attribute value without '<'"},
+    {"InvalidElementName", "<1/>", XmlStatus::SyntaxError, 1, "1/", "a name"},
+    {"CdataEndInText", "<a>]]></a>", XmlStatus::SyntaxError, 1, "]]>", "text without ]]>"},
+    {"DoubleHyphenInComment", "<a><!-- x -- y --></a>", XmlStatus::SyntaxError, 1, "--", "-->"},
+    {"UnknownEncoding", "<?xml version='1.0' encoding='klingon'?><a/>", XmlStatus::EncodingError, 1,
+     "encoding \"klingon\"", "an encoding this program knows (for example UTF-8, UTF-16, ISO-8859-1)"},
+    {"InvalidUtf8", "<a>\nok\n\xC3\x28</a>", XmlStatus::EncodingError, 3,
+     "bytes that are not UTF-8 (0xC3 0x28 0x3C 0x2F)", "UTF-8 text (or an encoding declaration)"},
+    {"BinaryFile",
+     "\x7F"
+     "ELF\x02\x01\x01",
+     XmlStatus::SyntaxError, 1, "character U+007F", "a document element"},
+};
+
+INSTANTIATE_TEST_SUITE_P(All, XmlParserErrors, testing::ValuesIn(kErrorCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(XmlParser, NulByteInsideText)
+{
+    // (The table holds C strings; this one has its NUL in the middle.)
+    const Parsed p = Parse(std::string_view("<a>x\0y</a>", 10));
+    EXPECT_EQ(p.result.status, XmlStatus::SyntaxError);
+    EXPECT_EQ(p.result.found, "character U+0000");
+}
+
+TEST(XmlParser, DescriptionNamesLineFoundAndExpected)
+{
+    const Parsed p = Parse("<a>\n</b>");
+    EXPECT_EQ(p.result.Description(), "Error on line 2: found </b> while expecting </a>.");
+}
+
+// Every prefix of a document either parses or fails with a complete description.
+TEST(XmlParser, TruncatedPrefixesFailCleanly)
+{
+    const std::string doc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE r [<!ENTITY e \"x\">]>\n"
+                            "<r a=\"1\" b='&e;'><!-- c --><?pi x?>\n<s>t&amp;&#65;<![CDATA[c]]></s><t/>\xC3\xA9</r>\n";
+    for (size_t n = 0; n < doc.size(); ++n) {
+        const Parsed p = Parse(std::string_view(doc).substr(0, n));
+        if (p.result)
+            continue;
+        EXPECT_GE(p.result.line, 1) << n;
+        EXPECT_FALSE(p.result.found.empty()) << n;
+        EXPECT_FALSE(p.result.expected.empty()) << n;
+    }
+    const Parsed full = Parse(doc);
+    ASSERT_TRUE(full.result) << full.result.Description();
+    EXPECT_EQ(full.log, "<r a=1 b=x>'\n'<s>'t&Ac'</><t></>'\xC3\xA9'</>");
+}
+
+// ---------------------------------------------------------------------------
+// Encodings.
+
+std::string Utf16(std::u16string_view text, bool bigEndian)
+{
+    std::string out;
+    for (char16_t c : text) {
+        const char hi = static_cast<char>(c >> 8);
+        const char lo = static_cast<char>(c & 0xFF);
+        out += bigEndian ? hi : lo;
+        out += bigEndian ? lo : hi;
+    }
+    return out;
+}
+
+TEST(XmlParserEncoding, Utf16WithByteOrderMark)
+{
+    const std::u16string doc = u"\uFEFF<a v='\u00E9'>h\u00E9\u4E2D</a>";
+    for (bool bigEndian : {false, true}) {
+        const Parsed p = Parse(Utf16(doc, bigEndian));
+        ASSERT_TRUE(p.result) << p.result.Description();
+        EXPECT_EQ(p.log, "<a v=\xC3\xA9>'h\xC3\xA9\xE4\xB8\xAD'</>") << bigEndian;
+    }
+}
+
+TEST(XmlParserEncoding, Utf16WithoutMarkIsDetected)
+{
+    const Parsed p = Parse(Utf16(u"<?xml version='1.0' encoding='UTF-16'?><a>x</a>", false));
+    ASSERT_TRUE(p.result) << p.result.Description();
+    EXPECT_EQ(p.log, "<a>'x'</>");
+}
+
+TEST(XmlParserEncoding, Latin1Declaration)
+{
+    const Parsed p = Parse("<?xml version='1.0' encoding='ISO-8859-1'?><a v='\xE9'>caf\xE9</a>");
+    ASSERT_TRUE(p.result) << p.result.Description();
+    EXPECT_EQ(p.log, "<a v=\xC3\xA9>'caf\xC3\xA9'</>");
+}
+
+TEST(XmlParserEncoding, Utf8ByteOrderMarkIsSkipped)
+{
+    const Parsed p = Parse("\xEF\xBB\xBF<a>\xE2\x82\xAC</a>");
+    ASSERT_TRUE(p.result) << p.result.Description();
+    EXPECT_EQ(p.log, "<a>'\xE2\x82\xAC'</>");
+}
+
+TEST(XmlParserEncoding, BytesInvalidInDeclaredEncoding)
+{
+    const Parsed p = Parse("<?xml version='1.0' encoding='EUC-JP'?>\n<a>\xFF\xFF</a>");
+    EXPECT_EQ(p.result.status, XmlStatus::EncodingError) << p.result.Description();
+    EXPECT_GE(p.result.line, 1);
+    EXPECT_NE(p.result.found.find("0xFF"), std::string::npos) << p.result.found;
+}
+
+// ---------------------------------------------------------------------------
+// Files.
+
+TEST(XmlParserFile, ReadsAcrossBlocks)
+{
+    // Bigger than one block of input, with a multi-byte character and a long text
+    // that both cross block boundaries somewhere.
+    std::string doc = "<r>";
+    std::string expected = "<r>";
+    for (int i = 0; i < 40000; ++i) {
+        doc += "<e n='" + std::to_string(i) + "'>\xC3\xA9t</e>";
+        expected += "<e n=" + std::to_string(i) + ">'\xC3\xA9t'</>";
+    }
+    const std::string longText(3 << 20, 'x');
+    doc += "<long>" + longText + "</long></r>";
+    expected += "<long>'" + longText + "'</></>";
+    CTempDir dir;
+    WriteFile(dir.File("big.xml"), doc);
+    CRecorder recorder;
+    const XmlParseResult result = CXmlParser::ParseFile(dir.File("big.xml"), recorder);
+    ASSERT_TRUE(result) << result.Description();
+    EXPECT_TRUE(recorder.Log() == expected);
+}
+
+TEST(XmlParserFile, Utf16FileAcrossBlocks)
+{
+    std::u16string doc = u"\uFEFF<r>";
+    for (int i = 0; i < 100000; ++i)
+        doc += u"<e>\u00E9</e>";
+    doc += u"</r>";
+    CTempDir dir;
+    WriteFile(dir.File("u16.xml"), Utf16(doc, false));
+    CRecorder recorder;
+    const XmlParseResult result = CXmlParser::ParseFile(dir.File("u16.xml"), recorder);
+    ASSERT_TRUE(result) << result.Description();
+    EXPECT_EQ(recorder.m_elements, 100001u);
+    EXPECT_EQ(recorder.m_textTotal, 200000u);
+}
+
+TEST(XmlParserFile, MissingFileAndDirectory)
+{
+    CTempDir dir;
+    CRecorder recorder;
+    const XmlParseResult missing = CXmlParser::ParseFile(dir.File("none.xml"), recorder);
+    EXPECT_EQ(missing.status, XmlStatus::FileError);
+    EXPECT_EQ(missing.reason, "No such file or directory");
+    const XmlParseResult folder = CXmlParser::ParseFile(dir.Path(), recorder);
+    EXPECT_EQ(folder.status, XmlStatus::FileError);
+    EXPECT_EQ(folder.reason, "Is a directory");
+}
+
+TEST(XmlParserFile, NoPermission)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root reads any file";
+    CTempDir dir;
+    WriteFile(dir.File("secret.xml"), "<a/>");
+    chmod(dir.File("secret.xml").c_str(), 0);
+    CRecorder recorder;
+    const XmlParseResult result = CXmlParser::ParseFile(dir.File("secret.xml"), recorder);
+    EXPECT_EQ(result.status, XmlStatus::FileError);
+    EXPECT_EQ(result.reason, "Permission denied");
+}
+
+// ---------------------------------------------------------------------------
+// Safety: nothing outside the file is read; hostile files end in a clear error.
+
+TEST(XmlParserSafety, ExternalEntityFileIsNeverRead)
+{
+    CTempDir dir;
+    const std::string secret = dir.File("secret.txt");
+    WriteFile(secret, "TOP-SECRET-CONTENT");
+    WriteFile(dir.File("decls.dtd"), "<!ENTITY leak 'TOP-SECRET-CONTENT'>");
+    const std::string cases[] = {
+        "<!DOCTYPE a [<!ENTITY e SYSTEM 'file://" + secret + "'>]><a>&e;</a>",
+        "<!DOCTYPE a [<!ENTITY e SYSTEM '" + secret + "'>]><a>&e;</a>",
+        "<!DOCTYPE a [<!ENTITY e SYSTEM '" + secret + "'>]><a v='&e;'/>",
+        "<!DOCTYPE a [<!ENTITY % p SYSTEM '" + dir.File("decls.dtd") + "'> %p;]><a>&leak;</a>",
+        "<!DOCTYPE a SYSTEM '" + dir.File("decls.dtd") + "'><a>&leak;</a>",
+    };
+    for (const std::string& xml : cases) {
+        const Parsed p = Parse(xml);
+        EXPECT_EQ(p.result.status, XmlStatus::EntityError) << xml << "\n" << p.result.Description();
+        EXPECT_EQ(p.log.find("SECRET"), std::string::npos) << xml;
+    }
+    const Parsed e = Parse(cases[1]);
+    EXPECT_EQ(e.result.found, "&e;");
+    EXPECT_EQ(e.result.expected, "an internal entity (external entities are not read)");
+    const Parsed pe = Parse(cases[3]);
+    EXPECT_EQ(pe.result.found, "%p;");
+}
+
+TEST(XmlParserSafety, HttpEntityIsNeverFetched)
+{
+    // A listening socket on loopback: the parser must not connect to it.
+    const int server = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    ASSERT_GE(server, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(server, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(listen(server, 4), 0);
+    socklen_t len = sizeof addr;
+    getsockname(server, reinterpret_cast<sockaddr*>(&addr), &len);
+    const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/x";
+
+    const Parsed content = Parse("<!DOCTYPE a [<!ENTITY e SYSTEM '" + url + "'>]><a>&e;</a>");
+    const Parsed dtd = Parse("<!DOCTYPE a SYSTEM '" + url + "'><a>&e;</a>");
+    const Parsed pe = Parse("<!DOCTYPE a [<!ENTITY % p SYSTEM '" + url + "'> %p;]><a/>");
+    EXPECT_EQ(content.result.status, XmlStatus::EntityError);
+    EXPECT_EQ(dtd.result.status, XmlStatus::EntityError);
+    EXPECT_EQ(pe.result.status, XmlStatus::EntityError);
+
+    const int client = accept(server, nullptr, nullptr);
+    EXPECT_LT(client, 0) << "the parser connected to " << url;
+    if (client >= 0)
+        close(client);
+    close(server);
+}
+
+TEST(XmlParserSafety, BillionLaughs)
+{
+    std::string xml = "<?xml version='1.0'?>\n<!DOCTYPE lolz [\n<!ENTITY lol0 'lol'>\n";
+    for (int i = 1; i <= 9; ++i) {
+        xml += "<!ENTITY lol" + std::to_string(i) + " '";
+        for (int j = 0; j < 10; ++j)
+            xml += "&lol" + std::to_string(i - 1) + ";";
+        xml += "'>\n";
+    }
+    xml += "]>\n<lolz>&lol9;</lolz>\n";
+    CRecorder recorder;
+    const XmlParseResult result = CXmlParser::ParseBuffer(xml, recorder);
+    EXPECT_EQ(result.status, XmlStatus::AmplificationError) << result.Description();
+    EXPECT_LT(recorder.m_textTotal, size_t(100) << 20);
+}
+
+TEST(XmlParserSafety, QuadraticBlowUpInText)
+{
+    // One 100,000-character entity referenced 10,000 times: a gigabyte of text.
+    const std::string xml = "<!DOCTYPE a [<!ENTITY e '" + std::string(100000, 'x') + "'>]><a>" + [] {
+        std::string refs;
+        for (int i = 0; i < 10000; ++i)
+            refs += "&e;";
+        return refs;
+    }() + "</a>";
+    CRecorder recorder;
+    const XmlParseResult result = CXmlParser::ParseBuffer(xml, recorder);
+    EXPECT_EQ(result.status, XmlStatus::AmplificationError) << result.Description();
+    EXPECT_EQ(result.line, 1);
+    EXPECT_NE(result.found.find("entity references expanding"), std::string::npos);
+    EXPECT_EQ(result.expected, "at most 100 times as much text as input");
+    // Stopped near the limit: 100 times the input, not the whole gigabyte.
+    EXPECT_LT(recorder.m_textTotal, 100 * xml.size() + (1 << 20));
+}
+
+TEST(XmlParserSafety, QuadraticBlowUpInAttributes)
+{
+    // Attribute values are expanded inside libxml2 before any callback: a thousand
+    // values of 5 MB each must be stopped while they are being expanded.
+    std::string xml = "<!DOCTYPE a [<!ENTITY e '" + std::string(100000, 'x') + "'>]><a";
+    for (int i = 0; i < 1000; ++i) {
+        xml += " a" + std::to_string(i) + "='";
+        for (int j = 0; j < 50; ++j)
+            xml += "&e;";
+        xml += "'";
+    }
+    xml += "/>";
+    CRecorder recorder;
+    const XmlParseResult result = CXmlParser::ParseBuffer(xml, recorder);
+    EXPECT_EQ(result.status, XmlStatus::AmplificationError) << result.Description();
+    EXPECT_EQ(recorder.m_elements, 0u);
+}
+
+TEST(XmlParserSafety, ModestEntityUseLoads)
+{
+    // Expansion below the guard's floor is always fine.
+    std::string xml = "<!DOCTYPE a [<!ENTITY e '" + std::string(1000, 'x') + "'>]><a>";
+    for (int i = 0; i < 1000; ++i)
+        xml += "&e;";
+    xml += "</a>";
+    CRecorder recorder;
+    const XmlParseResult result = CXmlParser::ParseBuffer(xml, recorder);
+    ASSERT_TRUE(result) << result.Description();
+    EXPECT_EQ(recorder.m_textTotal, 1000000u);
+}
+
+TEST(XmlParserSafety, DeepNesting)
+{
+    constexpr int kDepth = 100000;
+    std::string xml;
+    xml.reserve(kDepth * 7 + 1);
+    for (int i = 0; i < kDepth; ++i)
+        xml += "<a>";
+    xml += "x";
+    for (int i = 0; i < kDepth; ++i)
+        xml += "</a>";
+    CRecorder recorder;
+    const XmlParseResult result = CXmlParser::ParseBuffer(xml, recorder);
+    ASSERT_TRUE(result) << result.Description();
+    EXPECT_EQ(recorder.m_maxDepth, kDepth);
+    EXPECT_EQ(recorder.m_depth, 0);
+    EXPECT_EQ(recorder.m_textTotal, 1u);
+}
+
+TEST(XmlParserSafety, DeepNestingInsideAnEntity)
+{
+    // libxml2 parses an entity's replacement text with its other parser; deep markup
+    // there must not overflow the stack either.
+    constexpr int kDepth = 100000;
+    std::string markup;
+    for (int i = 0; i < kDepth; ++i)
+        markup += "<a>";
+    for (int i = 0; i < kDepth; ++i)
+        markup += "</a>";
+    CRecorder recorder;
+    const XmlParseResult result =
+        CXmlParser::ParseBuffer("<!DOCTYPE r [<!ENTITY e '" + markup + "'>]><r>&e;</r>", recorder);
+    ASSERT_TRUE(result) << result.Description();
+    EXPECT_EQ(recorder.m_maxDepth, kDepth + 1);
+}
+
+TEST(XmlParserLimits, NestingDeeperThanTheLimit)
+{
+    constexpr int kDepth = 1'000'001;
+    std::string xml;
+    xml.reserve(kDepth * 3 + 2);
+    for (int i = 0; i < kDepth; ++i)
+        xml += "<a>";
+    CRecorder recorder;
+    const XmlParseResult result = CXmlParser::ParseBuffer(xml, recorder);
+    EXPECT_EQ(result.status, XmlStatus::LimitError) << result.Description();
+    EXPECT_EQ(result.found, "elements nested more than 1000000 levels deep");
+    EXPECT_EQ(recorder.m_maxDepth, kDepth - 1);
+}
+
+TEST(XmlParserLimits, AttributeValueOverTheParsersLimit)
+{
+    // libxml2 refuses a start tag it cannot find the end of within 10 MB.
+    const Parsed p = Parse("<a v='" + std::string(11'000'000, 'y') + "'/>");
+    EXPECT_EQ(p.result.status, XmlStatus::LimitError) << p.result.Description();
+    EXPECT_EQ(p.result.line, 1);
+    EXPECT_EQ(p.result.found, "a start tag longer than 10000000 bytes");
+    EXPECT_EQ(p.result.expected, "a shorter start tag (the parser's limit)");
+}
+
+TEST(XmlParserLimits, ExpandedAttributeValueOverTheParsersLimit)
+{
+    // (The comment makes the input big enough that the amplification guard allows it.)
+    std::string xml =
+        "<!DOCTYPE a [<!ENTITY e '" + std::string(100000, 'x') + "'>]><!--" + std::string(200000, 'c') + "--><a v='";
+    for (int i = 0; i < 120; ++i)
+        xml += "&e;";
+    xml += "'/>";
+    const Parsed p = Parse(xml);
+    EXPECT_EQ(p.result.status, XmlStatus::LimitError) << p.result.Description();
+    EXPECT_EQ(p.result.found, "an attribute value longer than 10000000 bytes");
+}
+
+TEST(XmlParserLimits, TooManyAttributesOnOneElement)
+{
+    std::string xml = "<a";
+    for (int i = 0; i <= 50000; ++i)
+        xml += " a" + std::to_string(i) + "='1'";
+    xml += "/>";
+    const Parsed p = Parse(xml);
+    EXPECT_EQ(p.result.status, XmlStatus::LimitError) << p.result.Description();
+    EXPECT_EQ(p.result.found, "a start tag with more than 50000 attributes");
+    EXPECT_EQ(p.log, "");
+}
+
+// The text in another encoding, by the C library's iconv.
+std::string Encode(const std::string& utf8, const char* encoding)
+{
+    iconv_t cd = iconv_open(encoding, "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return {};
+    std::string out(utf8.size() * 4 + 8, '\0');
+    char* in = const_cast<char*>(utf8.data());
+    size_t inLeft = utf8.size();
+    char* o = out.data();
+    size_t outLeft = out.size();
+    iconv(cd, &in, &inLeft, &o, &outLeft);
+    iconv_close(cd);
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
+TEST(XmlParserLimits, AttributesCountedInEveryEncoding)
+{
+    // Markup in UTF-16 or EBCDIC does not use ASCII's bytes; it is decoded for the count.
+    auto tag = [](int count) {
+        std::string xml = "<a";
+        for (int i = 0; i < count; ++i)
+            xml += " a" + std::to_string(i) + "='1'";
+        return xml + "/>";
+    };
+    const std::string utf16Many = "\xFF\xFE" + Encode(tag(50001), "UTF-16LE");
+    const std::string ebcdicMany = Encode("<?xml version='1.0' encoding='IBM037'?>" + tag(50001), "IBM037");
+    ASSERT_FALSE(ebcdicMany.empty());
+    EXPECT_EQ(Parse(utf16Many).result.status, XmlStatus::LimitError);
+    EXPECT_EQ(Parse(ebcdicMany).result.status, XmlStatus::LimitError);
+
+    const Parsed ebcdic = Parse(Encode("<?xml version='1.0' encoding='IBM037'?><a b='\xC3\xA9'>x=y</a>", "IBM037"));
+    ASSERT_TRUE(ebcdic.result) << ebcdic.result.Description();
+    EXPECT_EQ(ebcdic.log, "<a b=\xC3\xA9>'x=y'</>");
+    // UTF-16 text whose code units hold the bytes of '<' and '=' (U+4E3C, U+4E3D).
+    std::string cjk = "\xFF\xFE" + Encode("<a>\xE4\xB8\xBC", "UTF-16LE");
+    for (int i = 0; i < 60000; ++i)
+        cjk += Encode("\xE4\xB8\xBD", "UTF-16LE");
+    cjk += Encode("</a>", "UTF-16LE");
+    EXPECT_TRUE(Parse(cjk).result);
+}
+
+TEST(XmlParserLimits, TooManyAttributesInsideAnEntity)
+{
+    std::string tag = "<b";
+    for (int i = 0; i <= 50000; ++i)
+        tag += " a" + std::to_string(i) + "='1'";
+    tag += "/>";
+    const Parsed p = Parse("<!DOCTYPE a [<!ENTITY e \"" + tag + "\">]><a>&e;&e;</a>");
+    EXPECT_EQ(p.result.status, XmlStatus::LimitError) << p.result.Description();
+}
+
+TEST(XmlParserLimits, ManyAttributesBelowTheLimitLoad)
+{
+    // Equals signs in comments, CDATA, values and the DTD are not attributes.
+    std::string xml = "<!DOCTYPE a [<!ATTLIST a x CDATA '=='><!-- = -->]><a";
+    for (int i = 0; i < 2000; ++i)
+        xml += " a" + std::to_string(i) + "='=='";
+    xml += "><!-- ==== --><![CDATA[====]]></a>";
+    CRecorder recorder;
+    const XmlParseResult result = CXmlParser::ParseBuffer(xml, recorder);
+    ASSERT_TRUE(result) << result.Description();
+    EXPECT_EQ(recorder.m_elements, 1u);
+}
+
+TEST(XmlParserLimits, NameTooLong)
+{
+    const Parsed p = Parse("<" + std::string(60000, 'n') + "/>");
+    EXPECT_EQ(p.result.status, XmlStatus::LimitError) << p.result.Description();
+    EXPECT_EQ(p.result.found, "a name longer than 50000 characters");
+}
+
+// ---------------------------------------------------------------------------
+// The handler.
+
+class CThrowingHandler : public CRecorder {
+public:
+    void StartElement(std::string_view name, const XmlAttribute* attributes, size_t count) override
+    {
+        if (++m_starts == 3)
+            throw std::bad_alloc();
+        CRecorder::StartElement(name, attributes, count);
+    }
+    int m_starts = 0;
+};
+
+TEST(XmlParser, HandlerExceptionStopsTheParseAndReachesTheCaller)
+{
+    CThrowingHandler handler;
+    EXPECT_THROW(CXmlParser::ParseBuffer("<a><b/><c/><d/><e/></a>", handler), std::bad_alloc);
+    EXPECT_EQ(handler.m_starts, 3);
+    EXPECT_EQ(handler.Log(), "<a><b></>");
+}
+
+TEST(XmlParser, NothingIsDeliveredAfterAnError)
+{
+    const Parsed p = Parse("<a><b/>&foo;<c/>text</a>");
+    EXPECT_EQ(p.result.status, XmlStatus::EntityError);
+    EXPECT_EQ(p.log, "<a><b></>");
+}
+
+} // namespace
