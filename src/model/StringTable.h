@@ -122,4 +122,14 @@ inline constexpr char kCliFormat[] = "Load FILE and write it in the editor's sav
 inline constexpr char kCliOutput[] = "Write the formatted document to OUT (atomically) instead of standard output.";
 inline constexpr char kCliFileArg[] = "The XML file to open.";
 
+// Command line, continued (our own).
+inline constexpr char kCliOutputName[] = "OUT";
+inline constexpr char kCliCannotWriteOutput[] = "Cannot write to standard output: %s.";
+inline constexpr char kCliFormatNeedsOneFile[] = "--format needs exactly one FILE.";
+inline constexpr char kCliOutputNeedsFormat[] = "-o needs --format.";
+
+// Property pane: deleting rows; recent files in the File menu (our own: "&1 path").
+inline constexpr char kDeletePropertyAsk[] = "Are you sure, you want to delete selected property?";
+inline constexpr char kRecentFileEntry[] = "&%d %s";
+
 }  // namespace str

@@ -1,7 +1,9 @@
 #pragma once
-// Where the writer's bytes go: an atomic file replacement or standard output.
+// Where the writer's bytes go: an atomic file replacement or standard output,
+// reached through one large buffer so that the target sees few, big writes.
 
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -13,26 +15,121 @@ public:
     virtual bool Write(const char* data, size_t size) = 0;
 };
 
+// Collects the writer's small pieces in one large block and hands them on to the
+// target in big writes. Appending is inline (a bounds test and a copy); the refill
+// path is out of line. Nothing reaches the target before the block is full or
+// Flush is called; the destructor does not flush.
+class CBufferedSink : public IByteSink {
+public:
+    static constexpr size_t kDefaultCapacity = size_t(1) << 20;
+
+    explicit CBufferedSink(IByteSink& target, size_t capacity = kDefaultCapacity);
+    ~CBufferedSink() override;
+    CBufferedSink(const CBufferedSink&) = delete;
+    CBufferedSink& operator=(const CBufferedSink&) = delete;
+
+    bool Write(const char* data, size_t size) override
+    {
+        Append(data, size);
+        return m_ok;
+    }
+
+    void Append(const char* data, size_t size)
+    {
+        if (size <= static_cast<size_t>(m_end - m_pos)) {
+            std::memcpy(m_pos, data, size);
+            m_pos += size;
+        } else {
+            AppendSlow(data, size);
+        }
+    }
+    void Append(std::string_view text) { Append(text.data(), text.size()); }
+    void Append(char c)
+    {
+        if (m_pos != m_end)
+            *m_pos++ = c;
+        else
+            AppendSlow(&c, 1);
+    }
+    // count blanks; long runs (very deep indentation) go to the target from a constant
+    // block of blanks, without being built in memory.
+    static constexpr size_t kLongBlankRun = 4 * 1024;
+    void AppendBlanks(size_t count)
+    {
+        if (count <= static_cast<size_t>(m_end - m_pos) && count < kLongBlankRun) {
+            std::memset(m_pos, ' ', count);
+            m_pos += count;
+        } else {
+            AppendBlanksSlow(count);
+        }
+    }
+
+    // Room for size bytes to be written straight into the block (handing on what it
+    // holds first when needed), or nullptr when size exceeds the block. End with
+    // Commit(the end of what was written), before any other call.
+    char* Reserve(size_t size)
+    {
+        if (size <= static_cast<size_t>(m_end - m_pos))
+            return m_pos;
+        return ReserveSlow(size);
+    }
+    void Commit(char* end) { m_pos = end; }
+
+    // Hands everything collected so far to the target. False when any write failed.
+    bool Flush();
+    bool Ok() const { return m_ok; }
+    // Bytes accepted so far, handed on or not.
+    size_t BytesWritten() const { return m_handedOn + static_cast<size_t>(m_pos - m_buffer.get()); }
+
+private:
+    void AppendSlow(const char* data, size_t size);
+    void AppendBlanksSlow(size_t count);
+    char* ReserveSlow(size_t size);
+    void Hand(const char* data, size_t size);
+
+    IByteSink& m_target;
+    std::unique_ptr<char[]> m_buffer;
+    char* m_pos;
+    char* m_end;
+    size_t m_handedOn = 0;
+    bool m_ok = true;
+};
+
 // Writes a temporary file beside the target and renames it over the target on
 // Commit, keeping the target's permissions; until then the old file is untouched.
-// Dropping an uncommitted file discards the temporary.
+// Commit flushes and syncs the temporary to the disk before the rename, so a crash
+// leaves either the old file or the complete new one. Dropping an uncommitted file
+// discards the temporary.
 class CAtomicFile : public IByteSink {
 public:
     CAtomicFile();
     ~CAtomicFile() override;
-    bool Open(const std::string& path);  // false: see ErrorString
+    CAtomicFile(const CAtomicFile&) = delete;
+    CAtomicFile& operator=(const CAtomicFile&) = delete;
+
+    bool Open(const std::string& path); // false: see ErrorString
     bool Write(const char* data, size_t size) override;
-    bool Commit();  // flush, fsync, rename; false: see ErrorString (the old file stays)
+    bool Commit(); // flush, fsync, rename; false: see ErrorString (the old file stays)
+    // The system's reason for the first failure, e.g. "No such file or directory".
     const std::string& ErrorString() const { return m_error; }
 
 private:
+    void Fail(std::string reason);
+
     struct Impl;
     std::unique_ptr<Impl> m_d;
     std::string m_error;
 };
 
+// Standard output, written unbuffered (put a CBufferedSink in front).
 class CStdoutSink : public IByteSink {
 public:
     bool Write(const char* data, size_t size) override;
     bool Flush();
+    // The system's reason for the first failure, e.g. "No space left on device".
+    const std::string& ErrorString() const { return m_error; }
+
+private:
+    bool m_ok = true;
+    std::string m_error;
 };

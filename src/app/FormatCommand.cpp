@@ -1,0 +1,44 @@
+#include "app/FormatCommand.h"
+
+#include <memory>
+
+#include "model/StringTable.h"
+#include "model/XMLEditorDoc.h"
+#include "platform/FileSink.h"
+#include "platform/Prompt.h"
+#include "platform/TextServices.h"
+#include "platform/TreeStore.h"
+
+namespace {
+struct CLoadedDocument {
+    CTreeStore tree;
+    CXMLEditorDoc doc{tree};
+};
+} // namespace
+
+int RunFormatCommand(const std::string& in, const std::optional<std::string>& out)
+{
+    // The document is kept until the process ends, which follows the command at once:
+    // the system takes a large document's memory back in one go, where freeing its
+    // records one by one would cost a tenth of the whole run. A later call frees the
+    // previous one. (Held by a static, so leak checkers see it as still in use.)
+    static std::unique_ptr<CLoadedDocument>* s_kept = new std::unique_ptr<CLoadedDocument>;
+    s_kept->reset();
+    *s_kept = std::make_unique<CLoadedDocument>();
+    CXMLEditorDoc& doc = (*s_kept)->doc;
+
+    if (!doc.LoadXMLFile(in))
+        return 1; // the loader has said why, as the editor would
+    if (out)
+        return doc.OnSaveDocument(*out) ? 0 : 1;
+
+    CStdoutSink stdoutSink;
+    CBufferedSink buffered(stdoutSink);
+    doc.Serialize(buffered);
+    if (!buffered.Flush() || !stdoutSink.Flush()) {
+        Prompt().MessageBox(text::Format(str::kCliCannotWriteOutput, {stdoutSink.ErrorString()}), MsgButtons::Ok,
+                            MsgIcon::Error);
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,81 @@
+#!/bin/sh
+# The headless format command as a user runs it: bytes on standard output or in
+# the -o file, exit status, messages on standard error. No display is needed.
+#   format_test.sh path/to/veltrin
+set -u
+VELTRIN=$1
+dir=$(mktemp -d "${TMPDIR:-/tmp}/veltrin-cli-XXXXXX") || exit 1
+trap 'rm -rf "$dir"' EXIT
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+run() { env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$VELTRIN" "$@"; }
+
+# The catalogue example: its saved form, byte for byte.
+printf '%s' '<?xml version="1.0"?>
+<catalog version="1"><book lang="en" id="b1">XML &amp; You</book>
+  <empty flag="on"/>
+  <note>Hello<br/>World</note></catalog>' >"$dir/catalog.xml"
+printf '<catalog version="1">\r\n    <book id="b1" lang="en">XML &amp; You</book>\r\n    <empty flag="on"></empty>\r\n\r\n    <note>\r\n        Hello\r\n        <br></br>\r\n\r\n        World\r\n    </note>\r\n</catalog>\r\n' >"$dir/expected.xml"
+
+run --format "$dir/catalog.xml" >"$dir/out.xml" 2>"$dir/err.txt"
+status=$?
+[ $status -eq 0 ] || fail "format: exit status $status"
+cmp -s "$dir/out.xml" "$dir/expected.xml" || fail "format: standard output differs from the expected bytes"
+[ -s "$dir/err.txt" ] && fail "format: unexpected message: $(cat "$dir/err.txt")"
+
+run --format "$dir/catalog.xml" -o "$dir/saved.xml" >"$dir/out.txt" 2>"$dir/err.txt"
+status=$?
+[ $status -eq 0 ] || fail "format -o: exit status $status"
+cmp -s "$dir/saved.xml" "$dir/expected.xml" || fail "format -o: the file differs from the expected bytes"
+[ -s "$dir/out.txt" ] && fail "format -o: unexpected standard output"
+
+# Its own output formats to the same bytes.
+run --format "$dir/saved.xml" >"$dir/again.xml" 2>/dev/null
+cmp -s "$dir/again.xml" "$dir/expected.xml" || fail "format of the saved file differs"
+
+# In place: the file is read completely before it is replaced.
+cp "$dir/catalog.xml" "$dir/inplace.xml"
+run --format "$dir/inplace.xml" -o "$dir/inplace.xml" 2>/dev/null || fail "in place: exit status $?"
+cmp -s "$dir/inplace.xml" "$dir/expected.xml" || fail "in place: the file differs from the expected bytes"
+
+# A broken file: status 1, the editor's message on standard error, nothing on standard output.
+printf '<a>\n<b></a>\n' >"$dir/broken.xml"
+run --format "$dir/broken.xml" >"$dir/out.txt" 2>"$dir/err.txt"
+status=$?
+[ $status -eq 1 ] || fail "broken: exit status $status"
+grep -q '^Error on line 2\. Found .* while expecting ' "$dir/err.txt" || fail "broken: message: $(cat "$dir/err.txt")"
+[ -s "$dir/out.txt" ] && fail "broken: unexpected standard output"
+
+# A missing file.
+run --format "$dir/missing.xml" >"$dir/out.txt" 2>"$dir/err.txt"
+status=$?
+[ $status -eq 1 ] || fail "missing: exit status $status"
+grep -qF "Cannot open the file \"$dir/missing.xml\"" "$dir/err.txt" || fail "missing: message: $(cat "$dir/err.txt")"
+
+# A save that cannot happen: status 1 and the save message.
+run --format "$dir/catalog.xml" -o "$dir/no/such/out.xml" >/dev/null 2>"$dir/err.txt"
+status=$?
+[ $status -eq 1 ] || fail "unsavable: exit status $status"
+expected="Cannot save the file \"$dir/no/such/out.xml\": No such file or directory. The file on disk was not changed."
+[ "$(cat "$dir/err.txt")" = "$expected" ] || fail "unsavable: message: $(cat "$dir/err.txt")"
+
+# Standard output that cannot be written.
+if [ -w /dev/full ]; then
+    run --format "$dir/catalog.xml" >/dev/full 2>"$dir/err.txt"
+    status=$?
+    [ $status -eq 1 ] || fail "full: exit status $status"
+    grep -qF 'Cannot write to standard output: No space left on device.' "$dir/err.txt" ||
+        fail "full: message: $(cat "$dir/err.txt")"
+fi
+
+# Help, version and usage errors.
+run --help >"$dir/out.txt" 2>&1 || fail "help: exit status $?"
+grep -q -- '--format' "$dir/out.txt" || fail "help: no --format"
+[ "$(run --version 2>&1)" = "Veltrin $2" ] || fail "version: $(run --version 2>&1)"
+run --format >/dev/null 2>&1
+[ $? -eq 2 ] || fail "format without a file: not a usage error"
+run --no-such-option >/dev/null 2>&1
+[ $? -eq 2 ] || fail "unknown option: not a usage error"
+
+[ $failures -eq 0 ] && echo "all format command checks passed"
+exit $failures

@@ -1,0 +1,452 @@
+// The writer: the save format byte for byte, escaping, the write-back before a
+// save, and atomic saving through the document.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <initializer_list>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+#include "model/StringTable.h"
+#include "model/XMLEditorDoc.h"
+#include "model/XMLItem.h"
+#include "platform/FileSink.h"
+#include "platform/Prompt.h"
+#include "platform/TextServices.h"
+#include "platform/TreeStore.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+using Props = std::initializer_list<std::pair<const char*, const char*>>;
+
+// Items as the loader and the item commands make them.
+TreeItem AddElement(CTreeStore& tree, TreeItem parent, std::string_view name, Props props = {})
+{
+    const TreeItem item = tree.InsertItem(name, kImageElementClosed, kImageElementOpen, parent);
+    auto* record = new CXMLItem(name);
+    for (const auto& [n, v] : props)
+        record->SetProperty(n, v, true);
+    tree.SetItemData(item, reinterpret_cast<uintptr_t>(record));
+    return item;
+}
+
+TreeItem AddText(CTreeStore& tree, TreeItem parent, std::string_view text)
+{
+    const TreeItem item = tree.InsertItem(text, kImageText, kImageText, parent);
+    tree.SetBold(item, true);
+    return item;
+}
+
+class CStringSink : public IByteSink {
+public:
+    bool Write(const char* data, size_t size) override
+    {
+        m_bytes.append(data, size);
+        return true;
+    }
+    std::string m_bytes;
+};
+
+// Counts the bytes and keeps only the first and last few: for outputs too big to hold.
+class CCountingSink : public IByteSink {
+public:
+    bool Write(const char* data, size_t size) override
+    {
+        m_count += size;
+        if (m_head.size() < kKeep)
+            m_head.append(data, std::min(size, kKeep - m_head.size()));
+        if (size >= kKeep) {
+            m_tail.assign(data + size - kKeep, kKeep);
+        } else {
+            m_tail.append(data, size);
+            if (m_tail.size() > kKeep)
+                m_tail.erase(0, m_tail.size() - kKeep);
+        }
+        return true;
+    }
+    const std::string& Tail() const { return m_tail; }
+    static constexpr size_t kKeep = 64;
+    size_t m_count = 0;
+    std::string m_head, m_tail;
+};
+
+class WriterTest : public ::testing::Test {
+protected:
+    std::string Save()
+    {
+        CStringSink sink;
+        EXPECT_TRUE(m_doc.SaveTree(sink));
+        return sink.m_bytes;
+    }
+
+    CTreeStore m_tree;
+    CXMLEditorDoc m_doc{m_tree}; // frees the records
+};
+
+// The worked example of the save format.
+void BuildCatalog(CTreeStore& tree)
+{
+    const TreeItem catalog = AddElement(tree, {}, "catalog", {{"version", "1"}});
+    const TreeItem book = AddElement(tree, catalog, "book", {{"lang", "en"}, {"id", "b1"}});
+    AddText(tree, book, "XML & You");
+    AddElement(tree, catalog, "empty", {{"flag", "on"}});
+    const TreeItem note = AddElement(tree, catalog, "note");
+    AddText(tree, note, "Hello");
+    AddElement(tree, note, "br");
+    AddText(tree, note, "World");
+}
+
+const char kCatalogSaved[] = "<catalog version=\"1\">\r\n"
+                             "    <book id=\"b1\" lang=\"en\">XML &amp; You</book>\r\n"
+                             "    <empty flag=\"on\"></empty>\r\n"
+                             "\r\n"
+                             "    <note>\r\n"
+                             "        Hello\r\n"
+                             "        <br></br>\r\n"
+                             "\r\n"
+                             "        World\r\n"
+                             "    </note>\r\n"
+                             "</catalog>\r\n";
+
+} // namespace
+
+TEST_F(WriterTest, WorkedExample)
+{
+    BuildCatalog(m_tree);
+    EXPECT_EQ(Save(), kCatalogSaved);
+}
+
+TEST(EscapeEntities, Table)
+{
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"plain text", "plain text"},
+        {"XML & You", "XML &amp; You"},
+        {"a<b>c", "a&lt;b&gt;c"},
+        {"it's \"quoted\"", "it&apos;s &quot;quoted&quot;"},
+        {"&amp;", "&amp;amp;"}, // a reference in the text is text: written so it reads back the same
+        {"&lt;&", "&amp;lt;&amp;"},
+        {"line\r\nnext", "line&#13;\nnext"},            // CR would come back as LF
+        {"tab\there\nnew line", "tab\there\nnew line"}, // text keeps TAB and LF
+        {"caf\xC3\xA9 \xE6\xBC\xA2\xE5\xAD\x97 \xF0\x9F\x98\x80",
+         "caf\xC3\xA9 \xE6\xBC\xA2\xE5\xAD\x97 \xF0\x9F\x98\x80"},
+        {"\xC3\xA9<\xF0\x9F\x98\x80>", "\xC3\xA9&lt;\xF0\x9F\x98\x80&gt;"},
+        {"&&&", "&amp;&amp;&amp;"},
+    };
+    for (const Case& c : cases) {
+        std::string s = c.in;
+        CXMLEditorDoc::EscapeEntities(s);
+        EXPECT_EQ(s, c.out) << "input: " << c.in;
+    }
+}
+
+// Long texts are scanned many bytes at a time: a special character at any position,
+// near the end of a block or in the tail, is found.
+TEST(EscapeEntities, FindsSpecialsAtEveryPositionOfALongText)
+{
+    for (size_t pos = 0; pos < 48; ++pos) {
+        for (char special : {'&', '<', '>', '\'', '"', '\r'}) {
+            std::string s(48, 'x');
+            s[pos] = special;
+            std::string expected = s;
+            CXMLEditorDoc::EscapeEntities(s);
+            std::string entity(1, special);
+            CXMLEditorDoc::EscapeEntities(entity);
+            expected.replace(pos, 1, entity);
+            ASSERT_EQ(s, expected) << "position " << pos << " char " << int(special);
+        }
+    }
+}
+
+TEST_F(WriterTest, EscapesLongPropertyValues)
+{
+    const std::string value = std::string(20, 'v') + "\t" + std::string(20, 'w') + "\n\"" + std::string(10, 'z');
+    const std::string text = std::string(30, 't') + "\r" + std::string(30, 'u') + "<";
+    AddText(m_tree, AddElement(m_tree, {}, "e", {{"v", value.c_str()}}), text);
+    EXPECT_EQ(Save(), "<e v=\"" + std::string(20, 'v') + "&#9;" + std::string(20, 'w') + "&#10;&quot;" +
+                          std::string(10, 'z') + "\">" + std::string(30, 't') + "&#13;" + std::string(30, 'u') +
+                          "&lt;</e>\r\n");
+}
+
+// The writer writes straight into the buffer when a line fits and through checked
+// appends when it does not: the bytes are the same whatever the buffer's size.
+TEST_F(WriterTest, SameBytesThroughAnyBufferSize)
+{
+    BuildCatalog(m_tree);
+    const TreeItem root = m_tree.GetRootItem();
+    AddText(m_tree, AddElement(m_tree, root, "long", {{"big", std::string(3000, '"').c_str()}}),
+            std::string(5000, '&'));
+    const std::string expected = Save();
+    for (size_t capacity : {1u, 7u, 64u, 4096u, 20000u}) {
+        CStringSink target;
+        CBufferedSink buffered(target, capacity);
+        EXPECT_TRUE(m_doc.SaveTree(buffered));
+        EXPECT_EQ(target.m_bytes, expected) << "capacity " << capacity;
+    }
+}
+
+TEST_F(WriterTest, EscapesPropertyValuesWithTabsAndLineBreaks)
+{
+    AddElement(m_tree, {}, "e",
+               {{"v", "a&b<c>d'e\"f\tg\nh\ri"}, {"w", "&amp;"}, {"x", "\xC3\xA9\xE6\xBC\xA2\xF0\x9F\x98\x80"}});
+    EXPECT_EQ(Save(), "<e v=\"a&amp;b&lt;c&gt;d&apos;e&quot;f&#9;g&#10;h&#13;i\" w=\"&amp;amp;\" "
+                      "x=\"\xC3\xA9\xE6\xBC\xA2\xF0\x9F\x98\x80\"></e>\r\n\r\n");
+}
+
+TEST_F(WriterTest, PropertiesInNameOrderWithEmptyValues)
+{
+    AddElement(m_tree, {}, "e", {{"b", "1"}, {"B", "2"}, {"_", "3"}, {"a", ""}, {"A", "5"}});
+    EXPECT_EQ(Save(), "<e A=\"5\" B=\"2\" _=\"3\" a=\"\" b=\"1\"></e>\r\n\r\n");
+}
+
+TEST_F(WriterTest, LabelsAndTextsAreEscaped)
+{
+    const TreeItem root = AddElement(m_tree, {}, "a&b");
+    AddText(m_tree, root, "x<y\r\n");
+    EXPECT_EQ(Save(), "<a&amp;b>x&lt;y&#13;\n</a&amp;b>\r\n");
+}
+
+// Which children go on lines of their own, and which stay on the element's line.
+TEST(WriterLayout, Table)
+{
+    struct Case {
+        const char* name;
+        void (*build)(CTreeStore&);
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"lone text stays on the line, however long",
+         [](CTreeStore& t) { AddText(t, AddElement(t, {}, "a"), std::string(5000, 'x')); }, nullptr}, // checked below
+        {"lone text keeps its blanks and line breaks",
+         [](CTreeStore& t) { AddText(t, AddElement(t, {}, "a"), "  two\nlines  "); }, "<a>  two\nlines  </a>\r\n"},
+        {"two texts each on a line",
+         [](CTreeStore& t) {
+             const TreeItem a = AddElement(t, {}, "a");
+             AddText(t, a, "one");
+             AddText(t, a, "two");
+         },
+         "<a>\r\n    one\r\n    two\r\n</a>\r\n"},
+        {"text then element",
+         [](CTreeStore& t) {
+             const TreeItem a = AddElement(t, {}, "a");
+             AddText(t, a, "one");
+             AddElement(t, a, "b");
+         },
+         "<a>\r\n    one\r\n    <b></b>\r\n\r\n</a>\r\n"},
+        {"element then text",
+         [](CTreeStore& t) {
+             const TreeItem a = AddElement(t, {}, "a");
+             AddElement(t, a, "b");
+             AddText(t, a, "one");
+         },
+         "<a>\r\n    <b></b>\r\n\r\n    one\r\n</a>\r\n"},
+        {"lone element child", [](CTreeStore& t) { AddText(t, AddElement(t, AddElement(t, {}, "a"), "b"), "t"); },
+         "<a>\r\n    <b>t</b>\r\n</a>\r\n"},
+        {"closing a deep branch closes every level",
+         [](CTreeStore& t) {
+             const TreeItem a = AddElement(t, {}, "a");
+             AddElement(t, AddElement(t, AddElement(t, a, "b"), "c"), "d");
+             AddElement(t, a, "e");
+         },
+         "<a>\r\n    <b>\r\n        <c>\r\n            <d></d>\r\n\r\n        </c>\r\n    </b>\r\n"
+         "    <e></e>\r\n\r\n</a>\r\n"},
+        {"empty tree is 0 bytes", [](CTreeStore&) {}, ""},
+        {"only the first top-level item",
+         [](CTreeStore& t) {
+             AddText(t, AddElement(t, {}, "first"), "1");
+             AddText(t, AddElement(t, {}, "second"), "2");
+         },
+         "<first>1</first>\r\n"},
+        {"a top-level text item is one line", [](CTreeStore& t) { AddText(t, {}, "Hello"); }, "Hello\r\n"},
+    };
+    for (const Case& c : cases) {
+        CTreeStore tree;
+        CXMLEditorDoc doc(tree);
+        c.build(tree);
+        CStringSink sink;
+        EXPECT_TRUE(doc.SaveTree(sink));
+        const std::string expected = c.expected ? c.expected : "<a>" + std::string(5000, 'x') + "</a>\r\n";
+        EXPECT_EQ(sink.m_bytes, expected) << c.name;
+    }
+}
+
+TEST_F(WriterTest, DeepTreeSavesWithoutRecursion)
+{
+    constexpr int kDepth = 100000;
+    TreeItem parent;
+    for (int d = 0; d < kDepth; ++d)
+        parent = AddElement(m_tree, parent, "e");
+    // The format's own size: an opening and a closing line per level, the innermost
+    // element "<e></e>" and an empty line. About 40 GB of mostly blanks, so only the
+    // ends are kept.
+    size_t expected = 0;
+    for (size_t d = 0; d + 1 < kDepth; ++d)
+        expected += (4 * d + 5) + (4 * d + 6);
+    expected += 4 * size_t(kDepth - 1) + 11;
+    CCountingSink sink;
+    ASSERT_TRUE(m_doc.SaveTree(sink));
+    EXPECT_EQ(sink.m_count, expected);
+    EXPECT_EQ(sink.m_head.substr(0, 20), "<e>\r\n    <e>\r\n      ");
+    const std::string tail = "\r\n        </e>\r\n    </e>\r\n</e>\r\n";
+    EXPECT_EQ(sink.Tail().substr(sink.Tail().size() - tail.size()), tail);
+}
+
+// ---- The write-back before a save ----
+
+namespace {
+class CFakePanes : public IDocumentPanes {
+public:
+    explicit CFakePanes(CTreeStore& tree) : m_tree(tree) {}
+    void StoreItemProperties(TreeItem item) override
+    {
+        m_stored.push_back(item);
+        // What the pane does: the rows replace the record's properties.
+        if (CXMLItem* record = CXMLEditorDoc::GetItemRecord(m_tree, item)) {
+            record->RemoveAllProperties();
+            record->SetProperty("edited", "yes", false);
+        }
+    }
+    void ForgetRememberedItem(TreeItem) override {}
+    CTreeStore& m_tree;
+    std::vector<TreeItem> m_stored;
+};
+} // namespace
+
+TEST_F(WriterTest, SerializeStoresTheSelectedItemsRowsFirst)
+{
+    const TreeItem root = AddElement(m_tree, {}, "a", {{"old", "1"}});
+    CFakePanes panes(m_tree);
+    m_doc.SetPanes(&panes);
+
+    CStringSink unselected;
+    m_doc.Serialize(unselected);
+    EXPECT_TRUE(panes.m_stored.empty()); // nothing selected: records written as they are
+    EXPECT_EQ(unselected.m_bytes, "<a old=\"1\"></a>\r\n\r\n");
+
+    m_tree.SelectItem(root);
+    CStringSink selected;
+    m_doc.Serialize(selected);
+    ASSERT_EQ(panes.m_stored.size(), 1u);
+    EXPECT_EQ(panes.m_stored[0], root);
+    EXPECT_EQ(selected.m_bytes, "<a edited=\"yes\"></a>\r\n\r\n");
+    m_doc.SetPanes(nullptr);
+}
+
+TEST_F(WriterTest, SerializeWithoutPanesWritesTheTree)
+{
+    BuildCatalog(m_tree);
+    m_tree.SelectItem(m_tree.GetRootItem());
+    CStringSink sink;
+    m_doc.Serialize(sink);
+    EXPECT_EQ(sink.m_bytes, kCatalogSaved);
+}
+
+// ---- Saving to a file ----
+
+TEST_F(WriterTest, SaveWritesTheFileAndClearsTheModifiedFlag)
+{
+    CTempDir dir;
+    const std::string path = dir.File("catalog.xml");
+    WriteFile(path, "old");
+    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+    BuildCatalog(m_tree);
+    m_doc.SetModifiedFlag(true);
+    CScriptedPrompt prompt;
+    CPromptScope scope(prompt);
+
+    EXPECT_TRUE(m_doc.OnSaveDocument(path));
+    EXPECT_EQ(ReadFile(path), kCatalogSaved);
+    EXPECT_FALSE(m_doc.IsModified());
+    EXPECT_EQ(m_doc.GetPathName(), path);
+    EXPECT_TRUE(prompt.m_shown.empty());
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST_F(WriterTest, SavingAnEmptyTreeGivesAnEmptyFile)
+{
+    CTempDir dir;
+    const std::string path = dir.File("new.xml");
+    EXPECT_TRUE(m_doc.OnSaveDocument(path));
+    EXPECT_EQ(ReadFile(path), "");
+}
+
+TEST_F(WriterTest, SaveToAMissingFolderSaysSoAndKeepsTheDocumentState)
+{
+    CTempDir dir;
+    const std::string path = dir.File("missing/catalog.xml");
+    BuildCatalog(m_tree);
+    m_doc.SetPathName("/old/path.xml");
+    m_doc.SetModifiedFlag(true);
+    CScriptedPrompt prompt;
+    CPromptScope scope(prompt);
+
+    EXPECT_FALSE(m_doc.OnSaveDocument(path));
+    ASSERT_EQ(prompt.m_shown.size(), 1u);
+    EXPECT_EQ(prompt.m_shown[0].text,
+              "Cannot save the file \"" + path + "\": No such file or directory. The file on disk was not changed.");
+    EXPECT_EQ(prompt.m_shown[0].buttons, MsgButtons::Ok);
+    EXPECT_EQ(prompt.m_shown[0].icon, MsgIcon::Error);
+    EXPECT_TRUE(m_doc.IsModified());
+    EXPECT_EQ(m_doc.GetPathName(), "/old/path.xml");
+}
+
+TEST_F(WriterTest, SaveThatFailsWhileWritingLeavesTheOldFile)
+{
+    CTempDir dir;
+    const std::string path = dir.File("catalog.xml");
+    const std::string old = "<old>contents</old>\r\n";
+    WriteFile(path, old);
+    // A document bigger than this process may write: the write fails part-way.
+    const TreeItem root = AddElement(m_tree, {}, "root");
+    for (int i = 0; i < 200; ++i)
+        AddText(m_tree, AddElement(m_tree, root, "item", {{"n", "some value"}}), "some text");
+    m_doc.SetModifiedFlag(true);
+    CScriptedPrompt prompt;
+    CPromptScope scope(prompt);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    auto* oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved;
+    limit.rlim_cur = 1024;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    const bool ok = m_doc.OnSaveDocument(path);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(prompt.Texts(), std::vector<std::string>{text::Format(str::kCannotSaveFile, {path, "File too large"})});
+    EXPECT_EQ(ReadFile(path), old);
+    EXPECT_TRUE(m_doc.IsModified());
+}
+
+TEST_F(WriterTest, SaveIntoAReadOnlyFolderLeavesTheOldFile)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "permissions do not stop root";
+    CTempDir dir;
+    const std::string sub = dir.File("ro");
+    ASSERT_EQ(mkdir(sub.c_str(), 0755), 0);
+    const std::string path = sub + "/catalog.xml";
+    WriteFile(path, "old");
+    ASSERT_EQ(chmod(sub.c_str(), 0555), 0);
+    BuildCatalog(m_tree);
+    CScriptedPrompt prompt;
+    CPromptScope scope(prompt);
+    EXPECT_FALSE(m_doc.OnSaveDocument(path));
+    chmod(sub.c_str(), 0755);
+    EXPECT_EQ(ReadFile(path), "old");
+    ASSERT_EQ(prompt.m_shown.size(), 1u);
+    EXPECT_EQ(prompt.m_shown[0].text.rfind("Cannot save the file \"" + path + "\": ", 0), 0u);
+}
