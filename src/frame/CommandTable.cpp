@@ -1,0 +1,170 @@
+#include "frame/CommandTable.h"
+
+#include "frame/MainFrame.h"
+#include "model/StringTable.h"
+#include "props/PropertyListView.h"
+#include "tree/LeftView.h"
+
+namespace {
+
+using F = CMainFrame;
+using T = CLeftView;
+using P = CPropertyListView;
+
+// In the order of the command ids. Routing: the active pane's handler if it has one,
+// otherwise the frame's (the application's and the document's commands, New, Open,
+// Save, Exit and About, are carried by the frame here).
+const CommandInfo kCommands[] = {
+    {cmd::kOtherProducts, str::kMenuOtherProducts, nullptr, ":/res/tb_other_products.svg", nullptr, false, nullptr,
+     nullptr, &F::OnOtherProducts},
+    {cmd::kDeleteProperty, str::kMenuDeleteProperty, "Ctrl+Del", ":/res/tb_delete_property.svg",
+     str::kPromptDeleteProperty, false, nullptr, &P::OnDeleteProperty, &F::OnDeleteProperty},
+    {cmd::kAddProperty, str::kMenuAddProperty, nullptr, ":/res/tb_add_property.svg", str::kPromptAddProperty, false,
+     &T::OnAddProperty, &P::OnAddProperty, &F::OnAddProperty},
+    {cmd::kDeleteAllProperties, str::kMenuDeleteAllProperties, nullptr, nullptr, str::kPromptDeleteAllProperties, false,
+     &T::OnDeleteAllProperties, nullptr, &F::OnDeleteAllProperties},
+    {cmd::kDeleteItem, str::kMenuDeleteItem, nullptr, ":/res/tb_delete_item.svg", str::kPromptDeleteItem, false,
+     &T::OnDeleteItem, nullptr, &F::OnDeleteItem},
+    {cmd::kInsertItem, str::kMenuInsertItem, "Ins", ":/res/tb_insert_item.svg", str::kPromptInsertItem, false,
+     &T::OnInsertItem, nullptr, &F::OnInsertItem},
+    {cmd::kFind, str::kMenuFind, "Ctrl+F", nullptr, str::kPromptFind, false, nullptr, nullptr, &F::OnFind},
+    {cmd::kExpandAll, str::kMenuExpandAll, nullptr, nullptr, str::kPromptExpandAll, false, nullptr, nullptr,
+     &F::OnExpandAll},
+    {cmd::kCollapseAll, str::kMenuCollapseAll, nullptr, nullptr, str::kPromptCollapseAll, false, nullptr, nullptr,
+     &F::OnCollapseAll},
+    {cmd::kParsePropertyString, str::kMenuParsePropertyString, nullptr, nullptr, str::kPromptParsePropertyString, false,
+     nullptr, &P::OnParsePropertyString, &F::OnParsePropertyString},
+    {cmd::kMoveItemUp, str::kMenuMoveItemUp, nullptr, ":/res/tb_move_up.svg", str::kPromptMoveItemUp, false, nullptr,
+     nullptr, &F::OnMoveItemUp},
+    {cmd::kMoveItemDown, str::kMenuMoveItemDown, nullptr, ":/res/tb_move_down.svg", str::kPromptMoveItemDown, false,
+     nullptr, nullptr, &F::OnMoveItemDown},
+    {cmd::kFileNew, str::kMenuNew, "Ctrl+N", ":/res/tb_new.svg", str::kPromptNew, false, nullptr, nullptr,
+     &F::OnFileNew},
+    {cmd::kFileOpen, str::kMenuOpen, "Ctrl+O", ":/res/tb_open.svg", str::kPromptOpen, false, nullptr, nullptr,
+     &F::OnFileOpen},
+    {cmd::kFileSave, str::kMenuSave, "Ctrl+S", ":/res/tb_save.svg", str::kPromptSave, false, nullptr, nullptr,
+     &F::OnFileSave},
+    {cmd::kFileSaveAs, str::kMenuSaveAs, nullptr, nullptr, str::kPromptSaveAs, false, nullptr, nullptr,
+     &F::OnFileSaveAs},
+    // Ctrl+Insert copies; Add property has no key.
+    {cmd::kEditCopy, str::kMenuCopy, "Ctrl+C;Ctrl+Ins", ":/res/tb_copy.svg", str::kPromptCopy, false, nullptr, nullptr,
+     &F::OnEditCopy},
+    {cmd::kEditCut, str::kMenuCut, "Ctrl+X;Shift+Del", ":/res/tb_cut.svg", str::kPromptCut, false, nullptr, nullptr,
+     &F::OnEditCut},
+    {cmd::kEditPaste, str::kMenuPaste, "Ctrl+V;Shift+Ins", ":/res/tb_paste.svg", str::kPromptPaste, false, nullptr,
+     nullptr, &F::OnEditPaste},
+    // No object handles Undo: its keys do nothing.
+    {cmd::kEditUndo, nullptr, "Alt+Backspace;Ctrl+Z", nullptr, str::kPromptUndo, false, nullptr, nullptr, nullptr},
+    {cmd::kAppAbout, str::kMenuAbout, nullptr, nullptr, str::kPromptAbout, false, nullptr, nullptr, &F::OnAppAbout},
+    {cmd::kAppExit, str::kMenuExit, nullptr, nullptr, str::kPromptExit, false, nullptr, nullptr, &F::OnAppExit},
+    {cmd::kNextPane, nullptr, "F6", nullptr, str::kPromptNextPane, false, nullptr, nullptr, &F::OnNextPane},
+    {cmd::kPrevPane, nullptr, "Shift+F6", nullptr, str::kPromptPrevPane, false, nullptr, nullptr, &F::OnPrevPane},
+    {cmd::kViewToolbar, str::kMenuToolbar, nullptr, nullptr, str::kPromptToolbar, true, nullptr, nullptr,
+     &F::OnViewToolbar},
+    {cmd::kViewStatusBar, str::kMenuStatusBar, nullptr, nullptr, str::kPromptStatusBar, true, nullptr, nullptr,
+     &F::OnViewStatusBar},
+};
+
+constexpr int kFileMenu[] = {cmd::kFileNew, cmd::kFileOpen, cmd::kFileSave, cmd::kFileSaveAs, 0, cmd::kAppExit};
+constexpr int kEditMenu[] = {cmd::kFind, 0, cmd::kEditCut, cmd::kEditCopy, cmd::kEditPaste};
+constexpr int kViewMenu[] = {cmd::kViewToolbar, cmd::kViewStatusBar};
+constexpr int kActionsMenu[] = {cmd::kAddProperty,
+                                cmd::kDeleteProperty,
+                                cmd::kDeleteAllProperties,
+                                cmd::kParsePropertyString,
+                                0,
+                                cmd::kDeleteItem,
+                                cmd::kInsertItem,
+                                0,
+                                cmd::kExpandAll,
+                                cmd::kCollapseAll,
+                                cmd::kMoveItemUp,
+                                cmd::kMoveItemDown};
+constexpr int kHelpMenu[] = {cmd::kOtherProducts, 0, cmd::kAppAbout};
+
+const MenuLayout kMainMenu[] = {
+    {str::kMenuFile, kFileMenu},       {str::kMenuEdit, kEditMenu}, {str::kMenuView, kViewMenu},
+    {str::kMenuActions, kActionsMenu}, {str::kMenuHelp, kHelpMenu},
+};
+
+constexpr int kToolbar[] = {cmd::kFileNew,
+                            cmd::kFileOpen,
+                            cmd::kFileSave,
+                            0,
+                            cmd::kEditCut,
+                            cmd::kEditCopy,
+                            cmd::kEditPaste,
+                            0,
+                            cmd::kInsertItem,
+                            cmd::kAddProperty,
+                            cmd::kDeleteItem,
+                            cmd::kDeleteProperty,
+                            0,
+                            cmd::kMoveItemUp,
+                            cmd::kMoveItemDown,
+                            0,
+                            cmd::kOtherProducts};
+
+// The panes' context menus carry the same ids.
+static_assert(CLeftView::kIdCopyToClipboard == cmd::kCopyToClipboard &&
+              CLeftView::kIdPasteFromClipboard == cmd::kPasteFromClipboard &&
+              CLeftView::kIdAddProperty == cmd::kAddProperty &&
+              CLeftView::kIdDeleteAllProperties == cmd::kDeleteAllProperties &&
+              CLeftView::kIdDeleteItem == cmd::kDeleteItem && CLeftView::kIdInsertItem == cmd::kInsertItem &&
+              CLeftView::kIdEditItem == cmd::kEditItem);
+static_assert(CPropertyListView::kIdDeleteProperty == cmd::kDeleteProperty &&
+              CPropertyListView::kIdAddProperty == cmd::kAddProperty &&
+              CPropertyListView::kIdParsePropertyString == cmd::kParsePropertyString);
+
+std::string Before(const char* text, char separator)
+{
+    if (!text)
+        return {};
+    const std::string s(text);
+    return s.substr(0, s.find(separator));
+}
+
+} // namespace
+
+std::span<const CommandInfo> Commands()
+{
+    return kCommands;
+}
+
+const CommandInfo* FindCommand(int id)
+{
+    for (const CommandInfo& c : kCommands) {
+        if (c.id == id)
+            return &c;
+    }
+    return nullptr;
+}
+
+std::span<const MenuLayout> MainMenuLayout()
+{
+    return kMainMenu;
+}
+
+std::span<const int> ToolbarLayout()
+{
+    return kToolbar;
+}
+
+std::string MenuTextOf(const char* text)
+{
+    return Before(text, '\t');
+}
+
+std::string StatusTipOf(const char* prompt)
+{
+    return Before(prompt, '\n');
+}
+
+std::string ToolTipOf(const char* prompt)
+{
+    if (!prompt)
+        return {};
+    const std::string s(prompt);
+    const size_t nl = s.find('\n');
+    return nl == std::string::npos ? std::string() : s.substr(nl + 1);
+}

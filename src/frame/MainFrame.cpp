@@ -1,0 +1,639 @@
+#include "frame/MainFrame.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+#include <string_view>
+
+#include "frame/CommandTable.h"
+#include "frame/UpdateRules.h"
+#include "model/StringTable.h"
+#include "platform/Prompt.h"
+#include "platform/TextServices.h"
+#include "platform/qt/ListRowsModel.h"
+#include "platform/qt/TreeStoreModel.h"
+#include "props/XMLEditorView.h"
+#include "tree/FindDlg.h"
+#include "tree/LeftView.h"
+
+namespace {
+
+QString Qt8(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
+
+// "XML Document (*.xml)"
+std::string FileFilter()
+{
+    return std::string(str::kFileFilterName) + " (" + str::kFileFilter + ")";
+}
+
+std::string AbsolutePath(const std::string& path)
+{
+    return QFileInfo(Qt8(path)).absoluteFilePath().toStdString();
+}
+
+// Buttons whose command has no tool-tip part show no tool tip at all.
+constexpr char kNoToolTip[] = "veltrinNoToolTip";
+
+} // namespace
+
+CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent), m_doc(m_tree)
+{
+    setWindowIcon(QIcon(QStringLiteral(":/res/app.svg")));
+    setAcceptDrops(true);
+    resize(1000, 700);
+
+    m_recentFiles.Load();
+    CreatePanes();
+    CreateActions();
+    CreateMenus();
+    CreateToolBar();
+    CreateStatusBar();
+    // The Find dialog exists from the start, hidden until the Find command.
+    m_pFindDlg = new CFindDlg(this);
+    m_pFindDlg->hide();
+
+    m_updateTimer.setSingleShot(true);
+    m_updateTimer.setInterval(0);
+    connect(&m_updateTimer, &QTimer::timeout, this, &CMainFrame::UpdateActions);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { OnFocusChanged(now); });
+    qApp->installEventFilter(this);
+    m_doc.SetModifiedListener([this](bool) { UpdateTitle(); });
+
+    RebuildRecentFileMenu();
+    UpdateTitle();
+    UpdateActions();
+    m_pLeft->setFocus();
+}
+
+CMainFrame::~CMainFrame()
+{
+    m_doc.SetModifiedListener({});
+    // The panes refer to the store, the rows and the document: they go first.
+    delete m_pSplitter;
+    m_pSplitter = nullptr;
+    m_pLeft = nullptr;
+    m_pRight = nullptr;
+}
+
+// --- building the window ---------------------------------------------------------------
+
+void CMainFrame::CreatePanes()
+{
+    m_pSplitter = new QSplitter(Qt::Horizontal, this);
+    m_pLeft = new CLeftView(m_tree, m_doc, m_rows, m_pSplitter);
+    m_pRight = new CXMLEditorView(m_rows, m_tree, m_pSplitter);
+    m_pSplitter->addWidget(m_pLeft);
+    m_pSplitter->addWidget(m_pRight);
+    // The tree pane starts 400 pixels wide; the property pane takes the rest and any
+    // later change of the window's width.
+    m_pSplitter->setStretchFactor(0, 0);
+    m_pSplitter->setStretchFactor(1, 1);
+    m_pSplitter->setSizes({kInitialTreeWidth, width() - kInitialTreeWidth});
+    setCentralWidget(m_pSplitter);
+
+    m_pLeft->SetAddPropertyRow(
+        [this](const std::string& name, const std::string& value) { m_pRight->AddPropertyRow(name, value); });
+
+    // The rules follow the store and the rows: re-evaluated once the events are done.
+    const CTreeStoreModel* tree = m_pLeft->Model();
+    connect(tree, &QAbstractItemModel::rowsInserted, this, &CMainFrame::ScheduleUpdate);
+    connect(tree, &QAbstractItemModel::rowsRemoved, this, &CMainFrame::ScheduleUpdate);
+    connect(tree, &QAbstractItemModel::modelReset, this, &CMainFrame::ScheduleUpdate);
+    connect(tree, &CTreeStoreModel::caretChanged, this, &CMainFrame::ScheduleUpdate);
+    const CListRowsModel* rows = m_pRight->Model();
+    connect(rows, &QAbstractItemModel::rowsInserted, this, &CMainFrame::ScheduleUpdate);
+    connect(rows, &QAbstractItemModel::rowsRemoved, this, &CMainFrame::ScheduleUpdate);
+    connect(rows, &QAbstractItemModel::modelReset, this, &CMainFrame::ScheduleUpdate);
+    connect(rows, &CListRowsModel::rowSelectionChanged, this, &CMainFrame::ScheduleUpdate);
+}
+
+void CMainFrame::CreateActions()
+{
+    for (const CommandInfo& c : Commands()) {
+        auto* action = new QAction(this);
+        action->setData(c.id);
+        if (c.text)
+            action->setText(Qt8(MenuTextOf(c.text)));
+        if (c.keys) {
+            QList<QKeySequence> keys;
+            for (const QString& key : QString::fromUtf8(c.keys).split(QLatin1Char(';')))
+                keys.append(QKeySequence(key, QKeySequence::PortableText));
+            // A menu shows its item's first key; where the menu text names no key
+            // (Delete property, Insert item) the keys go to an action of their own.
+            if (!c.text || std::string_view(c.text).find('\t') != std::string_view::npos) {
+                action->setShortcuts(keys);
+            } else {
+                auto* keyAction = new QAction(this);
+                keyAction->setData(c.id);
+                keyAction->setShortcuts(keys);
+                const int keyId = c.id;
+                connect(keyAction, &QAction::triggered, this, [this, keyId] { OnCommand(keyId); });
+                addAction(keyAction);
+                m_keyActions.emplace_back(c.id, keyAction);
+            }
+        }
+        if (c.icon)
+            action->setIcon(QIcon(QString::fromUtf8(c.icon)));
+        action->setStatusTip(Qt8(StatusTipOf(c.prompt)));
+        const std::string tip = ToolTipOf(c.prompt);
+        if (tip.empty())
+            action->setProperty(kNoToolTip, true);
+        else
+            action->setToolTip(Qt8(tip));
+        action->setCheckable(c.checkable);
+        action->setMenuRole(QAction::NoRole);
+        const int id = c.id;
+        connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
+        // Keys work anywhere in the window, also for commands that are in no menu.
+        addAction(action);
+        m_actions[c.id] = action;
+    }
+}
+
+void CMainFrame::CreateMenus()
+{
+    for (const MenuLayout& layout : MainMenuLayout()) {
+        QMenu* menu = menuBar()->addMenu(QString::fromUtf8(layout.title));
+        for (const int id : layout.ids) {
+            if (id == 0)
+                menu->addSeparator();
+            else
+                menu->addAction(m_actions.at(id));
+        }
+        connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateActions);
+        m_menus.push_back(menu);
+    }
+    m_pFileMenu = m_menus.front();
+}
+
+void CMainFrame::CreateToolBar()
+{
+    m_pToolBar = new QToolBar(this);
+    m_pToolBar->setObjectName(QStringLiteral("toolbar"));
+    m_pToolBar->setIconSize(QSize(32, 32));
+    m_pToolBar->setAllowedAreas(Qt::AllToolBarAreas);
+    for (const int id : ToolbarLayout()) {
+        if (id == 0) {
+            m_pToolBar->addSeparator();
+            continue;
+        }
+        QAction* action = m_actions.at(id);
+        m_pToolBar->addAction(action);
+        if (action->property(kNoToolTip).toBool()) {
+            if (QWidget* button = m_pToolBar->widgetForAction(action))
+                button->installEventFilter(this);
+        }
+    }
+    addToolBar(Qt::TopToolBarArea, m_pToolBar);
+    connect(m_pToolBar, &QToolBar::visibilityChanged, this, &CMainFrame::ScheduleUpdate);
+}
+
+void CMainFrame::CreateStatusBar()
+{
+    QStatusBar* bar = statusBar();
+    // A normal widget: the prompts of the pointed-at command cover it while shown.
+    m_pMessagePane = new QLabel(QString::fromUtf8(str::kReady), bar);
+    bar->addWidget(m_pMessagePane, 1);
+    auto indicator = [bar](const char* text) {
+        auto* label = new QLabel(QString::fromUtf8(text), bar);
+        label->setFrameShape(QFrame::Panel);
+        label->setFrameShadow(QFrame::Sunken);
+        label->setAlignment(Qt::AlignCenter);
+        // Greyed until a key event tells the lock state (where the platform reports it).
+        label->setEnabled(false);
+        bar->addPermanentWidget(label);
+        return label;
+    };
+    m_pIndicatorCaps = indicator(str::kIndicatorCaps);
+    m_pIndicatorNum = indicator(str::kIndicatorNum);
+    m_pIndicatorScroll = indicator(str::kIndicatorScroll);
+}
+
+void CMainFrame::RebuildRecentFileMenu()
+{
+    for (QAction* action : m_recentActions) {
+        m_pFileMenu->removeAction(action);
+        action->deleteLater(); // it may be the entry being triggered right now
+    }
+    m_recentActions.clear();
+    const std::vector<std::string>& files = m_recentFiles.Files();
+    if (files.empty())
+        return;
+    QAction* exitAction = m_actions.at(cmd::kAppExit);
+    for (int i = 0; i < static_cast<int>(files.size()); ++i) {
+        std::string shown = files[i];
+        for (size_t pos = 0; (pos = shown.find('&', pos)) != std::string::npos; pos += 2)
+            shown.insert(pos, 1, '&');
+        auto* action = new QAction(Qt8(text::Format(str::kRecentFileEntry, {i + 1, shown})), this);
+        action->setData(cmd::kFileMruFirst + i);
+        action->setStatusTip(QString::fromUtf8(str::kPromptRecentFile));
+        connect(action, &QAction::triggered, this, [this, i] { OnOpenRecentFile(i); });
+        m_pFileMenu->insertAction(exitAction, action);
+        m_recentActions.push_back(action);
+    }
+    QAction* separator = m_pFileMenu->insertSeparator(exitAction);
+    m_recentActions.push_back(separator);
+}
+
+void CMainFrame::UpdateTitle()
+{
+    // "catalog.xml[*] - Veltrin": Qt shows the marker while the document is modified.
+    setWindowTitle(Qt8(m_doc.GetTitle()) + QStringLiteral("[*] - ") + QString::fromUtf8(str::kAppTitle));
+    setWindowModified(m_doc.IsModified());
+}
+
+// --- document lifecycle ----------------------------------------------------------------
+
+bool CMainFrame::SaveModified()
+{
+    if (!m_doc.IsModified())
+        return true;
+    const std::string question = text::Format(str::kSaveChanges, {m_doc.GetTitle()});
+    switch (Prompt().MessageBox(question, MsgButtons::YesNoCancel, MsgIcon::Warning)) {
+    case MsgAnswer::Yes:
+        return DoFileSave();
+    case MsgAnswer::No:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CMainFrame::NewDocument()
+{
+    {
+        CModifiedTracker::Suppress replacing(m_pLeft->ModifiedTracker());
+        m_doc.OnNewDocument();
+        m_pLeft->OnInitialUpdate();
+        m_pRight->OnInitialUpdate();
+    }
+    UpdateTitle();
+    ScheduleUpdate();
+}
+
+bool CMainFrame::OpenDocumentFile(const std::string& path)
+{
+    const std::string absolute = AbsolutePath(path);
+    bool loaded = false;
+    {
+        CModifiedTracker::Suppress replacing(m_pLeft->ModifiedTracker());
+        m_doc.ClearTree();
+        m_doc.SetPathName(absolute);
+        m_pLeft->OnInitialUpdate();
+        m_pRight->OnInitialUpdate();
+        loaded = m_doc.LoadXMLFile(absolute); // reports its own failures
+        if (!loaded) {
+            // Nothing of a file that failed is kept, not even its name: a later Save
+            // must not write an empty tree over it.
+            m_doc.ClearTree();
+            m_doc.SetPathName({});
+        }
+        m_doc.SetModifiedFlag(false);
+    }
+    if (loaded)
+        m_recentFiles.Add(absolute);
+    else
+        m_recentFiles.Remove(absolute);
+    RebuildRecentFileMenu();
+    UpdateTitle();
+    ScheduleUpdate();
+    return loaded;
+}
+
+bool CMainFrame::DoFileSave()
+{
+    const std::string path = m_doc.GetPathName();
+    return path.empty() ? DoFileSaveAs() : DoSave(path);
+}
+
+bool CMainFrame::DoFileSaveAs()
+{
+    const std::string current = m_doc.GetPathName();
+    const std::string suggested = current.empty() ? std::string(str::kUntitled) + str::kDefaultExtension : current;
+    const std::optional<std::string> path = Prompt().AskSavePath(FileFilter(), suggested);
+    if (!path || path->empty())
+        return false;
+    return DoSave(*path);
+}
+
+bool CMainFrame::DoSave(const std::string& path)
+{
+    const std::string absolute = AbsolutePath(path);
+    // The document stores the selected element's rows first, then writes atomically;
+    // a failure is reported there and leaves the file on disk as it was.
+    const bool saved = m_doc.OnSaveDocument(absolute);
+    if (saved) {
+        m_recentFiles.Add(absolute);
+        RebuildRecentFileMenu();
+    }
+    UpdateTitle();
+    return saved;
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    if (!SaveModified()) {
+        event->ignore();
+        return;
+    }
+    {
+        CModifiedTracker::Suppress closing(m_pLeft->ModifiedTracker());
+        m_doc.OnCloseDocument();
+        // The document is gone: nothing is left to ask about.
+        m_doc.SetPathName({});
+        m_doc.SetModifiedFlag(false);
+    }
+    event->accept();
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event)
+{
+    const QMimeData* data = event->mimeData();
+    if (data->hasUrls() && !data->urls().isEmpty() && data->urls().constFirst().isLocalFile())
+        event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.isEmpty() || !urls.constFirst().isLocalFile())
+        return;
+    event->acceptProposedAction();
+    const std::string path = urls.constFirst().toLocalFile().toStdString();
+    activateWindow();
+    // Opened like File Open, once the drop itself is over (the question is modal).
+    QMetaObject::invokeMethod(
+        this,
+        [this, path] {
+            if (SaveModified())
+                OpenDocumentFile(path);
+        },
+        Qt::QueuedConnection);
+}
+
+// --- commands: routing and enabling ----------------------------------------------------
+
+void CMainFrame::OnCommand(int id)
+{
+    const CommandInfo* info = FindCommand(id);
+    // The rule is evaluated once more just before the command runs: a command that it
+    // disables now is dropped without a word, whatever its source.
+    if (!info || !IsCommandEnabled(id))
+        return;
+    if (m_activePane == Pane::Tree && info->onTree)
+        (m_pLeft->*info->onTree)();
+    else if (m_activePane == Pane::Props && info->onProps)
+        (m_pRight->*info->onProps)();
+    else if (info->onFrame)
+        (this->*info->onFrame)();
+    ScheduleUpdate();
+    emit commandExecuted(id);
+}
+
+bool CMainFrame::IsCommandEnabled(int id) const
+{
+    return ::IsCommandEnabled(id, UpdateContext{m_tree, m_rows, m_pLeft && m_pLeft->RemembersItem()});
+}
+
+void CMainFrame::UpdateActions()
+{
+    m_updateTimer.stop();
+    for (const auto& [id, action] : m_actions)
+        action->setEnabled(IsCommandEnabled(id));
+    for (const auto& [id, action] : m_keyActions)
+        action->setEnabled(m_actions.at(id)->isEnabled());
+    m_actions.at(cmd::kViewToolbar)->setChecked(!m_pToolBar->isHidden());
+    m_actions.at(cmd::kViewStatusBar)->setChecked(!statusBar()->isHidden());
+}
+
+void CMainFrame::ScheduleUpdate()
+{
+    if (!m_updateTimer.isActive())
+        m_updateTimer.start();
+}
+
+QAction* CMainFrame::GetAction(int id) const
+{
+    const auto it = m_actions.find(id);
+    return it == m_actions.end() ? nullptr : it->second;
+}
+
+void CMainFrame::SetActivePane(Pane pane)
+{
+    m_activePane = pane;
+    QWidget* target = pane == Pane::Tree ? static_cast<QWidget*>(m_pLeft) : m_pRight;
+    target->setFocus(Qt::OtherFocusReason);
+}
+
+void CMainFrame::OnFocusChanged(QWidget* now)
+{
+    // The active pane is the one that last got the focus (a click, F6, Shift+F6).
+    if (!now || !m_pLeft)
+        return;
+    if (now == m_pLeft || m_pLeft->isAncestorOf(now))
+        m_activePane = Pane::Tree;
+    else if (now == m_pRight || m_pRight->isAncestorOf(now))
+        m_activePane = Pane::Props;
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::ShortcutOverride:
+        // A key is about to be matched against the commands: bring their states up to
+        // date first, so keys obey the same rules as the buttons.
+        if (m_updateTimer.isActive())
+            UpdateActions();
+        break;
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        UpdateLockIndicators(static_cast<QKeyEvent*>(event));
+        break;
+    case QEvent::ToolTip:
+        if (auto* button = qobject_cast<QToolButton*>(watched)) {
+            if (button->defaultAction() && button->defaultAction()->property(kNoToolTip).toBool())
+                return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void CMainFrame::UpdateLockIndicators(const QKeyEvent* event)
+{
+    // Qt has no portable query of the lock keys. The native modifier state of a key
+    // event carries them on X11 (Lock = 0x2, Mod2 = 0x10, usually Num Lock) and on
+    // Windows (0x100 Caps, 0x200 Num, 0x400 Scroll Lock); elsewhere they stay greyed.
+    const QString platform = QGuiApplication::platformName();
+    const quint32 state = event->nativeModifiers();
+    if (platform == QLatin1String("xcb")) {
+        m_pIndicatorCaps->setEnabled(state & 0x2);
+        m_pIndicatorNum->setEnabled(state & 0x10);
+    } else if (platform == QLatin1String("windows")) {
+        m_pIndicatorCaps->setEnabled(state & 0x100);
+        m_pIndicatorNum->setEnabled(state & 0x200);
+        m_pIndicatorScroll->setEnabled(state & 0x400);
+    }
+}
+
+// --- frame handlers ----------------------------------------------------------------------
+
+void CMainFrame::OnFileNew()
+{
+    if (SaveModified())
+        NewDocument();
+}
+
+void CMainFrame::OnFileOpen()
+{
+    const std::optional<std::string> path = Prompt().AskOpenPath(FileFilter());
+    if (!path || path->empty())
+        return;
+    if (SaveModified())
+        OpenDocumentFile(*path);
+}
+
+void CMainFrame::OnFileSave()
+{
+    DoFileSave();
+}
+
+void CMainFrame::OnFileSaveAs()
+{
+    DoFileSaveAs();
+}
+
+void CMainFrame::OnOpenRecentFile(int index)
+{
+    const std::vector<std::string>& files = m_recentFiles.Files();
+    if (index < 0 || index >= static_cast<int>(files.size()))
+        return;
+    const std::string path = files[index];
+    if (SaveModified())
+        OpenDocumentFile(path); // a file that fails leaves the list
+}
+
+void CMainFrame::OnAppExit()
+{
+    close();
+}
+
+void CMainFrame::OnEditCut()
+{
+    m_pLeft->CutItem();
+}
+
+void CMainFrame::OnEditCopy()
+{
+    m_pLeft->CopyItem();
+}
+
+void CMainFrame::OnEditPaste()
+{
+    m_pLeft->PasteItem();
+}
+
+void CMainFrame::OnDeleteProperty()
+{
+    m_pRight->DeleteSelectedProperties();
+}
+
+void CMainFrame::OnDeleteAllProperties()
+{
+    if (Prompt().MessageBox(str::kDeleteAllPropertiesAsk, MsgButtons::YesNo, MsgIcon::Question) != MsgAnswer::Yes)
+        return;
+    // The emptied rows reach the record at the next write-back.
+    m_pRight->DeleteAllRows();
+}
+
+void CMainFrame::OnParsePropertyString()
+{
+    m_pRight->ParsePropertyString();
+}
+
+void CMainFrame::OnDeleteItem()
+{
+    m_pLeft->DeleteSelectedItem();
+}
+
+void CMainFrame::OnInsertItem()
+{
+    m_pLeft->InsertNewItem();
+}
+
+void CMainFrame::OnExpandAll()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_pLeft->setUpdatesEnabled(false);
+    m_pLeft->ExpandAll(TreeItem());
+    m_pLeft->setUpdatesEnabled(true);
+    QApplication::restoreOverrideCursor();
+}
+
+void CMainFrame::OnCollapseAll()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_pLeft->setUpdatesEnabled(false);
+    m_pLeft->CollapseAll(TreeItem());
+    m_pLeft->setUpdatesEnabled(true);
+    QApplication::restoreOverrideCursor();
+}
+
+void CMainFrame::OnMoveItemUp()
+{
+    m_pLeft->MoveItemUp();
+}
+
+void CMainFrame::OnMoveItemDown()
+{
+    m_pLeft->MoveItemDown();
+}
+
+void CMainFrame::OnNextPane()
+{
+    SetActivePane(m_activePane == Pane::Tree ? Pane::Props : Pane::Tree);
+}
+
+void CMainFrame::OnPrevPane()
+{
+    // With two panes the previous one is the other one too.
+    SetActivePane(m_activePane == Pane::Tree ? Pane::Props : Pane::Tree);
+}
+
+void CMainFrame::OnViewToolbar()
+{
+    m_pToolBar->setVisible(m_pToolBar->isHidden());
+    UpdateActions();
+}
+
+void CMainFrame::OnViewStatusBar()
+{
+    statusBar()->setVisible(statusBar()->isHidden());
+    UpdateActions();
+}
+
+// These come with the Find dialog, the Add Property dialog and the information dialogs.
+void CMainFrame::OnFind() {}
+void CMainFrame::OnAddProperty() {}
+void CMainFrame::OnOtherProducts() {}
+void CMainFrame::OnAppAbout() {}

@@ -1,0 +1,146 @@
+#pragma once
+// The main window: toolbar, status bar, the splitter with the tree pane on the left
+// and the property pane on the right, and the hidden Find dialog. It owns the
+// document with its tree store and property rows, carries the document's life
+// (new, open, save, close), routes every command along the active pane and then
+// itself, and enables the commands by one set of rules.
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QTimer>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "frame/RecentFileList.h"
+#include "model/XMLEditorDoc.h"
+#include "platform/ListRows.h"
+#include "platform/TreeStore.h"
+
+class CFindDlg;
+class CLeftView;
+class CXMLEditorView;
+class QAction;
+class QLabel;
+class QMenu;
+class QSplitter;
+class QToolBar;
+
+class CMainFrame : public QMainWindow {
+    Q_OBJECT
+public:
+    enum class Pane { Tree, Props };
+    static constexpr int kInitialTreeWidth = 400;
+
+    explicit CMainFrame(QWidget* parent = nullptr);
+    ~CMainFrame() override;
+
+    CLeftView* GetLeftPane() const { return m_pLeft; }
+    CXMLEditorView* GetRightPane() const { return m_pRight; }
+    CFindDlg* GetFindDialog() const { return m_pFindDlg; }
+    QSplitter* GetSplitter() const { return m_pSplitter; }
+    QToolBar* GetToolBar() const { return m_pToolBar; }
+    CXMLEditorDoc& GetDocument() { return m_doc; }
+    CTreeStore& GetTree() { return m_tree; }
+    CListRows& GetRows() { return m_rows; }
+    CRecentFileList& GetRecentFiles() { return m_recentFiles; }
+
+    // --- document lifecycle ---
+    // Opens a file without asking first (the callers ask). A file that cannot be
+    // loaded leaves an empty, untitled document; false then.
+    bool OpenDocumentFile(const std::string& path);
+    // Asks whether to save a modified document: false when the user cancelled or the
+    // save failed, so the new, open or close must not go on.
+    bool SaveModified();
+    bool DoFileSave();   // Save; Save As when there is no path yet
+    bool DoFileSaveAs(); // asks for the path
+    bool DoSave(const std::string& path);
+
+    // --- commands ---
+    // Runs a command from the main menu, the toolbar or a key: dropped silently when its
+    // rule disables it; otherwise served by the active pane's handler, else the frame's.
+    void OnCommand(int id);
+    bool IsCommandEnabled(int id) const;
+    // Sets every action's enabled (and checked) state from the rules.
+    void UpdateActions();
+    QAction* GetAction(int id) const;
+    const std::vector<QMenu*>& GetMenus() const { return m_menus; }
+    Pane GetActivePane() const { return m_activePane; }
+    void SetActivePane(Pane pane);
+
+    // Frame handlers (the command table points at them).
+    void OnFileNew();
+    void OnFileOpen();
+    void OnFileSave();
+    void OnFileSaveAs();
+    void OnAppExit();
+    void OnAppAbout();
+    void OnEditCut();
+    void OnEditCopy();
+    void OnEditPaste();
+    void OnFind();
+    void OnAddProperty();
+    void OnDeleteProperty();
+    void OnDeleteAllProperties();
+    void OnParsePropertyString();
+    void OnDeleteItem();
+    void OnInsertItem();
+    void OnExpandAll();
+    void OnCollapseAll();
+    void OnMoveItemUp();
+    void OnMoveItemDown();
+    void OnOtherProducts();
+    void OnNextPane();
+    void OnPrevPane();
+    void OnViewToolbar();
+    void OnViewStatusBar();
+    void OnOpenRecentFile(int index);
+
+signals:
+    // A command passed its rule and was run by a handler along the route.
+    void commandExecuted(int id);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CreatePanes();
+    void CreateActions();
+    void CreateMenus();
+    void CreateToolBar();
+    void CreateStatusBar();
+    void RebuildRecentFileMenu();
+    void UpdateTitle();
+    void ScheduleUpdate();
+    void OnFocusChanged(QWidget* now);
+    void UpdateLockIndicators(const QKeyEvent* event);
+    void NewDocument(); // after the question
+
+    // Declared first, destroyed last: the panes hold references to them.
+    CTreeStore m_tree;
+    CListRows m_rows;
+    CXMLEditorDoc m_doc;
+    CRecentFileList m_recentFiles;
+
+    QSplitter* m_pSplitter = nullptr;
+    CLeftView* m_pLeft = nullptr;
+    CXMLEditorView* m_pRight = nullptr;
+    QToolBar* m_pToolBar = nullptr;
+    QLabel* m_pMessagePane = nullptr;
+    QLabel* m_pIndicatorCaps = nullptr;
+    QLabel* m_pIndicatorNum = nullptr;
+    QLabel* m_pIndicatorScroll = nullptr;
+    CFindDlg* m_pFindDlg = nullptr;
+
+    std::map<int, QAction*> m_actions;                  // one per command, in menus and the toolbar
+    std::vector<std::pair<int, QAction*>> m_keyActions; // keys a menu item does not show
+    std::vector<QMenu*> m_menus;
+    QMenu* m_pFileMenu = nullptr;
+    std::vector<QAction*> m_recentActions; // the entries and their separator
+    QTimer m_updateTimer;
+    Pane m_activePane = Pane::Tree;
+};

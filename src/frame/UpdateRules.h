@@ -1,0 +1,17 @@
+#pragma once
+// The enabling rules of the main window's commands: one function that reads the
+// tree store and the property rows (and whether the tree pane remembers a cut or
+// copied item), so it runs and is tested without a window.
+
+class CTreeStore;
+class CListRows;
+
+struct UpdateContext {
+    const CTreeStore& tree;
+    const CListRows& rows;
+    bool remembersItem = false; // the tree pane holds a copied or a cut item
+};
+
+// Whether the command may run now. Commands without a rule of their own are enabled
+// when some object handles them; Undo has no handler and is never enabled.
+bool IsCommandEnabled(int id, const UpdateContext& context);

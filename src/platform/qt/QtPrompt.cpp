@@ -1,0 +1,96 @@
+#include "platform/qt/QtPrompt.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+#include "model/StringTable.h"
+
+namespace {
+
+QString ToQt(std::string_view s)
+{
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+QMessageBox::Icon IconFor(MsgIcon icon)
+{
+    switch (icon) {
+    case MsgIcon::Information:
+        return QMessageBox::Information;
+    case MsgIcon::Warning:
+        return QMessageBox::Warning;
+    case MsgIcon::Error:
+        return QMessageBox::Critical;
+    case MsgIcon::Question:
+        return QMessageBox::Question;
+    case MsgIcon::None:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+// The default suffix from a filter like "XML Document (*.xml)": "xml".
+QString SuffixOf(const QString& filter)
+{
+    const qsizetype star = filter.indexOf(QLatin1String("*."));
+    if (star < 0)
+        return {};
+    qsizetype end = star + 2;
+    while (end < filter.size() && filter[end].isLetterOrNumber())
+        ++end;
+    return filter.mid(star + 2, end - star - 2);
+}
+
+} // namespace
+
+MsgAnswer CQtPrompt::MessageBox(std::string_view text, MsgButtons buttons, MsgIcon icon)
+{
+    QMessageBox box(IconFor(icon), QString::fromUtf8(str::kAppTitle), ToQt(text), QMessageBox::NoButton, m_owner);
+    switch (buttons) {
+    case MsgButtons::Ok:
+        box.setStandardButtons(QMessageBox::Ok);
+        break;
+    case MsgButtons::YesNo:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::Yes);
+        break;
+    case MsgButtons::YesNoCancel:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        box.setDefaultButton(QMessageBox::Yes);
+        box.setEscapeButton(QMessageBox::Cancel);
+        break;
+    }
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        return MsgAnswer::Yes;
+    case QMessageBox::No:
+        return MsgAnswer::No;
+    case QMessageBox::Cancel:
+        return MsgAnswer::Cancel;
+    default:
+        break;
+    }
+    // Closing a box by its frame counts as its safe answer.
+    if (buttons == MsgButtons::YesNoCancel)
+        return MsgAnswer::Cancel;
+    return buttons == MsgButtons::YesNo ? MsgAnswer::No : MsgAnswer::Ok;
+}
+
+std::optional<std::string> CQtPrompt::AskOpenPath(std::string_view filter)
+{
+    const QString path = QFileDialog::getOpenFileName(m_owner, QString(), QString(), ToQt(filter));
+    if (path.isEmpty())
+        return std::nullopt;
+    return path.toStdString();
+}
+
+std::optional<std::string> CQtPrompt::AskSavePath(std::string_view filter, std::string_view suggested)
+{
+    QFileDialog dialog(m_owner, QString(), ToQt(suggested), ToQt(filter));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(SuffixOf(ToQt(filter)));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst().toStdString();
+}

@@ -1,0 +1,256 @@
+#include "props/PropertyListView.h"
+
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <algorithm>
+#include <memory>
+
+#include "model/PropertyRules.h"
+#include "model/StringTable.h"
+#include "platform/ListRows.h"
+#include "platform/Prompt.h"
+#include "platform/TreeStore.h"
+#include "platform/qt/ListRowsModel.h"
+
+CPropertyListView::CPropertyListView(CListRows& rows, const CTreeStore& tree, QWidget* parent)
+    : QTableView(parent), m_rows(rows), m_tree(tree)
+{
+    // A report list: full-row selection of several rows, grid lines, no sorting and
+    // no editing of names; values are edited through BeginValueEdit only.
+    setShowGrid(true);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSortingEnabled(false);
+    setWordWrap(false);
+    setTabKeyNavigation(false);
+    setIconSize(QSize(16, 16));
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(std::max(fontMetrics().height(), 16) + 4); // a list's row height
+    QHeaderView* header = horizontalHeader();
+    header->setSectionsClickable(false);
+    header->setHighlightSections(false);
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setMinimumSectionSize(0);
+
+    m_pModel = new CListRowsModel(&m_rows, this);
+    // Before setModel, so these run ahead of the selection model's own handling of a
+    // removal, whose selection updates are not the user's.
+    connect(m_pModel, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this] { ++m_nModelChanging; });
+    connect(m_pModel, &QAbstractItemModel::rowsRemoved, this, [this] { --m_nModelChanging; });
+    connect(m_pModel, &QAbstractItemModel::modelAboutToBeReset, this, [this] { ++m_nModelChanging; });
+    connect(m_pModel, &QAbstractItemModel::modelReset, this, [this] { --m_nModelChanging; });
+    setModel(m_pModel);
+
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { OnViewSelectionChanged(); });
+    connect(m_pModel, &CListRowsModel::rowSelectionChanged, this, &CPropertyListView::OnRowSelectionChanged);
+}
+
+CPropertyListView::~CPropertyListView() = default;
+
+void CPropertyListView::SetupColumns()
+{
+    if (m_bListReady)
+        return;
+    // Index = the row's image number (PropertyImageFor).
+    m_pModel->SetImages({QIcon(QStringLiteral(":/res/row_property.svg")), QIcon(QStringLiteral(":/res/row_href.svg")),
+                         QIcon(QStringLiteral(":/res/row_type.svg")), QIcon(QStringLiteral(":/res/row_value.svg"))});
+    m_pModel->SetHeaders(QString::fromUtf8(str::kColumnProperty), QString::fromUtf8(str::kColumnValue));
+    setColumnWidth(0, kPropertyColumnWidth);
+    setColumnWidth(1, 130);
+    m_bListReady = true;
+    ResizeValueColumn();
+}
+
+void CPropertyListView::ResizeValueColumn()
+{
+    if (!m_bListReady)
+        return;
+    // Always from the initial 150, whatever the user made of the Property column.
+    setColumnWidth(1, std::max(0, viewport()->width() - kPropertyColumnWidth));
+}
+
+// --- rows ---------------------------------------------------------------------------------
+
+void CPropertyListView::AddPropertyRow(const std::string& strName, const std::string& strValue)
+{
+    if (strName.empty() || strValue.empty())
+        return;
+    // The rows' own search ignores case; a candidate counts only when equal byte for byte.
+    int existing = -1;
+    for (int row = m_rows.FindItem(strName); row != -1; row = m_rows.FindItem(strName, row)) {
+        if (m_rows.GetItemText(row, 0) == strName) {
+            existing = row;
+            break;
+        }
+    }
+    if (existing >= 0) {
+        const MsgAnswer answer = Prompt().MessageBox(str::kPropertyExists, MsgButtons::YesNo, MsgIcon::None);
+        setFocus();
+        if (answer == MsgAnswer::Yes)
+            m_rows.SetItemText(existing, 1, strValue);
+        return;
+    }
+    const int row = m_rows.InsertItem(m_rows.GetItemCount(), strName, PropertyImageFor(strName));
+    m_rows.SetItemText(row, 1, strValue);
+}
+
+void CPropertyListView::BeginValueEdit(int nRow, const std::string&)
+{
+    m_nEditRow = nRow;
+}
+
+void CPropertyListView::DeleteSelectedProperties()
+{
+    if (m_rows.GetNextSelected() == -1) {
+        Prompt().MessageBox(str::kSelectItemFirst, MsgButtons::Ok);
+        setFocus();
+        return;
+    }
+    // One question for all the selected rows.
+    if (Prompt().MessageBox(str::kDeletePropertyAsk, MsgButtons::YesNo, MsgIcon::Question) != MsgAnswer::Yes)
+        return;
+    setFocus();
+    for (int row = m_rows.GetNextSelected(); row != -1; row = m_rows.GetNextSelected())
+        m_rows.DeleteItem(row);
+}
+
+void CPropertyListView::DeleteAllRows()
+{
+    m_rows.DeleteAllItems();
+}
+
+void CPropertyListView::OnDeleteProperty()
+{
+    DeleteSelectedProperties();
+}
+
+// The Add Property and Parse property string dialogs come with the property commands.
+void CPropertyListView::OnAddProperty() {}
+void CPropertyListView::OnParsePropertyString()
+{
+    ParsePropertyString();
+}
+void CPropertyListView::ParsePropertyString() {}
+
+int CPropertyListView::FirstSelectedRow() const
+{
+    return m_rows.GetNextSelected();
+}
+
+// --- selection: the rows' flags and the view's selection in step -------------------------
+
+void CPropertyListView::OnViewSelectionChanged()
+{
+    if (m_bSyncing || m_nModelChanging > 0)
+        return;
+    m_bSyncing = true;
+    const QItemSelectionModel* sel = selectionModel();
+    for (int row = 0; row < m_rows.GetItemCount(); ++row)
+        m_rows.SetSelected(row, sel->isRowSelected(row, QModelIndex()));
+    m_bSyncing = false;
+}
+
+void CPropertyListView::OnRowSelectionChanged(int)
+{
+    if (m_bSyncing)
+        return;
+    m_bSyncing = true;
+    QItemSelection selection;
+    for (int row = m_rows.GetNextSelected(); row != -1; row = m_rows.GetNextSelected(row))
+        selection.select(m_pModel->index(row, 0), m_pModel->index(row, 1));
+    selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    m_bSyncing = false;
+}
+
+// --- keys, clicks and the context menu -----------------------------------------------------
+
+void CPropertyListView::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_F2) && mods == Qt::NoModifier) {
+        const int row = FirstSelectedRow();
+        if (row >= 0)
+            BeginValueEdit(row, m_rows.GetItemText(row, 1));
+        event->accept();
+        return;
+    }
+    if (key == Qt::Key_Delete && mods == Qt::NoModifier) {
+        DeleteSelectedProperties();
+        QTableView::keyPressEvent(event);
+        return;
+    }
+    if (key == Qt::Key_Menu || (key == Qt::Key_F10 && mods == Qt::ShiftModifier)) {
+        const int row = FirstSelectedRow();
+        const QRect rect = row >= 0 ? visualRect(m_pModel->index(row, 0)) : QRect();
+        std::unique_ptr<QMenu> menu(CreateContextMenu(this));
+        menu->exec(viewport()->mapToGlobal(rect.isValid() ? rect.bottomLeft() : QPoint(0, 0)));
+        event->accept();
+        return;
+    }
+    // Typing a character starts editing the first selected row's value with just that
+    // character, so the first key replaces the value.
+    const QString text = event->text();
+    const bool typed =
+        !text.isEmpty() && text.at(0).isPrint() && !(mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (typed) {
+        const int row = FirstSelectedRow();
+        if (row >= 0) {
+            BeginValueEdit(row, text.toStdString());
+            event->accept();
+            return;
+        }
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void CPropertyListView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // Whichever column was hit; below the last row there is no row and no editor.
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (index.isValid())
+        BeginValueEdit(index.row(), m_rows.GetItemText(index.row(), 1));
+    QTableView::mouseDoubleClickEvent(event);
+}
+
+void CPropertyListView::contextMenuEvent(QContextMenuEvent* event)
+{
+    event->accept();
+    // The menu keys are handled in keyPressEvent, so one key opens one menu.
+    if (event->reason() == QContextMenuEvent::Keyboard)
+        return;
+    std::unique_ptr<QMenu> menu(CreateContextMenu(this));
+    menu->exec(event->globalPos());
+}
+
+QMenu* CPropertyListView::CreateContextMenu(QWidget* parent)
+{
+    auto* menu = new QMenu(parent);
+    auto add = [this, menu](int id, const char* text, void (CPropertyListView::*handler)()) {
+        QAction* action = menu->addAction(QString::fromUtf8(text));
+        action->setData(id);
+        connect(action, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+        return action;
+    };
+    QAction* addProperty = add(kIdAddProperty, str::kMenuAddProperty, &CPropertyListView::OnAddProperty);
+    QAction* deleteProperty = add(kIdDeleteProperty, str::kMenuDeleteProperty, &CPropertyListView::OnDeleteProperty);
+    menu->addSeparator();
+    QAction* parse =
+        add(kIdParsePropertyString, str::kCtxParsePropertyString, &CPropertyListView::OnParsePropertyString);
+
+    if (m_rows.GetNextSelected() == -1)
+        deleteProperty->setEnabled(false);
+    // Adding and parsing need an element selected in the tree.
+    if (m_tree.GetItemData(m_tree.GetSelectedItem()) == 0) {
+        addProperty->setEnabled(false);
+        parse->setEnabled(false);
+    }
+    return menu;
+}

@@ -1,0 +1,73 @@
+#pragma once
+// The property list: a report view of the rows (the selected element's properties,
+// as a working copy). Everything that works on the rows lives here: adding a row
+// under the overwrite question, deleting the selected rows, the keys and clicks that
+// start a value edit, and the pane's context menu.
+
+#include <QTableView>
+#include <string>
+
+class CListRows;
+class CListRowsModel;
+class CTreeStore;
+class QMenu;
+
+class CPropertyListView : public QTableView {
+    Q_OBJECT
+public:
+    // Command ids of the context menu; the same numbers as the main menu's commands.
+    static constexpr int kIdDeleteProperty = 32771;
+    static constexpr int kIdAddProperty = 32772;
+    static constexpr int kIdParsePropertyString = 32784;
+    static constexpr int kPropertyColumnWidth = 150;
+
+    // tree: the document's store, read for its caret (the context menu's rules).
+    CPropertyListView(CListRows& rows, const CTreeStore& tree, QWidget* parent = nullptr);
+    ~CPropertyListView() override;
+
+    CListRowsModel* Model() const { return m_pModel; }
+    CListRows& Rows() { return m_rows; }
+
+    // Pictures, headers and column widths, once.
+    void SetupColumns();
+    // The Value column takes the viewport's width less the Property column's initial width.
+    void ResizeValueColumn();
+
+    // Adds a row, or, after asking, overwrites the value of the row with the same name
+    // (letter case counts). An empty name or value adds nothing.
+    void AddPropertyRow(const std::string& strName, const std::string& strValue);
+    // Opens the value editor over a row with the given text. The in-place editor
+    // comes later; for now the request is only remembered.
+    virtual void BeginValueEdit(int nRow, const std::string& text);
+
+    // Command handlers.
+    void OnAddProperty();
+    void OnDeleteProperty();
+    void OnParsePropertyString();
+    void DeleteSelectedProperties();
+    void ParsePropertyString();
+    // Empties the rows (Delete all properties, after its question).
+    void DeleteAllRows();
+
+    // The context menu, built afresh with its rules; the caller owns it.
+    QMenu* CreateContextMenu(QWidget* parent);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+    int m_nEditRow = -1; // row whose value is being edited
+
+private:
+    void OnViewSelectionChanged();
+    void OnRowSelectionChanged(int row);
+    int FirstSelectedRow() const;
+
+    CListRows& m_rows;
+    const CTreeStore& m_tree;
+    CListRowsModel* m_pModel = nullptr;
+    bool m_bListReady = false;
+    bool m_bSyncing = false;  // the view's selection is being set from the rows
+    int m_nModelChanging = 0; // rows being removed: Qt's own selection updates are not the user's
+};

@@ -1,0 +1,6 @@
+#include "tree/FindDlg.h"
+
+CFindDlg::CFindDlg(QWidget* parent) : QDialog(parent)
+{
+    setModal(false);
+}

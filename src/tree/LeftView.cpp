@@ -1,0 +1,342 @@
+#include "tree/LeftView.h"
+
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+
+#include "model/NameRules.h"
+#include "model/PropertyRules.h"
+#include "model/StringTable.h"
+#include "model/XMLItem.h"
+#include "platform/ListRows.h"
+#include "platform/Prompt.h"
+#include "platform/qt/TreeStoreModel.h"
+
+CLeftView::CLeftView(CTreeStore& tree, CXMLEditorDoc& doc, CListRows& rows, QWidget* parent)
+    : QTreeView(parent), m_tree(tree), m_doc(doc), m_rows(rows), m_modifiedTracker(tree, rows, doc)
+{
+    setHeaderHidden(true);
+    setUniformRowHeights(true);
+    setRootIsDecorated(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+    setIconSize(QSize(16, 16));
+
+    m_pModel = new CTreeStoreModel(&m_tree, this);
+    // Connected before setModel, so that these run ahead of the view's and the
+    // selection model's own handling: a current index that Qt moves while rows go
+    // away is not taken for the user's choice (the store moves its caret itself and
+    // reports it once the removal is over).
+    connect(m_pModel, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this] { ++m_nModelChanging; });
+    connect(m_pModel, &QAbstractItemModel::rowsRemoved, this, [this] { --m_nModelChanging; });
+    connect(m_pModel, &QAbstractItemModel::modelAboutToBeReset, this, [this] { ++m_nModelChanging; });
+    connect(m_pModel, &QAbstractItemModel::modelReset, this, [this] {
+        --m_nModelChanging;
+        // The view forgets its current index after our slot has run; set it again
+        // once the reset is complete.
+        QMetaObject::invokeMethod(
+            this, [this] { SyncViewToCaret(); }, Qt::QueuedConnection);
+    });
+    setModel(m_pModel);
+
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) { OnViewCurrentChanged(current); });
+    connect(m_pModel, &CTreeStoreModel::caretChanged, this, &CLeftView::OnSelChanged);
+    connect(m_pModel, &CTreeStoreModel::expandChanged, this, &CLeftView::SyncViewExpansion);
+    connect(this, &QTreeView::expanded, this, [this](const QModelIndex& index) { OnViewExpansion(index, true); });
+    connect(this, &QTreeView::collapsed, this, [this](const QModelIndex& index) { OnViewExpansion(index, false); });
+    // The editor is still closing when the model reports the edit; the name rule may
+    // show message boxes, so it runs once the editor is gone.
+    connect(m_pModel, &CTreeStoreModel::labelEdited, this, [this](TreeItem item, const QString& text) {
+        QMetaObject::invokeMethod(
+            this, [this, item, t = text.toStdString()] { OnEndLabelEdit(item, t); }, Qt::QueuedConnection);
+    });
+
+    m_doc.SetPanes(this);
+    OnInitialUpdate();
+}
+
+CLeftView::~CLeftView()
+{
+    EndDrag();
+    m_doc.SetPanes(nullptr);
+}
+
+void CLeftView::OnInitialUpdate()
+{
+    if (m_bImagesReady)
+        return;
+    // Index = the store's image number: open folder, closed folder, text.
+    m_pModel->SetImages({QIcon(QStringLiteral(":/res/item_folder_open.svg")),
+                         QIcon(QStringLiteral(":/res/item_folder_closed.svg")),
+                         QIcon(QStringLiteral(":/res/item_text.svg"))});
+    m_bImagesReady = true;
+}
+
+// --- records and rows ------------------------------------------------------------
+
+void CLeftView::LoadItemProperties(TreeItem hItem)
+{
+    const CXMLItem* record = CXMLEditorDoc::GetItemRecord(m_tree, hItem);
+    if (!record)
+        return;
+    // Rows are added directly, not through the property pane's AddPropertyRow: a
+    // property with an empty value (a file may have one) must get its row, or the
+    // next write-back would drop it. Names in a record are unique, so no question.
+    std::string name, value;
+    for (int i = 0; i < record->GetPropertyCount(); ++i) {
+        record->GetProperty(i, name, value);
+        const int row = m_rows.InsertItem(m_rows.GetItemCount(), name, PropertyImageFor(name));
+        m_rows.SetItemText(row, 1, value);
+    }
+}
+
+void CLeftView::StoreItemProperties(TreeItem hItem)
+{
+    // A stale handle, a text item or an item whose record was already freed (its data
+    // is cleared first) has no record: nothing is written.
+    CXMLItem* record = CXMLEditorDoc::GetItemRecord(m_tree, hItem);
+    if (!record)
+        return;
+    record->RemoveAllProperties();
+    for (int r = 0; r < m_rows.GetItemCount(); ++r) {
+        const ListRow* row = m_rows.Row(r);
+        record->SetProperty(row->name, row->value, false);
+    }
+}
+
+void CLeftView::ForgetRememberedItem(TreeItem hItem)
+{
+    if (hItem == m_hCopiedItem)
+        m_hCopiedItem = {};
+    if (hItem == m_hCutItem)
+        m_hCutItem = {};
+}
+
+void CLeftView::OnSelChanged(TreeItem oldItem, TreeItem newItem)
+{
+    {
+        // Showing another element's properties is not an edit.
+        CModifiedTracker::Suppress refill(m_modifiedTracker);
+        if (oldItem)
+            StoreItemProperties(oldItem);
+        m_rows.DeleteAllItems();
+        if (newItem)
+            LoadItemProperties(newItem);
+    }
+    SyncViewToCaret();
+}
+
+// --- keeping the view and the store in step --------------------------------------
+
+void CLeftView::SyncViewToCaret()
+{
+    const QModelIndex index = m_pModel->indexFor(m_tree.GetSelectedItem());
+    QItemSelectionModel* sel = selectionModel();
+    if (currentIndex() == index && (!index.isValid() || sel->isSelected(index)))
+        return;
+    m_bSyncing = true;
+    if (index.isValid()) {
+        sel->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+        scrollTo(index);
+    } else {
+        sel->clear();
+    }
+    m_bSyncing = false;
+}
+
+void CLeftView::OnViewCurrentChanged(const QModelIndex& current)
+{
+    if (m_bSyncing || m_nModelChanging > 0)
+        return;
+    m_tree.SelectItem(m_pModel->itemFor(current));
+}
+
+void CLeftView::SyncViewExpansion(const QModelIndex& index, bool expanded)
+{
+    if (isExpanded(index) == expanded)
+        return;
+    m_bSyncing = true;
+    setExpanded(index, expanded);
+    m_bSyncing = false;
+}
+
+void CLeftView::OnViewExpansion(const QModelIndex& index, bool expanded)
+{
+    if (m_bSyncing)
+        return;
+    m_tree.Expand(m_pModel->itemFor(index), expanded ? TreeExpand::Expand : TreeExpand::Collapse);
+}
+
+// --- renaming in place -------------------------------------------------------------
+
+bool CLeftView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
+{
+    // A slow click renames only an item that was selected before the press (the press
+    // itself selects the row under it first).
+    if (trigger == QAbstractItemView::SelectedClicked && !m_bPressOnSelected)
+        return false;
+    // Text items are changed only by Edit item and by pasting.
+    if (!IsElement(m_pModel->itemFor(index)))
+        return false;
+    return QTreeView::edit(index, trigger, event);
+}
+
+void CLeftView::OnEndLabelEdit(TreeItem item, std::string text)
+{
+    if (!m_tree.IsValid(item))
+        return;
+    if (IsElement(item) && !IsValidName(text)) {
+        Prompt().MessageBox(str::kEscapeCharsRemoved, MsgButtons::Ok);
+        RemoveEscapeChars(text);
+    }
+    if (text.empty()) {
+        Prompt().MessageBox(str::kEmptyNameNotAllowed, MsgButtons::Ok);
+        text = std::string(str::kFicticiousName);
+    }
+    // Only the label changes; the record keeps the name it was made with.
+    if (m_tree.GetItemText(item) != text)
+        m_tree.SetItemText(item, text);
+}
+
+// --- mouse and keys ------------------------------------------------------------------
+
+TreeItem CLeftView::RowItemAt(const QPoint& pt) const
+{
+    // Anywhere on the row counts, the indentation included.
+    return m_pModel->itemFor(indexAt(QPoint(0, pt.y())));
+}
+
+void CLeftView::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint pt = event->position().toPoint();
+    if (event->button() == Qt::RightButton) {
+        EndDrag();
+        if (TreeItem hit = RowItemAt(pt))
+            m_tree.SelectItem(hit);
+        setFocus(Qt::MouseFocusReason);
+        event->accept(); // the view does not see the press
+        return;
+    }
+    if (event->button() == Qt::LeftButton) {
+        const TreeItem hit = RowItemAt(pt);
+        m_bPressOnSelected = hit && hit == m_tree.GetSelectedItem();
+        // Select first, so that whatever the press starts (expanding, renaming) starts
+        // from the selected item.
+        if (hit)
+            m_tree.SelectItem(hit);
+    }
+    QTreeView::mousePressEvent(event);
+}
+
+void CLeftView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::RightButton) {
+        ShowContextMenu(event->position().toPoint());
+        event->accept();
+        return;
+    }
+    QTreeView::mouseReleaseEvent(event);
+}
+
+void CLeftView::keyPressEvent(QKeyEvent* event)
+{
+    const bool menuKey =
+        event->key() == Qt::Key_Menu || (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier);
+    if (menuKey) {
+        const QModelIndex current = currentIndex();
+        const QRect rect = current.isValid() ? visualRect(current) : QRect();
+        ShowContextMenu(rect.isValid() ? rect.bottomLeft() : QPoint(0, 0));
+        event->accept();
+        return;
+    }
+    QTreeView::keyPressEvent(event);
+}
+
+void CLeftView::contextMenuEvent(QContextMenuEvent* event)
+{
+    // The menu opens on the right button's release and on the menu keys (keyPressEvent),
+    // never twice for one gesture.
+    event->accept();
+}
+
+// --- context menu ---------------------------------------------------------------------
+
+QMenu* CLeftView::CreateContextMenu(QWidget* parent)
+{
+    auto* menu = new QMenu(parent);
+    auto add = [this, menu](int id, const char* text, void (CLeftView::*handler)()) {
+        QAction* action = menu->addAction(QString::fromUtf8(text));
+        action->setData(id);
+        connect(action, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+        return action;
+    };
+    add(kIdCopyToClipboard, str::kCtxCopyToClipboard, &CLeftView::OnCopyToClipboard);
+    QAction* paste = add(kIdPasteFromClipboard, str::kCtxPasteFromClipboard, &CLeftView::OnPasteFromClipboard);
+    menu->addSeparator();
+    QAction* addProperty = add(kIdAddProperty, str::kMenuAddProperty, &CLeftView::OnAddProperty);
+    QAction* deleteAll = add(kIdDeleteAllProperties, str::kCtxDeleteAllProperties, &CLeftView::OnDeleteAllProperties);
+    menu->addSeparator();
+    QAction* deleteItem = add(kIdDeleteItem, str::kCtxDeleteItem, &CLeftView::OnDeleteItem);
+    QAction* insertItem = add(kIdInsertItem, str::kCtxInsertItem, &CLeftView::OnInsertItem);
+
+    deleteAll->setEnabled(m_rows.GetItemCount() > 0);
+    const TreeItem selected = m_tree.GetSelectedItem();
+    if (!selected) {
+        addProperty->setEnabled(false);
+        deleteAll->setEnabled(false);
+        deleteItem->setEnabled(false);
+    } else if (!IsElement(selected)) {
+        addProperty->setEnabled(false);
+        insertItem->setEnabled(false);
+        menu->addSeparator();
+        add(kIdEditItem, str::kCtxEditItem, &CLeftView::OnEditItem);
+    }
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    paste->setEnabled(data && data->hasText());
+    return menu;
+}
+
+void CLeftView::ShowContextMenu(const QPoint& ptClient)
+{
+    std::unique_ptr<QMenu> menu(CreateContextMenu(this));
+    menu->exec(viewport()->mapToGlobal(ptClient));
+}
+
+// --- commands ---------------------------------------------------------------------------
+
+void CLeftView::OnDeleteAllProperties()
+{
+    if (Prompt().MessageBox(str::kDeleteAllPropertiesAsk, MsgButtons::YesNo, MsgIcon::Question) != MsgAnswer::Yes)
+        return;
+    // The emptied rows reach the record at the next write-back.
+    m_rows.DeleteAllItems();
+}
+
+// The commands below come with the item commands, the item clipboard and item dragging.
+void CLeftView::OnAddProperty() {}
+void CLeftView::OnDeleteItem() {}
+void CLeftView::OnInsertItem() {}
+void CLeftView::OnEditItem() {}
+void CLeftView::OnCopyToClipboard() {}
+void CLeftView::OnPasteFromClipboard() {}
+void CLeftView::ExpandAll(TreeItem) {}
+void CLeftView::CollapseAll(TreeItem) {}
+void CLeftView::DeleteSelectedItem() {}
+void CLeftView::InsertNewItem() {}
+void CLeftView::MoveItemUp() {}
+void CLeftView::MoveItemDown() {}
+void CLeftView::CopyItem() {}
+void CLeftView::CutItem() {}
+void CLeftView::PasteItem() {}
+
+void CLeftView::EndDrag()
+{
+    m_bDragging = false;
+}

@@ -1,0 +1,116 @@
+#pragma once
+// The tree pane: a view over the document's tree store. It keeps the view's current
+// item and the store's caret in step, moves the selected element's properties
+// between its record and the property rows, renames elements in place under the
+// name rule and shows the pane's context menu.
+
+#include <QTreeView>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "model/XMLEditorDoc.h"
+#include "platform/TreeStore.h"
+#include "tree/ModifiedTracker.h"
+
+class CListRows;
+class CTreeStoreModel;
+class QMenu;
+
+class CLeftView : public QTreeView, public IDocumentPanes {
+    Q_OBJECT
+public:
+    // Command ids of the context menu; the same numbers as the main menu's commands.
+    static constexpr int kIdCopyToClipboard = 183;
+    static constexpr int kIdPasteFromClipboard = 184;
+    static constexpr int kIdAddProperty = 32772;
+    static constexpr int kIdDeleteAllProperties = 32773;
+    static constexpr int kIdDeleteItem = 32774;
+    static constexpr int kIdInsertItem = 32775;
+    static constexpr int kIdEditItem = 32776;
+
+    CLeftView(CTreeStore& tree, CXMLEditorDoc& doc, CListRows& rows, QWidget* parent = nullptr);
+    ~CLeftView() override;
+
+    // Run for each new or opened document; the pictures are set up only once.
+    void OnInitialUpdate();
+
+    CTreeStoreModel* Model() const { return m_pModel; }
+    CModifiedTracker& ModifiedTracker() { return m_modifiedTracker; }
+
+    // Moving data between an element's record and the property rows.
+    void LoadItemProperties(TreeItem hItem);
+    void StoreItemProperties(TreeItem hItem) override; // also asked by the document before a save
+    void ForgetRememberedItem(TreeItem hItem) override;
+
+    // The context menu, built afresh with its enabling rules; the caller owns it.
+    QMenu* CreateContextMenu(QWidget* parent);
+    // Shows the context menu at a point in the viewport's coordinates.
+    void ShowContextMenu(const QPoint& ptClient);
+
+    // The property pane's AddPropertyRow, connected by the frame (the panes do not
+    // know each other).
+    void SetAddPropertyRow(std::function<void(const std::string&, const std::string&)> fn)
+    {
+        m_addPropertyRow = std::move(fn);
+    }
+
+    bool RemembersItem() const { return bool(m_hCopiedItem) || bool(m_hCutItem); }
+
+    // Command handlers of the pane (context menu, or main menu while the pane is active).
+    void OnAddProperty();
+    void OnDeleteAllProperties();
+    void OnDeleteItem();
+    void OnInsertItem();
+    void OnEditItem();
+    void OnCopyToClipboard();
+    void OnPasteFromClipboard();
+
+    // Operations the frame calls.
+    void ExpandAll(TreeItem hItem);
+    void CollapseAll(TreeItem hItem);
+    void DeleteSelectedItem();
+    void InsertNewItem();
+    void MoveItemUp();
+    void MoveItemDown();
+    void CopyItem();
+    void CutItem();
+    void PasteItem();
+
+    // Ends an item drag, if one is under way (dragging items comes later).
+    void EndDrag();
+
+    TreeItem m_hCopiedItem; // remembered by Copy, null when none
+    TreeItem m_hCutItem;    // remembered by Cut, null when none
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+
+private:
+    void OnSelChanged(TreeItem oldItem, TreeItem newItem);
+    void OnEndLabelEdit(TreeItem item, std::string text);
+    void OnViewCurrentChanged(const QModelIndex& current);
+    void SyncViewToCaret();
+    void SyncViewExpansion(const QModelIndex& index, bool expanded);
+    void OnViewExpansion(const QModelIndex& index, bool expanded);
+    TreeItem RowItemAt(const QPoint& pt) const; // the item on the row under a viewport point
+    bool IsElement(TreeItem item) const { return m_tree.GetItemData(item) != 0; }
+
+    CTreeStore& m_tree;
+    CXMLEditorDoc& m_doc;
+    CListRows& m_rows;
+    CModifiedTracker m_modifiedTracker;
+    CTreeStoreModel* m_pModel = nullptr;
+    std::function<void(const std::string&, const std::string&)> m_addPropertyRow;
+
+    bool m_bImagesReady = false;
+    bool m_bDragging = false;
+    bool m_bSyncing = false;         // the view is being set from the store
+    int m_nModelChanging = 0;        // rows being removed or the model being reset
+    bool m_bViewSyncPending = false; // the caret moved during a model change
+    bool m_bPressOnSelected = false; // the last left press hit the already selected row
+};

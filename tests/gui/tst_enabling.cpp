@@ -1,0 +1,316 @@
+// Command routing and enabling: the one set of update rules, evaluated when a menu
+// opens, when idle and before a command runs; keys obeying the rules; F6 and
+// Shift+F6 switching the active pane, which picks the handler but not the effect.
+
+#include <QMenu>
+#include <QSignalSpy>
+#include <QToolBar>
+#include <QtTest>
+#include <memory>
+
+#include "frame/CommandTable.h"
+#include "frame/MainFrame.h"
+#include "frame/UpdateRules.h"
+#include "gui/GuiTestSupport.h"
+#include "model/StringTable.h"
+#include "platform/ListRows.h"
+#include "platform/Prompt.h"
+#include "props/XMLEditorView.h"
+#include "tree/LeftView.h"
+
+using namespace guitest;
+
+namespace {
+
+// The commands of the menus and the toolbar, with short names for the tables.
+const std::vector<std::pair<int, const char*>> kMenuCommands = {
+    {57600, "New"},
+    {57601, "Open"},
+    {57603, "Save"},
+    {57604, "SaveAs"},
+    {57665, "Exit"},
+    {32780, "Find"},
+    {57635, "Cut"},
+    {57634, "Copy"},
+    {57637, "Paste"},
+    {59392, "Toolbar"},
+    {59393, "StatusBar"},
+    {32772, "AddProperty"},
+    {32771, "DeleteProperty"},
+    {32773, "DeleteAllProperties"},
+    {32784, "Parse"},
+    {32774, "DeleteItem"},
+    {32775, "InsertItem"},
+    {32782, "ExpandAll"},
+    {32783, "CollapseAll"},
+    {32785, "MoveUp"},
+    {32786, "MoveDown"},
+    {182, "OtherProducts"},
+    {57664, "About"},
+};
+const QStringList kAlways = {"New",  "Open",    "Save",      "SaveAs",        "Exit",
+                             "Find", "Toolbar", "StatusBar", "OtherProducts", "About"};
+
+// root > (first [p=1], "text", middle, last)
+struct Doc {
+    CTreeStore tree;
+    CListRows rows;
+    TreeItem root, first, text, middle, last;
+    CXMLEditorDoc doc{tree};
+    Doc()
+    {
+        root = AddElement(tree, "root");
+        first = AddElement(tree, "first", {{"p", "1"}}, root);
+        text = AddText(tree, "text", root);
+        middle = AddElement(tree, "middle", {}, root);
+        last = AddElement(tree, "last", {}, root);
+    }
+};
+
+QStringList Enabled(const UpdateContext& context)
+{
+    QStringList out;
+    for (const auto& [id, name] : kMenuCommands) {
+        if (IsCommandEnabled(id, context) && !kAlways.contains(name))
+            out << name;
+    }
+    return out;
+}
+
+} // namespace
+
+class TestEnabling : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_settings;
+    CScriptedPrompt m_prompt;
+    std::unique_ptr<CPromptScope> m_scope;
+
+private slots:
+    void initTestCase()
+    {
+        IsolateSettings(m_settings);
+        m_scope = std::make_unique<CPromptScope>(m_prompt);
+    }
+    void init() { m_prompt.Clear(); }
+
+    void rules_data()
+    {
+        QTest::addColumn<QString>("select");      // item to select, "" for none, "empty" for an empty tree
+        QTest::addColumn<QString>("rows");        // "none", "rows", "selected": the property rows
+        QTest::addColumn<bool>("remembers");      // a copied or cut item
+        QTest::addColumn<QStringList>("enabled"); // besides the commands that are always enabled
+        QTest::newRow("empty tree") << "empty"
+                                    << "none" << false << QStringList{"InsertItem"};
+        QTest::newRow("nothing selected") << ""
+                                          << "none" << false << QStringList{"InsertItem", "ExpandAll", "CollapseAll"};
+        QTest::newRow("root, the only top-level item")
+            << "root"
+            << "none" << false << QStringList{"Cut",        "Copy",       "AddProperty", "Parse",
+                                              "DeleteItem", "InsertItem", "ExpandAll",   "CollapseAll"};
+        QTest::newRow("first child, rows shown")
+            << "first"
+            << "rows" << false
+            << QStringList{"Cut",        "Copy",       "AddProperty", "DeleteAllProperties", "Parse",
+                           "DeleteItem", "InsertItem", "ExpandAll",   "CollapseAll",         "MoveDown"};
+        QTest::newRow("first child, a row selected")
+            << "first"
+            << "selected" << false
+            << QStringList{"Cut",     "Copy",       "AddProperty", "DeleteProperty", "DeleteAllProperties",
+                           "Parse",   "DeleteItem", "InsertItem",  "ExpandAll",      "CollapseAll",
+                           "MoveDown"};
+        QTest::newRow("text item") << "text"
+                                   << "none" << true << QStringList{"Cut",         "Copy",   "DeleteItem", "ExpandAll",
+                                                                    "CollapseAll", "MoveUp", "MoveDown"};
+        QTest::newRow("element without properties, item remembered")
+            << "middle"
+            << "none" << true
+            << QStringList{"Cut",        "Copy",      "Paste",       "AddProperty", "Parse",   "DeleteItem",
+                           "InsertItem", "ExpandAll", "CollapseAll", "MoveUp",      "MoveDown"};
+        QTest::newRow("last child") << "last"
+                                    << "none" << false
+                                    << QStringList{"Cut",        "Copy",      "AddProperty", "Parse", "DeleteItem",
+                                                   "InsertItem", "ExpandAll", "CollapseAll", "MoveUp"};
+    }
+    void rules()
+    {
+        QFETCH(QString, select);
+        QFETCH(QString, rows);
+        QFETCH(bool, remembers);
+        QFETCH(QStringList, enabled);
+        Doc d;
+        if (select == "empty")
+            d.doc.ClearTree();
+        const std::map<QString, TreeItem> items{{"", {}},           {"empty", {}},    {"root", d.root},
+                                                {"first", d.first}, {"text", d.text}, {"middle", d.middle},
+                                                {"last", d.last}};
+        d.tree.SelectItem(items.at(select));
+        if (rows != "none") {
+            d.rows.InsertItem(0, "p", 0);
+            d.rows.SetSelected(0, rows == "selected");
+        }
+        const UpdateContext context{d.tree, d.rows, remembers};
+        QCOMPARE(Enabled(context), enabled);
+        for (const QString& name : kAlways) {
+            const auto it = std::find_if(kMenuCommands.begin(), kMenuCommands.end(),
+                                         [&](const auto& c) { return name == c.second; });
+            QVERIFY2(IsCommandEnabled(it->first, context), qPrintable(name));
+        }
+        QVERIFY(!IsCommandEnabled(cmd::kEditUndo, context)); // no handler
+    }
+
+    void actionsFollowTheSelectionWhenIdle()
+    {
+        CMainFrame frame;
+        frame.show();
+        CTreeStore& tree = frame.GetTree();
+        const TreeItem root = AddElement(tree, "root");
+        const TreeItem text = AddText(tree, "text", root);
+        QWidget* insertButton = frame.GetToolBar()->widgetForAction(frame.GetAction(cmd::kInsertItem));
+        QWidget* deleteButton = frame.GetToolBar()->widgetForAction(frame.GetAction(cmd::kDeleteItem));
+        QTRY_VERIFY(insertButton->isEnabled());
+        QVERIFY(!deleteButton->isEnabled());
+        tree.SelectItem(text);
+        QTRY_VERIFY(!insertButton->isEnabled());
+        QVERIFY(deleteButton->isEnabled());
+        frame.GetDocument().SetModifiedFlag(false);
+    }
+
+    void openingAMenuUpdatesItsItems()
+    {
+        CMainFrame frame;
+        CTreeStore& tree = frame.GetTree();
+        const TreeItem root = AddElement(tree, "root");
+        frame.UpdateActions();
+        QVERIFY(!frame.GetAction(cmd::kDeleteItem)->isEnabled());
+        tree.SelectItem(root);
+        // No events processed: only the menu's opening brings the states up to date.
+        QMenu* actions = frame.GetMenus().at(3);
+        QMetaObject::invokeMethod(actions, "aboutToShow");
+        QVERIFY(frame.GetAction(cmd::kDeleteItem)->isEnabled());
+        frame.GetDocument().SetModifiedFlag(false);
+    }
+
+    void disabledCommandsAreDroppedSilently()
+    {
+        CMainFrame frame;
+        const TreeItem root = AddElement(frame.GetTree(), "root", {{"a", "1"}});
+        frame.GetTree().SelectItem(root);
+        frame.GetRows().DeleteAllItems();
+        // The action may still look enabled; the rule decides once more when it runs.
+        frame.GetAction(cmd::kDeleteAllProperties)->setEnabled(true);
+        frame.GetAction(cmd::kDeleteAllProperties)->trigger();
+        frame.OnCommand(cmd::kDeleteProperty);
+        frame.OnCommand(cmd::kEditUndo);
+        QVERIFY(m_prompt.m_shown.empty());
+        frame.GetDocument().SetModifiedFlag(false);
+    }
+
+    void f6SwitchesTheActivePane()
+    {
+        CMainFrame frame;
+        frame.show();
+        frame.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&frame));
+        QCOMPARE(frame.GetActivePane(), CMainFrame::Pane::Tree);
+        QTRY_VERIFY(frame.GetLeftPane()->hasFocus());
+        QTest::keyClick(&frame, Qt::Key_F6);
+        QCOMPARE(frame.GetActivePane(), CMainFrame::Pane::Props);
+        QVERIFY(frame.GetRightPane()->hasFocus());
+        QTest::keyClick(&frame, Qt::Key_F6, Qt::ShiftModifier);
+        QCOMPARE(frame.GetActivePane(), CMainFrame::Pane::Tree);
+        QVERIFY(frame.GetLeftPane()->hasFocus());
+        QTest::keyClick(&frame, Qt::Key_F6, Qt::ShiftModifier);
+        QCOMPARE(frame.GetActivePane(), CMainFrame::Pane::Props);
+        // A click activates a pane too.
+        QTest::mouseClick(frame.GetLeftPane()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+        QCOMPARE(frame.GetActivePane(), CMainFrame::Pane::Tree);
+    }
+
+    void activePaneChoosesTheHandlerNotTheEffect_data()
+    {
+        QTest::addColumn<bool>("propsActive");
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<QStringList>("rowsAfter");
+        for (const bool props : {false, true}) {
+            const char* pane = props ? "property pane" : "tree pane";
+            QTest::newRow(qPrintable(QString("Delete all properties, ") + pane))
+                << props << int(cmd::kDeleteAllProperties) << QString(str::kDeleteAllPropertiesAsk) << QStringList();
+            QTest::newRow(qPrintable(QString("Delete property, ") + pane))
+                << props << int(cmd::kDeleteProperty) << QString(str::kDeletePropertyAsk) << QStringList{"b"};
+        }
+    }
+    void activePaneChoosesTheHandlerNotTheEffect()
+    {
+        QFETCH(bool, propsActive);
+        QFETCH(int, id);
+        QFETCH(QString, question);
+        QFETCH(QStringList, rowsAfter);
+        CMainFrame frame;
+        const TreeItem root = AddElement(frame.GetTree(), "root", {{"a", "1"}, {"b", "2"}});
+        frame.GetTree().SelectItem(root);
+        frame.GetRows().SetSelected(0, true);
+        frame.SetActivePane(propsActive ? CMainFrame::Pane::Props : CMainFrame::Pane::Tree);
+        m_prompt.m_answers = {MsgAnswer::Yes};
+        frame.OnCommand(id);
+        QCOMPARE(m_prompt.Texts(), std::vector<std::string>{question.toStdString()});
+        QCOMPARE(m_prompt.m_shown[0].icon, MsgIcon::Question);
+        QStringList rows;
+        for (int r = 0; r < frame.GetRows().GetItemCount(); ++r)
+            rows << QString::fromStdString(frame.GetRows().GetItemText(r, 0));
+        QCOMPARE(rows, rowsAfter);
+        QVERIFY(frame.GetDocument().IsModified());
+        frame.GetDocument().SetModifiedFlag(false);
+    }
+
+    void keysObeyTheRules()
+    {
+        CMainFrame frame;
+        frame.show();
+        const TreeItem root = AddElement(frame.GetTree(), "root", {{"a", "1"}, {"b", "2"}});
+        const TreeItem text = AddText(frame.GetTree(), "text", root);
+        frame.GetTree().SelectItem(root);
+        QSignalSpy executed(&frame, &CMainFrame::commandExecuted);
+        auto count = [&](int id) {
+            return std::count_if(executed.begin(), executed.end(),
+                                 [id](const QList<QVariant>& args) { return args.at(0).toInt() == id; });
+        };
+        for (const CMainFrame::Pane pane : {CMainFrame::Pane::Tree, CMainFrame::Pane::Props}) {
+            frame.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&frame));
+            frame.SetActivePane(pane);
+            QWidget* focus = QApplication::focusWidget();
+            QVERIFY(focus);
+            m_prompt.Clear();
+            frame.GetRows().ClearSelection();
+            // Ctrl+Delete only while a property row is selected, whichever pane is active.
+            QTest::keyClick(focus, Qt::Key_Delete, Qt::ControlModifier);
+            QVERIFY(m_prompt.m_shown.empty());
+            frame.GetRows().SetSelected(1, true);
+            m_prompt.m_answers = {MsgAnswer::No};
+            QTest::keyClick(focus, Qt::Key_Delete, Qt::ControlModifier);
+            QCOMPARE(m_prompt.Texts(), std::vector<std::string>{str::kDeletePropertyAsk});
+
+            // Ctrl+Insert is Copy; it adds no property and asks nothing.
+            m_prompt.Clear();
+            const auto copies = count(cmd::kEditCopy);
+            QTest::keyClick(focus, Qt::Key_Insert, Qt::ControlModifier);
+            QCOMPARE(count(cmd::kEditCopy), copies + 1);
+            QCOMPARE(count(cmd::kAddProperty), 0);
+            QCOMPARE(frame.GetRows().GetItemCount(), 2);
+            QVERIFY(m_prompt.m_shown.empty());
+        }
+        // The Insert key does nothing while a text item is selected.
+        frame.SetActivePane(CMainFrame::Pane::Tree);
+        frame.GetTree().SelectItem(text);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Insert);
+        QCOMPARE(count(cmd::kInsertItem), 0);
+        frame.GetTree().SelectItem(root);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Insert);
+        QCOMPARE(count(cmd::kInsertItem), 1);
+        frame.GetDocument().SetModifiedFlag(false);
+    }
+};
+
+QTEST_MAIN(TestEnabling)
+#include "tst_enabling.moc"

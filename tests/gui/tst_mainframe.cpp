@@ -1,0 +1,497 @@
+// The main window: its chrome (toolbar, status bar, splitter, menus, keys), the
+// document's life (open, save, save as, new, close, drop, recent files), the title
+// with its modified marker and the question before changes are dropped.
+
+#include <QDropEvent>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QToolTip>
+#include <QtTest>
+#include <memory>
+
+#include "app/EditorApp.h"
+#include "frame/CommandTable.h"
+#include "frame/MainFrame.h"
+#include "gui/GuiTestSupport.h"
+#include "model/StringTable.h"
+#include "platform/Prompt.h"
+#include "platform/qt/TreeStoreModel.h"
+#include "props/XMLEditorView.h"
+#include "support/TreeDump.h"
+#include "tree/FindDlg.h"
+#include "tree/LeftView.h"
+
+using namespace guitest;
+
+namespace {
+
+// In the save format, so that open + save gives the same bytes.
+const QByteArray kCatalog = "<catalog version=\"1\">\r\n"
+                            "    <book empty=\"\" id=\"b1\" lang=\"en\">\r\n"
+                            "        <title>XML &amp; You</title>\r\n"
+                            "    </book>\r\n"
+                            "    <book id=\"b2\"></book>\r\n"
+                            "\r\n"
+                            "</catalog>\r\n";
+
+const QByteArray kOther = "<other></other>\r\n\r\n";
+
+QString ActionEntry(const QAction* action)
+{
+    if (action->isSeparator())
+        return QStringLiteral("-");
+    QString entry = action->text();
+    if (!action->shortcut().isEmpty())
+        entry += QLatin1Char('|') + action->shortcut().toString(QKeySequence::PortableText);
+    return entry;
+}
+
+} // namespace
+
+class TestMainFrame : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_settings;
+    QTemporaryDir m_files;
+    CScriptedPrompt m_prompt;
+    std::unique_ptr<CPromptScope> m_scope;
+    std::unique_ptr<CMainFrame> m_frame;
+
+    QString File(const char* name) const { return m_files.filePath(QString::fromUtf8(name)); }
+    std::string Path(const char* name) const { return File(name).toStdString(); }
+    CMainFrame& Frame() { return *m_frame; }
+    TreeItem Child(TreeItem parent, int row) { return Frame().GetTree().GetChildAt(parent, row); }
+
+    // Opens catalog.xml with the root expanded, as a user sees it after a click.
+    void OpenCatalog()
+    {
+        QVERIFY(Frame().OpenDocumentFile(Path("catalog.xml")));
+        Frame().GetTree().Expand(Frame().GetTree().GetRootItem(), TreeExpand::Expand);
+    }
+    void Activate()
+    {
+        Frame().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&Frame()));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        IsolateSettings(m_settings);
+        m_scope = std::make_unique<CPromptScope>(m_prompt);
+    }
+    void init()
+    {
+        m_prompt.Clear();
+        WriteBytes(File("catalog.xml"), kCatalog);
+        WriteBytes(File("other.xml"), kOther);
+        m_frame = std::make_unique<CMainFrame>();
+        m_frame->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_frame.get()));
+    }
+    void cleanup()
+    {
+        m_frame->GetDocument().SetModifiedFlag(false);
+        m_frame.reset();
+    }
+
+    void chrome()
+    {
+        QVERIFY(Frame().GetLeftPane());
+        QVERIFY(Frame().GetRightPane());
+        QCOMPARE(Frame().GetSplitter()->widget(0), Frame().GetLeftPane());
+        QCOMPARE(Frame().GetSplitter()->widget(1), Frame().GetRightPane());
+        QTRY_COMPARE(Frame().GetSplitter()->sizes().at(0), 400);
+        Frame().resize(1200, 700);
+        QTRY_COMPARE(Frame().GetSplitter()->sizes().at(0), 400); // the property pane takes the rest
+
+        // The Find dialog exists from the start, hidden.
+        QVERIFY(Frame().GetFindDialog());
+        QVERIFY(!Frame().GetFindDialog()->isVisible());
+
+        QStringList labels;
+        for (const QLabel* label : Frame().statusBar()->findChildren<QLabel*>())
+            labels << label->text();
+        QCOMPARE(labels, QStringList({"Ready", "CAP", "NUM", "SCRL"}));
+    }
+
+    void toolbarButtonsInOrder()
+    {
+        const QToolBar* bar = Frame().GetToolBar();
+        QCOMPARE(bar->iconSize(), QSize(32, 32));
+        QList<int> ids;
+        for (const QAction* action : bar->actions())
+            ids << (action->isSeparator() ? 0 : action->data().toInt());
+        QCOMPARE(ids, QList<int>({57600, 57601, 57603, 0, 57635, 57634, 57637, 0, 32775, 32772, 32774, 32771, 0, 32785,
+                                  32786, 0, 182}));
+        for (const QAction* action : bar->actions()) {
+            if (!action->isSeparator())
+                QVERIFY2(!action->icon().pixmap(32, 32).isNull(), qPrintable(action->text()));
+        }
+    }
+
+    void promptsAndToolTips_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("tip"); // empty: no tool tip at all
+        QTest::newRow("New") << 57600 << "Create a new document"
+                             << "New";
+        QTest::newRow("Insert item") << 32775 << "Insert new item as child of the selected node"
+                                     << "Insert new item";
+        QTest::newRow("Move item down") << 32786 << "Move selected tree view item down"
+                                        << "Move item down";
+        QTest::newRow("Collapse all") << 32783 << "Collapse all tree view items"
+                                      << "Colapse all";
+        QTest::newRow("Add property") << 32772 << "Add a new property to the selected item"
+                                      << "";
+        QTest::newRow("Delete property") << 32771 << "Delete the selected property"
+                                         << "";
+        QTest::newRow("Other products") << 182 << ""
+                                        << "";
+    }
+    void promptsAndToolTips()
+    {
+        QFETCH(int, id);
+        QFETCH(QString, status);
+        QFETCH(QString, tip);
+        QAction* action = Frame().GetAction(id);
+        QVERIFY(action);
+        QCOMPARE(action->statusTip(), status);
+        if (!tip.isEmpty())
+            QCOMPARE(action->toolTip(), tip);
+        if (QWidget* button = Frame().GetToolBar()->widgetForAction(action)) {
+            // A tool-tip request on a button without a tip is swallowed.
+            QHelpEvent help(QEvent::ToolTip, QPoint(4, 4), button->mapToGlobal(QPoint(4, 4)));
+            QToolTip::hideText();
+            QApplication::sendEvent(button, &help);
+            QCOMPARE(QToolTip::isVisible() ? QToolTip::text() : QString(), tip);
+            QToolTip::hideText();
+        }
+    }
+
+    void statusBarShowsThePromptWhilePointing()
+    {
+        QWidget* button = Frame().GetToolBar()->widgetForAction(Frame().GetAction(cmd::kFileOpen));
+        QVERIFY(button);
+        QTest::mouseMove(button);
+        QTRY_COMPARE(Frame().statusBar()->currentMessage(), QString("Open an existing document"));
+    }
+
+    void menus()
+    {
+        QStringList shown;
+        for (const QMenu* menu : Frame().GetMenus()) {
+            QStringList entries;
+            for (const QAction* action : menu->actions())
+                entries << ActionEntry(action);
+            shown << menu->title() + ": " + entries.join(", ");
+        }
+        QCOMPARE(shown, QStringList({
+                            "&File: &New|Ctrl+N, &Open...|Ctrl+O, &Save|Ctrl+S, Save &As..., -, E&xit",
+                            "&Edit: Find...|Ctrl+F, -, Cu&t|Ctrl+X, &Copy|Ctrl+C, &Paste|Ctrl+V",
+                            "&View: &Toolbar, &Status Bar",
+                            "&Actions: &Add property..., &Delete property, Delete all properties, "
+                            "Parse property string..., -, Delete item, Insert item, -, Expand all, Collapse all, "
+                            "Move item up, Move item down",
+                            "&Help: &Other great products..., -, &About Veltrin...",
+                        }));
+        QCOMPARE(Frame().menuBar()->actions().size(), 5);
+    }
+
+    void keys()
+    {
+        std::map<QString, int> bound;
+        for (const QAction* action : Frame().actions()) {
+            for (const QKeySequence& key : action->shortcuts()) {
+                const QString name = key.toString(QKeySequence::PortableText);
+                QVERIFY2(!bound.count(name), qPrintable(name + " is bound twice"));
+                bound[name] = action->data().toInt();
+            }
+        }
+        const std::map<QString, int> expected{
+            {"Ctrl+C", 57634},    {"Ctrl+F", 32780},    {"Ctrl+N", 57600},        {"Ctrl+O", 57601},
+            {"Ctrl+S", 57603},    {"Ctrl+V", 57637},    {"Alt+Backspace", 57643}, {"Ctrl+Del", 32771},
+            {"Shift+Del", 57635}, {"F6", 57680},        {"Shift+F6", 57681},      {"Ins", 32775},
+            {"Ctrl+Ins", 57634},  {"Shift+Ins", 57637}, {"Ctrl+X", 57635},        {"Ctrl+Z", 57643},
+        };
+        QCOMPARE(bound, expected);
+    }
+
+    void titleFollowsTheDocument()
+    {
+        QCOMPARE(Frame().windowTitle(), QString("Untitled[*] - Veltrin"));
+        QVERIFY(!Frame().isWindowModified());
+        OpenCatalog();
+        QCOMPARE(Frame().windowTitle(), QString("catalog.xml[*] - Veltrin"));
+        QVERIFY(!Frame().isWindowModified());
+        Frame().GetTree().SetItemText(Frame().GetTree().GetRootItem(), "library");
+        QVERIFY(Frame().isWindowModified());
+    }
+
+    void loadingAndSelectingDoNotMarkModified()
+    {
+        OpenCatalog();
+        CTreeStore& tree = Frame().GetTree();
+        const TreeItem book = Child(tree.GetRootItem(), 0);
+        QTest::mouseClick(Frame().GetLeftPane()->viewport(), Qt::LeftButton, {},
+                          RowPoint(Frame().GetLeftPane(), Frame().GetLeftPane()->Model()->indexFor(book)));
+        QCOMPARE(tree.GetSelectedItem(), book);
+        QCOMPARE(Frame().GetRows().GetItemCount(), 3);
+        tree.SelectItem(Child(tree.GetRootItem(), 1));
+        tree.SelectItem(book);
+        QVERIFY(!Frame().GetDocument().IsModified());
+        // Every change to the rows is an edit.
+        Frame().GetRightPane()->AddPropertyRow("year", "2001");
+        QVERIFY(Frame().GetDocument().IsModified());
+    }
+
+    void openSelectRenameSave()
+    {
+        OpenCatalog();
+        Activate();
+        CLeftView* pane = Frame().GetLeftPane();
+        const TreeItem book = Child(Frame().GetTree().GetRootItem(), 0);
+        QTest::mouseClick(pane->viewport(), Qt::LeftButton, {}, RowPoint(pane, pane->Model()->indexFor(book)));
+        QCOMPARE(Frame().GetRows().GetItemCount(), 3);
+        QCOMPARE(Frame().GetRows().GetItemText(0, 0), std::string("empty")); // kept, empty value and all
+
+        QTest::keyClick(pane, Qt::Key_F2);
+        QLineEdit* editor = pane->findChild<QLineEdit*>();
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, "volume");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_COMPARE(Frame().GetTree().GetItemText(book), std::string_view("volume"));
+        QTRY_COMPARE(Frame().windowTitle(), QString("catalog.xml[*] - Veltrin"));
+        QVERIFY(Frame().isWindowModified());
+
+        // A row edited and not yet stored is saved too.
+        Frame().GetRows().SetItemText(2, 1, "fr");
+        Activate();
+        QTest::keyClick(&Frame(), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(ReadBytes(File("catalog.xml")), QByteArray("<catalog version=\"1\">\r\n"
+                                                            "    <volume empty=\"\" id=\"b1\" lang=\"fr\">\r\n"
+                                                            "        <title>XML &amp; You</title>\r\n"
+                                                            "    </volume>\r\n"
+                                                            "    <book id=\"b2\"></book>\r\n"
+                                                            "\r\n"
+                                                            "</catalog>\r\n"));
+        QVERIFY(!Frame().isWindowModified());
+        QVERIFY(m_prompt.m_shown.empty());
+    }
+
+    void saveAsAsksForThePathAndKeepsTheBytes()
+    {
+        OpenCatalog();
+        m_prompt.m_paths = {Path("copy.xml")};
+        Frame().OnCommand(cmd::kFileSaveAs);
+        QCOMPARE(m_prompt.m_fileFilters, std::vector<std::string>{"XML Document (*.xml)"});
+        QCOMPARE(ReadBytes(File("copy.xml")), kCatalog);
+        QCOMPARE(Frame().windowTitle(), QString("copy.xml[*] - Veltrin"));
+        QCOMPARE(Frame().GetDocument().GetPathName(), Path("copy.xml"));
+    }
+
+    void openAsksForAFile()
+    {
+        m_prompt.m_paths = {Path("other.xml")};
+        Frame().OnCommand(cmd::kFileOpen);
+        QCOMPARE(m_prompt.m_fileFilters, std::vector<std::string>{"XML Document (*.xml)"});
+        QCOMPARE(DumpTree(Frame().GetTree()), std::string("other\n"));
+        // Cancelling the file dialog changes nothing.
+        Frame().OnCommand(cmd::kFileOpen);
+        QCOMPARE(DumpTree(Frame().GetTree()), std::string("other\n"));
+    }
+
+    void questionBeforeChangesAreDropped_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("answer");
+        for (const char* action : {"New", "Open", "Drop", "Close"}) {
+            QTest::newRow(qPrintable(QString(action) + ", Yes")) << action << int(MsgAnswer::Yes);
+            QTest::newRow(qPrintable(QString(action) + ", No")) << action << int(MsgAnswer::No);
+            QTest::newRow(qPrintable(QString(action) + ", Cancel")) << action << int(MsgAnswer::Cancel);
+        }
+    }
+    void questionBeforeChangesAreDropped()
+    {
+        QFETCH(QString, action);
+        QFETCH(int, answer);
+        OpenCatalog();
+        CTreeStore& tree = Frame().GetTree();
+        tree.SetItemText(tree.GetRootItem(), "library");
+        m_prompt.m_answers = {MsgAnswer(answer)};
+        if (action == "New") {
+            Frame().OnCommand(cmd::kFileNew);
+        } else if (action == "Open") {
+            m_prompt.m_paths = {Path("other.xml")};
+            Frame().OnCommand(cmd::kFileOpen);
+        } else if (action == "Drop") {
+            QMimeData data;
+            data.setUrls({QUrl::fromLocalFile(File("other.xml"))});
+            QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(&Frame(), &enter);
+            QVERIFY(enter.isAccepted());
+            QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(&Frame(), &drop);
+            QVERIFY(drop.isAccepted());
+            QTRY_VERIFY(!m_prompt.m_shown.empty());
+        } else {
+            Frame().OnCommand(cmd::kAppExit);
+        }
+
+        QCOMPARE(m_prompt.Texts(), std::vector<std::string>{"Save changes to catalog.xml?"});
+        QCOMPARE(m_prompt.m_shown[0].buttons, MsgButtons::YesNoCancel);
+        QCOMPARE(m_prompt.m_shown[0].icon, MsgIcon::Warning);
+        const bool saved = ReadBytes(File("catalog.xml")).startsWith("<library");
+        QCOMPARE(saved, answer == int(MsgAnswer::Yes));
+        if (answer == int(MsgAnswer::Cancel)) {
+            // Everything stays as it was.
+            QVERIFY(Frame().isVisible());
+            QCOMPARE(tree.GetItemText(tree.GetRootItem()), std::string_view("library"));
+            QVERIFY(Frame().GetDocument().IsModified());
+            QCOMPARE(Frame().windowTitle(), QString("catalog.xml[*] - Veltrin"));
+            return;
+        }
+        if (action == "New") {
+            QCOMPARE(tree.GetCount(), size_t(0));
+            QCOMPARE(Frame().windowTitle(), QString("Untitled[*] - Veltrin"));
+        } else if (action == "Close") {
+            QVERIFY(!Frame().isVisible());
+            QCOMPARE(tree.GetCount(), size_t(0)); // the records are freed with the tree
+        } else {
+            QCOMPARE(DumpTree(tree), std::string("other\n"));
+            QCOMPARE(Frame().windowTitle(), QString("other.xml[*] - Veltrin"));
+        }
+        QVERIFY(!Frame().GetDocument().IsModified());
+    }
+
+    void untitledDocumentIsSavedAs()
+    {
+        AddElement(Frame().GetTree(), "fresh");
+        QVERIFY(Frame().GetDocument().IsModified());
+        // Yes, then the file dialog is cancelled: New does not go on.
+        m_prompt.m_answers = {MsgAnswer::Yes};
+        Frame().OnCommand(cmd::kFileNew);
+        QCOMPARE(m_prompt.Texts(), std::vector<std::string>{"Save changes to Untitled?"});
+        QCOMPARE(m_prompt.m_fileFilters.size(), size_t(1));
+        QCOMPARE(DumpTree(Frame().GetTree()), std::string("fresh\n"));
+        // Yes, and a path: saved there, then the new document.
+        m_prompt.Clear();
+        m_prompt.m_answers = {MsgAnswer::Yes};
+        m_prompt.m_paths = {Path("fresh.xml")};
+        Frame().OnCommand(cmd::kFileNew);
+        QCOMPARE(ReadBytes(File("fresh.xml")), QByteArray("<fresh></fresh>\r\n\r\n"));
+        QCOMPARE(Frame().GetTree().GetCount(), size_t(0));
+        QCOMPARE(Frame().windowTitle(), QString("Untitled[*] - Veltrin"));
+    }
+
+    void failedSaveKeepsTheDocument()
+    {
+        OpenCatalog();
+        Frame().GetTree().SetItemText(Frame().GetTree().GetRootItem(), "library");
+        QVERIFY(QFile::remove(File("catalog.xml")));
+        QVERIFY(QDir(m_files.path()).mkdir("catalog.xml")); // the path is now a folder
+        m_prompt.m_answers = {MsgAnswer::Yes};
+        Frame().OnCommand(cmd::kFileNew);
+        QCOMPARE(m_prompt.m_shown.size(), size_t(2)); // the question, then the save's failure
+        QCOMPARE(m_prompt.m_shown[1].icon, MsgIcon::Error);
+        QCOMPARE(Frame().GetTree().GetItemText(Frame().GetTree().GetRootItem()), std::string_view("library"));
+        QVERIFY(Frame().GetDocument().IsModified());
+        QVERIFY(QDir(m_files.path()).rmdir("catalog.xml"));
+    }
+
+    void fileThatCannotBeLoadedLeavesAnUntitledDocument_data()
+    {
+        QTest::addColumn<QByteArray>("bytes"); // empty: no file at all
+        QTest::newRow("missing") << QByteArray();
+        QTest::newRow("not well-formed") << QByteArray("<a><b></a>");
+    }
+    void fileThatCannotBeLoadedLeavesAnUntitledDocument()
+    {
+        QFETCH(QByteArray, bytes);
+        OpenCatalog();
+        if (!bytes.isEmpty())
+            WriteBytes(File("bad.xml"), bytes);
+        // As at start-up with FILE on the command line.
+        CEditorApp::OpenStartupFile(Frame(), Path("bad.xml"));
+        QCOMPARE(m_prompt.m_shown.size(), size_t(1)); // the loader's own message
+        QCOMPARE(Frame().GetTree().GetCount(), size_t(0));
+        QCOMPARE(Frame().GetDocument().GetPathName(), std::string());
+        QCOMPARE(Frame().windowTitle(), QString("Untitled[*] - Veltrin"));
+        QVERIFY(!Frame().GetDocument().IsModified());
+        if (!bytes.isEmpty())
+            QCOMPARE(ReadBytes(File("bad.xml")), bytes);
+    }
+
+    void recentFiles()
+    {
+        QSettings settings(str::kOrganization, str::kAppTitle);
+        settings.remove("Recent File List");
+        m_frame = std::make_unique<CMainFrame>();
+        QVERIFY(Frame().OpenDocumentFile(Path("catalog.xml")));
+        QVERIFY(Frame().OpenDocumentFile(Path("other.xml")));
+        auto fileMenu = [this] {
+            QStringList entries;
+            for (const QAction* action : Frame().GetMenus().front()->actions())
+                entries << ActionEntry(action);
+            return entries;
+        };
+        const QString other = "&1 " + File("other.xml");
+        const QString catalog = "&2 " + File("catalog.xml");
+        QCOMPARE(fileMenu(), QStringList({"&New|Ctrl+N", "&Open...|Ctrl+O", "&Save|Ctrl+S", "Save &As...", "-", other,
+                                          catalog, "-", "E&xit"}));
+        QCOMPARE(settings.value("Recent File List/File1").toString(), File("other.xml"));
+        QCOMPARE(settings.value("Recent File List/File2").toString(), File("catalog.xml"));
+
+        // Choosing an entry opens it and moves it up.
+        Frame().GetMenus().front()->actions().at(6)->trigger();
+        QCOMPARE(Frame().windowTitle(), QString("catalog.xml[*] - Veltrin"));
+        QCOMPARE(fileMenu().mid(5, 2), QStringList({"&1 " + File("catalog.xml"), "&2 " + File("other.xml")}));
+
+        // An entry whose file is gone is reported and leaves the list.
+        QVERIFY(QFile::remove(File("other.xml")));
+        Frame().GetMenus().front()->actions().at(6)->trigger();
+        QCOMPARE(m_prompt.m_shown.size(), size_t(1));
+        QCOMPARE(fileMenu().mid(5, 2), QStringList({"&1 " + File("catalog.xml"), "-"}));
+        settings.sync();
+        QVERIFY(!settings.contains("Recent File List/File2"));
+
+        // At most four, newest first, kept for the next start.
+        for (const char* name : {"r1.xml", "r2.xml", "r3.xml", "r4.xml", "r5.xml"}) {
+            WriteBytes(File(name), kOther);
+            QVERIFY(Frame().OpenDocumentFile(Path(name)));
+        }
+        CRecentFileList list;
+        list.Load();
+        QCOMPARE(list.Files(),
+                 (std::vector<std::string>{Path("r5.xml"), Path("r4.xml"), Path("r3.xml"), Path("r2.xml")}));
+    }
+
+    void viewMenuTogglesTheBars()
+    {
+        QAction* toolbar = Frame().GetAction(cmd::kViewToolbar);
+        QAction* status = Frame().GetAction(cmd::kViewStatusBar);
+        QVERIFY(toolbar->isCheckable() && toolbar->isChecked());
+        QVERIFY(status->isCheckable() && status->isChecked());
+        toolbar->trigger();
+        QVERIFY(!Frame().GetToolBar()->isVisible());
+        QVERIFY(!toolbar->isChecked());
+        status->trigger();
+        QVERIFY(!Frame().statusBar()->isVisible());
+        QVERIFY(!status->isChecked());
+        toolbar->trigger();
+        status->trigger();
+        QVERIFY(Frame().GetToolBar()->isVisible() && toolbar->isChecked());
+        QVERIFY(Frame().statusBar()->isVisible() && status->isChecked());
+    }
+};
+
+QTEST_MAIN(TestMainFrame)
+#include "tst_mainframe.moc"

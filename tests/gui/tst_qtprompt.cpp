@@ -1,0 +1,79 @@
+// The prompt of the running editor: real message boxes with the application's
+// caption, the buttons and icon asked for, and the answer of the button pressed.
+
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QTimer>
+#include <QtTest>
+
+#include "gui/GuiTestSupport.h"
+#include "platform/qt/QtPrompt.h"
+
+Q_DECLARE_METATYPE(MsgButtons)
+Q_DECLARE_METATYPE(MsgIcon)
+Q_DECLARE_METATYPE(MsgAnswer)
+
+class TestQtPrompt : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_settings;
+
+private slots:
+    void initTestCase() { guitest::IsolateSettings(m_settings); }
+
+    void messageBox_data()
+    {
+        QTest::addColumn<MsgButtons>("buttons");
+        QTest::addColumn<MsgIcon>("icon");
+        QTest::addColumn<int>("press"); // QMessageBox::StandardButton
+        QTest::addColumn<QList<int>>("shown");
+        QTest::addColumn<int>("qtIcon");
+        QTest::addColumn<MsgAnswer>("answer");
+        const QList<int> ok{QMessageBox::Ok};
+        const QList<int> yesNo{QMessageBox::Yes, QMessageBox::No};
+        const QList<int> yesNoCancel{QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel};
+        QTest::newRow("ok, no icon") << MsgButtons::Ok << MsgIcon::None << int(QMessageBox::Ok) << ok
+                                     << int(QMessageBox::NoIcon) << MsgAnswer::Ok;
+        QTest::newRow("yes/no question, No") << MsgButtons::YesNo << MsgIcon::Question << int(QMessageBox::No) << yesNo
+                                             << int(QMessageBox::Question) << MsgAnswer::No;
+        QTest::newRow("save question, Cancel")
+            << MsgButtons::YesNoCancel << MsgIcon::Warning << int(QMessageBox::Cancel) << yesNoCancel
+            << int(QMessageBox::Warning) << MsgAnswer::Cancel;
+        QTest::newRow("error") << MsgButtons::Ok << MsgIcon::Error << int(QMessageBox::Ok) << ok
+                               << int(QMessageBox::Critical) << MsgAnswer::Ok;
+    }
+    void messageBox()
+    {
+        QFETCH(MsgButtons, buttons);
+        QFETCH(MsgIcon, icon);
+        QFETCH(int, press);
+        QFETCH(QList<int>, shown);
+        QFETCH(int, qtIcon);
+        QFETCH(MsgAnswer, answer);
+        QWidget owner;
+        owner.show();
+        CQtPrompt prompt(&owner);
+        QString title, text;
+        QList<int> seen;
+        int seenIcon = -1;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            title = box->windowTitle();
+            text = box->text();
+            seenIcon = box->icon();
+            for (QAbstractButton* button : box->buttons())
+                seen << int(box->standardButton(button));
+            std::sort(seen.begin(), seen.end());
+            box->button(QMessageBox::StandardButton(press))->click();
+        });
+        QCOMPARE(prompt.MessageBox("Save changes to catalog.xml?", buttons, icon), answer);
+        QCOMPARE(title, QString("Veltrin"));
+        QCOMPARE(text, QString("Save changes to catalog.xml?"));
+        std::sort(shown.begin(), shown.end());
+        QCOMPARE(seen, shown);
+        QCOMPARE(seenIcon, qtIcon);
+    }
+};
+
+QTEST_MAIN(TestQtPrompt)
+#include "tst_qtprompt.moc"
