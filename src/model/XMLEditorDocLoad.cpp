@@ -100,28 +100,18 @@ private:
 
     // The attributes become the record's properties: set with overwrite, so of two
     // equal names the last wins; a pair with an empty name and value is not stored.
-    // A few are inserted one by one (cheapest for the usual element); many are sorted
-    // once, which keeps an element with thousands of attributes fast.
-    static constexpr size_t kFewAttributes = 4;
-    static void ReadAttributes(const XmlAttribute* attributes, size_t count, CXMLItem& record)
+    // All of them are stored in one step (one allocation, one sort).
+    void ReadAttributes(const XmlAttribute* attributes, size_t count, CXMLItem& record)
     {
-        if (count <= kFewAttributes) {
-            for (size_t i = 0; i < count; ++i) {
-                const XmlAttribute& a = attributes[i];
-                if (!a.name.empty() || !a.value.empty())
-                    record.SetProperty(a.name, a.value, true);
-            }
+        if (count == 0)
             return;
-        }
-        std::vector<CPropertyMap::Entry> entries;
-        entries.reserve(count);
+        m_attributes.clear();
         for (size_t i = 0; i < count; ++i) {
             const XmlAttribute& a = attributes[i];
-            if (a.name.empty() && a.value.empty())
-                continue;
-            entries.emplace_back(std::string(a.name), std::string(a.value));
+            if (!a.name.empty() || !a.value.empty())
+                m_attributes.emplace_back(a.name, a.value);
         }
-        record.m_mapProperties.AssignUnsorted(std::move(entries));
+        record.AssignProperties(m_attributes, true);
     }
 
     // The text gathered since the last element boundary becomes a text node.
@@ -165,6 +155,7 @@ private:
     std::vector<Frame> m_stack; // the open elements, innermost last
     std::string m_text;         // character data since the last element boundary
     std::string m_pending;      // the current element's first text, held back
+    std::vector<CPropertyMap::Entry> m_attributes; // scratch for ReadAttributes
     bool m_hasPending = false;
     TreeItem m_root;
 };

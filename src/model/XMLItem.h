@@ -1,15 +1,18 @@
 #pragma once
 // The record of one element, held as its tree item's data. It carries the
 // element's properties (attributes); the item's label is the element's name.
+// Millions of records may be alive at once, so every field is compact.
 
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "model/CompactString.h"
 #include "model/PropertyMap.h"
 
 class CXMLItem {
 public:
-    CXMLItem(std::string_view name, std::string_view value = {});
+    explicit CXMLItem(std::string_view name, std::string_view value = {});
     CXMLItem(const CXMLItem& other) = default;
     CXMLItem& operator=(const CXMLItem&) = delete;
 
@@ -20,8 +23,13 @@ public:
     // the name exists and overwrite is false.
     bool SetProperty(std::string_view name, std::string_view value, bool overwrite);
     void RemoveAllProperties() { m_mapProperties.clear(); }
+    // Replaces all properties at once, as RemoveAllProperties followed by SetProperty
+    // for each pair in order (overwrite false: the first of equal names wins; true: the
+    // last), in one step however many there are.
+    // The vector is used as scratch space.
+    void AssignProperties(std::vector<CPropertyMap::Entry>& properties, bool overwrite);
 
-    std::string m_strName;   // tag name when the record was made
-    std::string m_strValue;  // value text given when the record was made
+    CCompactString m_strName;   // tag name when the record was made
+    CCompactString m_strValue;  // value text given when the record was made
     CPropertyMap m_mapProperties;
 };

@@ -104,11 +104,15 @@ void CLeftView::StoreItemProperties(TreeItem hItem)
     CXMLItem* record = CXMLEditorDoc::GetItemRecord(m_tree, hItem);
     if (!record)
         return;
-    record->RemoveAllProperties();
+    // All rows in one step, as if set one by one without overwriting: of two rows with
+    // the same name the earlier one's value stays.
+    std::vector<CPropertyMap::Entry> rows;
+    rows.reserve(static_cast<size_t>(m_rows.GetItemCount()));
     for (int r = 0; r < m_rows.GetItemCount(); ++r) {
         const ListRow* row = m_rows.Row(r);
-        record->SetProperty(row->name, row->value, false);
+        rows.emplace_back(row->name, row->value);
     }
+    record->AssignProperties(rows, false);
 }
 
 void CLeftView::ForgetRememberedItem(TreeItem hItem)

@@ -260,7 +260,7 @@ private slots:
         }
         QCOMPARE(shown, messages);
         // Only the label changes; the record keeps its name. Renaming is an edit.
-        QCOMPARE(CXMLEditorDoc::GetItemRecord(p.tree, p.book)->m_strName, std::string("book"));
+        QCOMPARE(CXMLEditorDoc::GetItemRecord(p.tree, p.book)->m_strName.str(), std::string("book"));
         QCOMPARE(p.doc.IsModified(), label != "book");
     }
 

@@ -143,8 +143,8 @@ TEST_F(LoaderTest, AttributeValues)
     EXPECT_EQ(Load("<a empty='' amp='a &amp; b' ref='&#65;' ns:x='1' xmlns:ns='urn:n' xmlns='urn:d'/>"),
               "a [amp=a & b empty= ns:x=1 ref=A xmlns=urn:d xmlns:ns=urn:n]\n");
     const CXMLItem* record = CXMLEditorDoc::GetItemRecord(m_tree, m_tree.GetRootItem());
-    ASSERT_NE(record->m_mapProperties.Find("empty"), nullptr);
-    EXPECT_EQ(record->m_mapProperties.Find("empty")->second, "");
+    ASSERT_TRUE(record->m_mapProperties.Contains("empty"));
+    EXPECT_EQ(*record->m_mapProperties.Find("empty"), "");
 }
 
 TEST_F(LoaderTest, UndeclaredPrefixesLoad)

@@ -33,9 +33,9 @@ TEST(XMLItem, SetPropertyOverwritesOnlyWhenAllowed)
     CXMLItem item("e");
     ASSERT_TRUE(item.SetProperty("a", "1", false));
     EXPECT_FALSE(item.SetProperty("a", "2", false));
-    EXPECT_EQ(item.m_mapProperties.Find("a")->second, "1");
+    EXPECT_EQ(*item.m_mapProperties.Find("a"), "1");
     EXPECT_TRUE(item.SetProperty("a", "2", true));
-    EXPECT_EQ(item.m_mapProperties.Find("a")->second, "2");
+    EXPECT_EQ(*item.m_mapProperties.Find("a"), "2");
     EXPECT_EQ(item.GetPropertyCount(), 1);
 }
 
@@ -56,20 +56,57 @@ TEST(XMLItem, CopyIsIndependent)
     copy.SetProperty("p", "2", true);
     copy.SetProperty("q", "3", true);
     EXPECT_EQ(Names(source), "p");
-    EXPECT_EQ(source.m_mapProperties.Find("p")->second, "1");
+    EXPECT_EQ(*source.m_mapProperties.Find("p"), "1");
     EXPECT_EQ(copy.m_strName, "name");
     EXPECT_EQ(copy.m_strValue, "value");
     EXPECT_EQ(CXMLItem("n").m_strValue, "");
 }
 
-TEST(PropertyMap, AssignUnsortedSortsAndLastDuplicateWins)
+TEST(PropertyMap, AssignSortsAndKeepsTheLastOrFirstDuplicate)
+{
+    for (bool keepFirst : {false, true}) {
+        std::vector<CPropertyMap::Entry> entries{{"z", "1"}, {"a", "2"}, {"M", "3"}, {"a", "4"}};
+        CPropertyMap map;
+        map.Assign(entries, keepFirst);
+        ASSERT_EQ(map.size(), 3u);
+        EXPECT_EQ(map.at(0), CPropertyMap::Entry("M", "3"));
+        EXPECT_EQ(map.at(1), CPropertyMap::Entry("a", keepFirst ? "2" : "4"));
+        EXPECT_EQ(map.at(2), CPropertyMap::Entry("z", "1"));
+    }
+}
+
+TEST(PropertyMap, SetKeepsOrderAndSurvivesViewsIntoItself)
 {
     CPropertyMap map;
-    map.AssignUnsorted({{"z", "1"}, {"a", "2"}, {"M", "3"}, {"a", "4"}});
-    ASSERT_EQ(map.size(), 3u);
-    EXPECT_EQ(map.at(0), CPropertyMap::Entry("M", "3"));
-    EXPECT_EQ(map.at(1), CPropertyMap::Entry("a", "4"));
-    EXPECT_EQ(map.at(2), CPropertyMap::Entry("z", "1"));
+    map.Set("b", "2");
+    map.Set("a", std::string(40, 'x'));
+    map.Set("c", "");
+    map.Set("b", map.at(0).second);  // a value taken from the map itself
+    std::string all;
+    for (const auto& [name, value] : map)
+        all += std::string(name) + "=" + std::string(value) + ";";
+    EXPECT_EQ(all, "a=" + std::string(40, 'x') + ";b=" + std::string(40, 'x') + ";c=;");
+    CPropertyMap copy = map;
+    map.clear();
+    EXPECT_TRUE(map.empty());
+    EXPECT_EQ(copy.size(), 3u);
+    EXPECT_FALSE(copy.Find("d").has_value());
+}
+
+TEST(CompactString, InlineAndHeapTextsCopyAndMove)
+{
+    for (const std::string& text : {std::string(), std::string("twelve bytes"), std::string("thirteen byte"),
+                                    std::string(1000, 'q')}) {
+        CCompactString a(text);
+        CCompactString b = a;
+        CCompactString c = std::move(a);
+        EXPECT_EQ(b, text);
+        EXPECT_EQ(c, text);
+        b = c;
+        c = CCompactString("other");
+        EXPECT_EQ(b.str(), text);
+        EXPECT_EQ(c, "other");
+    }
 }
 
 struct NameCase {
