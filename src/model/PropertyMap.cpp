@@ -5,11 +5,13 @@
 #include <cstring>
 #include <new>
 
+#include "platform/SmallBlockPool.h"
+
 CPropertyMap::CPropertyMap(const CPropertyMap& other)
 {
     if (other.m_block) {
-        const size_t bytes = sizeof(Block) + other.m_block->count * sizeof(Slot) + other.m_block->textSize;
-        m_block = static_cast<Block*>(::operator new(bytes));
+        const size_t bytes = BlockBytes(other.m_block);
+        m_block = static_cast<Block*>(pool::Allocate(bytes));
         std::memcpy(m_block, other.m_block, bytes);
     }
 }
@@ -38,7 +40,8 @@ CPropertyMap::~CPropertyMap()
 
 void CPropertyMap::clear()
 {
-    ::operator delete(m_block);
+    if (m_block)
+        pool::Free(m_block, BlockBytes(m_block));
     m_block = nullptr;
 }
 
@@ -83,7 +86,7 @@ CPropertyMap::Block* CPropertyMap::Build(const std::vector<Entry>& sorted)
     if (sorted.size() > UINT32_MAX || textSize > UINT32_MAX)
         throw std::bad_alloc();
     const size_t bytes = sizeof(Block) + sorted.size() * sizeof(Slot) + textSize;
-    auto* block = static_cast<Block*>(::operator new(bytes));
+    auto* block = static_cast<Block*>(pool::Allocate(bytes));
     block->count = static_cast<uint32_t>(sorted.size());
     block->textSize = static_cast<uint32_t>(textSize);
     auto* slots = reinterpret_cast<Slot*>(block + 1);
@@ -124,8 +127,17 @@ void CPropertyMap::Set(std::string_view name, std::string_view value)
 
 void CPropertyMap::Assign(std::vector<Entry>& entries, bool keepFirst)
 {
-    if (entries.size() > 1) {
-        // Stable sort keeps the given order among equal names, so the first or last can win.
+    // A stable sort keeps the given order among equal names, so the first or last can
+    // win. Elements have few attributes: insertion sort needs no buffer for them.
+    if (entries.size() <= 16) {
+        for (size_t i = 1; i < entries.size(); ++i) {
+            Entry e = entries[i];
+            size_t j = i;
+            for (; j > 0 && e.first < entries[j - 1].first; --j)
+                entries[j] = entries[j - 1];
+            entries[j] = e;
+        }
+    } else {
         std::stable_sort(entries.begin(), entries.end(),
                          [](const Entry& a, const Entry& b) { return a.first < b.first; });
     }

@@ -81,6 +81,10 @@ private:
     };
     const Slot* Slots() const { return reinterpret_cast<const Slot*>(m_block + 1); }
     const char* Text() const { return reinterpret_cast<const char*>(Slots() + m_block->count); }
+    static size_t BlockBytes(const Block* block)
+    {
+        return sizeof(Block) + block->count * sizeof(Slot) + block->textSize;
+    }
     // Index of the first entry whose name is not less than name.
     size_t LowerBound(std::string_view name) const;
     // Builds a block from sorted, unique entries.

@@ -9,6 +9,7 @@
 
 #include "model/CompactString.h"
 #include "model/PropertyMap.h"
+#include "platform/SmallBlockPool.h"
 
 class CXMLItem {
 public:
@@ -28,6 +29,10 @@ public:
     // last), in one step however many there are.
     // The vector is used as scratch space.
     void AssignProperties(std::vector<CPropertyMap::Entry>& properties, bool overwrite);
+
+    // Records come from the small-block pool: millions of them load at once.
+    static void* operator new(size_t bytes) { return pool::Allocate(bytes); }
+    static void operator delete(void* p, size_t bytes) noexcept { pool::Free(p, bytes); }
 
     CCompactString m_strName;   // tag name when the record was made
     CCompactString m_strValue;  // value text given when the record was made

@@ -1,0 +1,24 @@
+#pragma once
+// Memory for the many small, long-lived blocks of a document (records and their
+// property blocks): size classes of 16 bytes carved with a bump pointer from
+// large chunks, which Linux backs with huge pages. Saves the allocator's per-block
+// overhead and most page faults on large files. When the last block is freed (the
+// document was emptied), every chunk goes back to the system.
+//
+// Only for the user-interface thread: not thread-safe. In sanitizer builds every
+// block comes from operator new, so use after free is still caught.
+
+#include <cstddef>
+
+namespace pool {
+
+inline constexpr size_t kMaxPooled = 256;  // larger blocks come from operator new
+
+void* Allocate(size_t bytes);
+// bytes must be the size given to Allocate.
+void Free(void* p, size_t bytes) noexcept;
+
+// Bytes held in chunks (for benchmarks).
+size_t ReservedBytes();
+
+}  // namespace pool
