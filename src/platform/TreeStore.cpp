@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 namespace {
 
@@ -134,20 +136,43 @@ size_t CTreeStore::LabelArena::Bytes() const
 // ---------------------------------------------------------------------------
 // Store
 
-CTreeStore::CTreeStore() : m_slots(1)
+// ---------------------------------------------------------------------------
+// Slot array
+
+CTreeStore::SlotArray::~SlotArray() { std::free(m_data); }
+
+void CTreeStore::SlotArray::Reset()
+{
+    std::free(m_data);
+    m_data = nullptr;
+    m_size = 0;
+    m_capacity = 0;
+    emplace_back();
+}
+
+void CTreeStore::SlotArray::Grow()
+{
+    static_assert(std::is_trivially_copyable_v<Slot> && std::is_trivially_destructible_v<Slot>,
+                  "slots are moved as bytes by realloc");
+    const size_t capacity = m_capacity ? m_capacity * 2 : 1024;
+    if (capacity > std::numeric_limits<size_t>::max() / sizeof(Slot))
+        throw std::bad_alloc();
+    void* p = std::realloc(m_data, capacity * sizeof(Slot));
+    if (!p)
+        throw std::bad_alloc();  // the old block is still there, unchanged
+    m_data = static_cast<Slot*>(p);
+    m_capacity = capacity;
+}
+
+// ---------------------------------------------------------------------------
+// Store
+
+CTreeStore::CTreeStore()
 {
     static_assert(sizeof(void*) != 8 || sizeof(Slot) == 56, "a slot should stay at 56 bytes");
 }
 
 CTreeStore::~CTreeStore() = default;
-
-uint32_t CTreeStore::Live(TreeItem item) const
-{
-    const uint32_t i = item.m_index;
-    if (i == 0 || i >= m_slots.size() || item.m_gen == 0 || m_slots[i].gen != item.m_gen)
-        return 0;
-    return i;
-}
 
 void CTreeStore::StaleNote(const char* what) const
 {
@@ -201,7 +226,11 @@ void CTreeStore::RemoveObserver(ITreeObserver* observer)
 CTreeStore::ChildIndex& CTreeStore::IndexFor(uint32_t parent) const
 {
     const Slot& ps = m_slots[parent];
+    if (ps.indexed && m_lastIndex && m_lastIndexParent == parent)
+        return *m_lastIndex;
     ChildIndex& ci = m_indexes[parent];
+    m_lastIndexParent = parent;
+    m_lastIndex = &ci;
     if (!ps.indexed) {
         ci.items.clear();
         ci.items.reserve(ps.childCount);
@@ -264,22 +293,6 @@ uint32_t CTreeStore::ChildAt(uint32_t parent, uint32_t row) const
         return c;
     }
     return IndexFor(parent).items[row];
-}
-
-int CTreeStore::GetChildCount(TreeItem parent) const
-{
-    uint32_t p = 0;
-    if (parent && !(p = Live(parent)))
-        return 0;
-    return static_cast<int>(m_slots[p].childCount);
-}
-
-TreeItem CTreeStore::GetChildAt(TreeItem parent, int row) const
-{
-    uint32_t p = 0;
-    if ((parent && !(p = Live(parent))) || row < 0)
-        return {};
-    return Handle(ChildAt(p, static_cast<uint32_t>(row)));
 }
 
 int CTreeStore::GetRow(TreeItem item) const
@@ -367,7 +380,7 @@ TreeItem CTreeStore::InsertItem(std::string_view label, int image, int selectedI
         ps.last = i;
     ++ps.childCount;
     if (ps.indexed) {
-        ChildIndex& ci = m_indexes[p];
+        ChildIndex& ci = IndexFor(p);
         if (atEnd) {
             if (ci.validRows == ci.items.size()) {
                 s.row = static_cast<uint32_t>(ci.items.size());
@@ -402,6 +415,8 @@ bool CTreeStore::FreeSubtree(uint32_t root)
         if (s.indexed) {
             m_indexes.erase(cur);
             s.indexed = false;
+            if (m_lastIndexParent == cur)
+                m_lastIndex = nullptr;
         }
         if (s.flags & kExpanded)
             --m_expandedCount;
@@ -456,7 +471,7 @@ bool CTreeStore::DeleteItem(TreeItem item)
         ps.last = s.prev;
     --ps.childCount;
     if (indexed) {
-        ChildIndex& ci = m_indexes[p];
+        ChildIndex& ci = IndexFor(p);
         ci.items.erase(ci.items.begin() + row);
         ci.validRows = std::min(ci.validRows, row);
     }
@@ -479,8 +494,9 @@ void CTreeStore::DeleteAllItems()
         Notify([](ITreeObserver& o) { o.OnBeginReset(); });
     // Generations are store-wide stamps, so the slots can go: no new item will
     // carry the stamp of an old handle.
-    m_slots = std::vector<Slot>(1);
+    m_slots.Reset();
     m_indexes = {};
+    m_lastIndex = nullptr;
     m_labels.Reset();
     m_freeHead = 0;
     m_live = 0;
@@ -491,8 +507,6 @@ void CTreeStore::DeleteAllItems()
     if (oldCaret)
         ReportCaret(oldCaret);
 }
-
-bool CTreeStore::IsValid(TreeItem item) const { return Live(item) != 0; }
 
 size_t CTreeStore::GetCount() const { return m_live; }
 
@@ -571,12 +585,6 @@ bool CTreeStore::SetBold(TreeItem item, bool bold)
     return true;
 }
 
-uintptr_t CTreeStore::GetItemData(TreeItem item) const
-{
-    const uint32_t i = Live(item);
-    return i ? m_slots[i].data : 0;
-}
-
 bool CTreeStore::SetItemData(TreeItem item, uintptr_t data)
 {
     const uint32_t i = Live(item);
@@ -616,12 +624,6 @@ TreeItem CTreeStore::GetNextItem(TreeItem item, TreeNext code) const
     default:
         return {};
     }
-}
-
-bool CTreeStore::ItemHasChildren(TreeItem item) const
-{
-    const uint32_t i = Live(item);
-    return i && m_slots[i].childCount > 0;
 }
 
 // --- caret and expansion -------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -184,6 +185,39 @@ private:
         mutable bool indexed = false;  // the slot's children have a ChildIndex
     };
 
+    // The slots in one block, grown with realloc: the C library grows a large block by
+    // remapping its pages instead of copying them, so a load of millions of items never
+    // copies the store at a doubling nor holds two copies of it for a moment. Slot is a
+    // trivially copyable aggregate, which is what makes moving it as bytes sound.
+    class SlotArray {
+    public:
+        SlotArray() { Reset(); }  // holds slot 0
+        ~SlotArray();
+        SlotArray(const SlotArray&) = delete;
+        SlotArray& operator=(const SlotArray&) = delete;
+
+        size_t size() const { return m_size; }
+        size_t capacity() const { return m_capacity; }
+        Slot& operator[](size_t i) { return m_data[i]; }
+        const Slot& operator[](size_t i) const { return m_data[i]; }
+        void emplace_back()
+        {
+            if (m_size == m_capacity)
+                Grow();
+            ::new (static_cast<void*>(m_data + m_size)) Slot();
+            ++m_size;
+        }
+        // Releases every slot but slot 0.
+        void Reset();
+
+    private:
+        void Grow();  // throws std::bad_alloc when the block cannot grow
+
+        Slot* m_data = nullptr;
+        size_t m_size = 0;
+        size_t m_capacity = 0;
+    };
+
     // The children of one parent in order, built on the first positional request
     // for a parent with many children. Rows cached in the slots are right for
     // positions below validRows; the rest are renumbered when next asked for.
@@ -223,7 +257,15 @@ private:
         size_t m_internCount = 0;
     };
 
-    uint32_t Live(TreeItem item) const;
+    // The slot of a live item, 0 for a null or stale handle. Inline: views call it for
+    // every row they lay out.
+    uint32_t Live(TreeItem item) const
+    {
+        const uint32_t i = item.m_index;
+        if (i == 0 || i >= m_slots.size() || item.m_gen == 0 || m_slots[i].gen != item.m_gen)
+            return 0;
+        return i;
+    }
     TreeItem Handle(uint32_t index) const { return index ? TreeItem(index, m_slots[index].gen) : TreeItem(); }
     bool Notifying() const { return m_updateDepth == 0 && !m_observers.empty(); }
     template <class F>
@@ -238,8 +280,13 @@ private:
     void ReportCaret(TreeItem oldCaret);
     void ReportExpandedItems();
 
-    std::vector<Slot> m_slots;
+    SlotArray m_slots;
     mutable std::unordered_map<uint32_t, ChildIndex> m_indexes;
+    // The index asked for last: a view lays out one parent's children in a row. Map
+    // nodes stay put when the map grows, so only erasing the entry ends it.
+    static constexpr size_t kPrefetchRows = 16;
+    mutable uint32_t m_lastIndexParent = 0;
+    mutable ChildIndex* m_lastIndex = nullptr;
     LabelArena m_labels;
     uint32_t m_freeHead = 0;
     uint32_t m_nextGen = 1;
@@ -253,3 +300,49 @@ private:
     bool m_observerHoles = false;
     mutable int m_staleNotes = 0;
 };
+
+// The reads a view makes for every row it lays out, inline.
+
+inline bool CTreeStore::IsValid(TreeItem item) const { return Live(item) != 0; }
+
+inline uintptr_t CTreeStore::GetItemData(TreeItem item) const
+{
+    const uint32_t i = Live(item);
+    return i ? m_slots[i].data : 0;
+}
+
+inline bool CTreeStore::ItemHasChildren(TreeItem item) const
+{
+    const uint32_t i = Live(item);
+    return i && m_slots[i].childCount > 0;
+}
+
+inline int CTreeStore::GetChildCount(TreeItem parent) const
+{
+    uint32_t p = 0;
+    if (parent && !(p = Live(parent)))
+        return 0;
+    return static_cast<int>(m_slots[p].childCount);
+}
+
+inline TreeItem CTreeStore::GetChildAt(TreeItem parent, int row) const
+{
+    uint32_t p = 0;
+    if ((parent && !(p = Live(parent))) || row < 0)
+        return {};
+    // The parent whose children were asked for last: straight from its index.
+    if (m_lastIndex && m_lastIndexParent == p && m_slots[p].indexed) {
+        const std::vector<uint32_t>& items = m_lastIndex->items;
+        const size_t r = static_cast<size_t>(row);
+        if (r < items.size()) {
+#if defined(__GNUC__)
+            // A view asks for the rows in order, and siblings with subtrees between
+            // them lie far apart: fetch the slot of a row further on now.
+            if (r + kPrefetchRows < items.size())
+                __builtin_prefetch(&m_slots[items[r + kPrefetchRows]]);
+#endif
+            return Handle(items[r]);
+        }
+    }
+    return Handle(ChildAt(p, static_cast<uint32_t>(row)));
+}

@@ -566,6 +566,39 @@ TEST(TreeStore, DeepChainWithoutRecursion)
     EXPECT_EQ(t.GetCount(), 0u);
 }
 
+// A deleted parent's index (the last one asked for) must not answer for the item
+// that reuses its slot, nor for the same slot after DeleteAllItems.
+TEST(TreeStore, ReusedSlotGetsItsOwnIndex)
+{
+    CTreeStore t;
+    auto fill = [&t](TreeItem parent, const char* label) {
+        std::vector<TreeItem> kids;
+        for (int i = 0; i < 20; ++i)
+            kids.push_back(t.InsertItem(label + std::to_string(i), 1, 0, parent));
+        return kids;
+    };
+    for (int round = 0; round < 2; ++round) {
+        const TreeItem keep = t.InsertItem("keep", 1, 0);
+        const TreeItem a = t.InsertItem("a", 1, 0);
+        const std::vector<TreeItem> aKids = fill(a, "a");
+        EXPECT_EQ(t.GetChildAt(a, 7), aKids[7]);
+        ASSERT_TRUE(t.DeleteItem(a));
+        EXPECT_FALSE(t.GetChildAt(a, 7));
+        EXPECT_EQ(t.GetChildCount(a), 0);
+        // The freed slots are reused: the new parent's children live where a's did.
+        const TreeItem b = t.InsertItem("b", 1, 0, keep);
+        const std::vector<TreeItem> bKids = fill(b, "b");
+        for (int row = 0; row < 20; ++row) {
+            ASSERT_EQ(t.GetChildAt(b, row), bKids[size_t(row)]) << row;
+            ASSERT_EQ(t.GetRow(bKids[size_t(row)]), row);
+        }
+        EXPECT_EQ(t.GetItemText(t.GetChildAt(b, 19)), "b19");
+        t.DeleteAllItems();
+        EXPECT_FALSE(t.GetChildAt(b, 3));
+        EXPECT_FALSE(t.GetChildAt({}, 0));
+    }
+}
+
 TEST(TreeStore, MillionChildrenOfOneParent)
 {
     constexpr int kCount = 1000000;

@@ -103,13 +103,13 @@ QVariant CTreeStoreModel::data(const QModelIndex& index, int role) const
 Qt::ItemFlags CTreeStoreModel::flags(const QModelIndex& index) const
 {
     const TreeItem item = itemFor(index);
+    // Only elements (items with a record) are renamed in place; text items change
+    // through the Edit item command.
+    if (m_store->GetItemData(item) != 0)
+        return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable;
     if (!m_store->IsValid(item))
         return Qt::NoItemFlags;
-    Qt::ItemFlags f = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
-    // Only elements are renamed in place; text items change through the Edit item command.
-    if (m_store->GetItemData(item) != 0)
-        f |= Qt::ItemIsEditable;
-    return f;
+    return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
 }
 
 bool CTreeStoreModel::setData(const QModelIndex& index, const QVariant& value, int role)

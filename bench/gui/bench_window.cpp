@@ -1,0 +1,278 @@
+// bench_window [--reps N] FILE: times the editor window on a document, on the
+// offscreen platform. Open until the tree is painted, then with the document open:
+// selecting an element (its properties shown and painted), expanding the element
+// with the most children, scrolling a page (scroll bar, and the Page Down key), and the
+// process's peak memory. Prints a table and one "RESULT key=value" line per figure
+// for scripts/bench_window.sh.
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/EditorApp.h"
+#include "frame/MainFrame.h"
+#include "platform/ListRows.h"
+#include "platform/TreeStore.h"
+#include "platform/qt/TreeStoreModel.h"
+#include "props/XMLEditorView.h"
+#include "tree/LeftView.h"
+
+namespace {
+
+// A field of /proc/self/status in MiB (VmHWM: peak resident set, VmRSS: current).
+double StatusMiB(const char* field)
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    const std::string key = std::string(field) + ":";
+    while (std::getline(in, line)) {
+        if (line.compare(0, key.size(), key) == 0)
+            return std::strtod(line.c_str() + key.size(), nullptr) / 1024.0; // kB
+    }
+    return 0;
+}
+
+// Runs what the event loop has queued (zero-interval timers, queued calls, posted
+// paints and deferred deletes) until a pass finds nothing more to do.
+void Settle()
+{
+    for (int i = 0; i < 4; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+}
+
+// Events done, then both panes painted now.
+void SettleAndPaint(CMainFrame& frame)
+{
+    Settle();
+    frame.GetLeftPane()->viewport()->repaint();
+    frame.GetRightPane()->viewport()->repaint();
+    Settle();
+}
+
+double ElapsedMs(const QElapsedTimer& t)
+{
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+struct Sample {
+    double median = 0, min = 0, max = 0;
+};
+
+// Runs step reps times (prepare, untimed, before each) and summarises the times.
+Sample Measure(int reps, const std::function<void(int)>& prepare, const std::function<void(int)>& step)
+{
+    std::vector<double> ms;
+    for (int i = 0; i < reps; ++i) {
+        if (prepare)
+            prepare(i);
+        QElapsedTimer t;
+        t.start();
+        step(i);
+        ms.push_back(ElapsedMs(t));
+    }
+    std::sort(ms.begin(), ms.end());
+    return {ms[ms.size() / 2], ms.front(), ms.back()};
+}
+
+struct TreeFacts {
+    size_t items = 0, elements = 0, texts = 0, maxDepth = 0;
+    TreeItem widest; // the element with the most children
+    int widestChildren = 0;
+};
+
+// Walks the whole store with an explicit stack.
+TreeFacts Survey(const CTreeStore& tree)
+{
+    TreeFacts f;
+    std::vector<std::pair<TreeItem, size_t>> stack;
+    for (TreeItem top = tree.GetRootItem(); top; top = tree.GetNextSiblingItem(top))
+        stack.emplace_back(top, 1);
+    while (!stack.empty()) {
+        const auto [item, depth] = stack.back();
+        stack.pop_back();
+        ++f.items;
+        f.maxDepth = std::max(f.maxDepth, depth);
+        if (tree.GetItemData(item) == 0) {
+            ++f.texts;
+            continue;
+        }
+        ++f.elements;
+        const int children = tree.GetChildCount(item);
+        if (children > f.widestChildren) {
+            f.widest = item;
+            f.widestChildren = children;
+        }
+        for (TreeItem c = tree.GetChildItem(item); c; c = tree.GetNextSiblingItem(c))
+            stack.emplace_back(c, depth + 1);
+    }
+    return f;
+}
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: bench_window [--reps N] FILE\n");
+    return 2;
+}
+
+void PrintSample(const char* what, const Sample& s, int reps)
+{
+    std::printf("  %-44s %9.2f ms   (min %.2f, max %.2f, %d runs)\n", what, s.median, s.min, s.max, reps);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    int reps = 20;
+    std::string path;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--reps" && i + 1 < argc)
+            reps = std::max(1, std::atoi(argv[++i]));
+        else if (!arg.empty() && arg[0] != '-' && path.empty())
+            path = arg;
+        else
+            return Usage();
+    }
+    if (path.empty())
+        return Usage();
+
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    // The recent-file list is written on open: keep it out of the real home folder.
+    QTemporaryDir settingsDir;
+    QStandardPaths::setTestModeEnabled(true);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
+    CEditorApp::InitProfile();
+
+    CMainFrame frame;
+    frame.resize(1200, 800);
+    frame.show();
+    SettleAndPaint(frame);
+    const double rssBeforeMiB = StatusMiB("VmRSS");
+
+    CLeftView* left = frame.GetLeftPane();
+    CTreeStore& tree = frame.GetTree();
+
+    // --- open until painted ---
+    QElapsedTimer openTimer;
+    openTimer.start();
+    if (!frame.OpenDocumentFile(path)) {
+        std::fprintf(stderr, "bench_window: cannot open %s\n", path.c_str());
+        return 1;
+    }
+    const double loadMs = ElapsedMs(openTimer);
+    SettleAndPaint(frame);
+    const double openMs = ElapsedMs(openTimer);
+    const double peakAfterOpenMiB = StatusMiB("VmHWM");
+    const double rssAfterOpenMiB = StatusMiB("VmRSS");
+    const double storeMiB = double(tree.MemoryUsage()) / (1024.0 * 1024.0);
+
+    const TreeFacts facts = Survey(tree);
+    std::printf("file: %s\n", path.c_str());
+    std::printf("items: %zu (%zu elements, %zu texts), depth %zu; widest element: %d children\n", facts.items,
+                facts.elements, facts.texts, facts.maxDepth, facts.widestChildren);
+    std::printf("window: %dx%d, tree pane %dx%d\n\n", frame.width(), frame.height(), left->width(), left->height());
+
+    // --- expand the widest element (collapsed again between runs, untimed); it stays open ---
+    Sample expand;
+    if (facts.widest) {
+        tree.EnsureVisible(facts.widest);
+        tree.SelectItem(facts.widest);
+        SettleAndPaint(frame);
+        const QModelIndex index = left->Model()->indexFor(facts.widest);
+        expand = Measure(
+            reps,
+            [&](int) {
+                left->collapse(index);
+                SettleAndPaint(frame);
+            },
+            [&](int) {
+                left->expand(index);
+                SettleAndPaint(frame);
+            });
+    }
+
+    // The top element open, as a user sees it after the first click.
+    const TreeItem root = tree.GetRootItem();
+    tree.Expand(root, TreeExpand::Expand);
+    SettleAndPaint(frame);
+
+    // --- select: alternate between elements spread over the top element's children ---
+    std::vector<TreeItem> targets;
+    const int topChildren = tree.GetChildCount(root);
+    for (int k = 1; k <= 8 && topChildren > 0; ++k) {
+        const TreeItem c = tree.GetChildAt(root, int(int64_t(topChildren) * k / 9));
+        if (tree.GetItemData(c) != 0)
+            targets.push_back(c);
+    }
+    if (targets.empty())
+        targets.push_back(root);
+    const Sample select = Measure(reps, nullptr, [&](int i) {
+        tree.SelectItem(targets[size_t(i) % targets.size()]);
+        SettleAndPaint(frame);
+    });
+    const int rowsShown = frame.GetRows().GetItemCount();
+
+    // --- scroll a page: the scroll bar (view only), then Page Down (the caret moves too) ---
+    tree.SelectItem(root);
+    left->scrollToTop();
+    SettleAndPaint(frame);
+    QScrollBar* bar = left->verticalScrollBar();
+    const Sample scroll = Measure(reps, nullptr, [&](int) {
+        bar->setValue(bar->value() + bar->pageStep());
+        SettleAndPaint(frame);
+    });
+    left->setFocus();
+    const Sample pageDown = Measure(reps, nullptr, [&](int) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_PageDown, Qt::NoModifier);
+        QCoreApplication::sendEvent(left, &press);
+        QCoreApplication::sendEvent(left, &release);
+        SettleAndPaint(frame);
+    });
+
+    const double peakMiB = StatusMiB("VmHWM");
+    std::printf("  %-44s %9.2f ms   (load %.2f, events and first paint %.2f)\n", "open until painted", openMs, loadMs,
+                openMs - loadMs);
+    PrintSample("select an element, properties painted", select, reps);
+    const std::string expandWhat = "expand an element of " + std::to_string(facts.widestChildren) + " children";
+    PrintSample(expandWhat.c_str(), expand, reps);
+    PrintSample("scroll a page (scroll bar)", scroll, reps);
+    PrintSample("scroll a page (Page Down key, caret moves)", pageDown, reps);
+    std::printf("  %-44s %9.1f MiB (before open %.1f MiB RSS, after open %.1f MiB RSS, store %.1f MiB)\n",
+                "peak RSS after opening", peakAfterOpenMiB, rssBeforeMiB, rssAfterOpenMiB, storeMiB);
+    std::printf("  %-44s %9.1f MiB\n", "peak RSS at the end", peakMiB);
+    std::printf("  (last selection showed %d property rows)\n\n", rowsShown);
+
+    std::printf("RESULT items=%zu\n", facts.items);
+    std::printf("RESULT open_ms=%.2f\n", openMs);
+    std::printf("RESULT load_ms=%.2f\n", loadMs);
+    std::printf("RESULT select_ms=%.2f\n", select.median);
+    std::printf("RESULT expand_ms=%.2f\n", expand.median);
+    std::printf("RESULT expand_children=%d\n", facts.widestChildren);
+    std::printf("RESULT scroll_ms=%.2f\n", scroll.median);
+    std::printf("RESULT pagedown_ms=%.2f\n", pageDown.median);
+    std::printf("RESULT peak_open_mib=%.1f\n", peakAfterOpenMiB);
+    std::printf("RESULT peak_mib=%.1f\n", peakMiB);
+    std::printf("RESULT store_mib=%.1f\n", storeMiB);
+    std::fflush(stdout);
+    return 0;
+}

@@ -1,0 +1,129 @@
+#!/bin/sh
+# Times the editor window on a generated document and compares it with
+# `xmllint --noout` on the same file, side by side, with ratios.
+#
+#   scripts/bench_window.sh [--build DIR] [--size SIZE] [--runs N] [--reps N]
+#
+# SIZE of the generated document (seed 1), default 100M. Each program runs N times
+# (default 3); the fastest open and the fastest xmllint count. --reps: repetitions
+# of each window operation (default 20; medians are shown). A second document with
+# a million children of one element checks the widest case. The documents go to a
+# temporary folder, removed at the end. Builds what is missing first (JOBS sets the
+# build's parallelism).
+#
+# Targets: open until painted <= half of xmllint's wall time; select, expand and
+# scroll each under 50 ms; peak memory with the document open <= xmllint's.
+set -eu
+
+repo=$(cd "$(dirname "$0")/.." && pwd)
+build="$repo/build"
+size=100M
+runs=3
+reps=20
+while [ $# -gt 0 ]; do
+    case $1 in
+    --build) build=$2; shift 2 ;;
+    --size) size=$2; shift 2 ;;
+    --runs) runs=$2; shift 2 ;;
+    --reps) reps=$2; shift 2 ;;
+    -h | --help) sed -n '2,16p' "$0"; exit 0 ;;
+    *) echo "unknown argument: $1" >&2; exit 2 ;;
+    esac
+done
+
+command -v xmllint >/dev/null || { echo "xmllint missing: apt-get install -y libxml2-utils" >&2; exit 1; }
+[ -x /usr/bin/time ] || { echo "/usr/bin/time missing: apt-get install -y time" >&2; exit 1; }
+
+data=$(mktemp -d "${TMPDIR:-/tmp}/veltrin-bench-window.XXXXXX")
+trap 'rm -rf "$data"' EXIT
+
+if [ ! -f "$build/CMakeCache.txt" ]; then
+    cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$data/build.log" 2>&1 ||
+        { cat "$data/build.log" >&2; exit 1; }
+fi
+cmake --build "$build" -j "${JOBS:-$(nproc)}" --target bench_window veltrin_genxml >"$data/build.log" 2>&1 ||
+    { cat "$data/build.log" >&2; exit 1; }
+bench="$build/bench/gui/bench_window"
+genxml="$build/bench/veltrin_genxml"
+export QT_QPA_PLATFORM=offscreen
+export XDG_RUNTIME_DIR="$data/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+
+# The window figures of the run with the fastest open, as "key=value" lines.
+window_figures() {
+    best=""
+    i=0
+    while [ $i -lt "$runs" ]; do
+        "$bench" --reps "$reps" "$1" >"$data/run.txt" 2>"$data/run.err" || {
+            cat "$data/run.err" >&2
+            echo "bench_window failed on $1" >&2
+            exit 1
+        }
+        open=$(sed -n 's/^RESULT open_ms=//p' "$data/run.txt")
+        if [ -z "$best" ] || awk "BEGIN { exit !($open < $best) }"; then
+            best=$open
+            sed -n 's/^RESULT //p' "$data/run.txt" >"$data/best.txt"
+        fi
+        i=$((i + 1))
+    done
+    cat "$data/best.txt"
+}
+
+# xmllint --noout: "seconds kilobytes" of the fastest run.
+xmllint_figures() {
+    i=0
+    result=""
+    while [ $i -lt "$runs" ]; do
+        /usr/bin/time -f '%e %M' -o "$data/time.txt" xmllint --noout "$1" || { echo "xmllint failed on $1" >&2; exit 1; }
+        result=$(printf '%s\n%s\n' "$result" "$(cat "$data/time.txt")" | awk 'NF == 2' | sort -n | head -1)
+        i=$((i + 1))
+    done
+    echo "$result"
+}
+
+value() { sed -n "s/^$1=//p" "$2"; }
+
+doc="$data/doc-$size.xml"
+"$genxml" --size "$size" --seed 1 "$doc" >/dev/null
+flat="$data/flat-1M.xml"
+awk 'BEGIN { print "<list>"; for (i = 0; i < 1000000; i++) printf "  <item n=\"%d\" kind=\"k%d\"/>\n", i, i % 7; print "</list>" }' >"$flat"
+
+window_figures "$doc" >"$data/doc.txt"
+x=$(xmllint_figures "$doc")
+window_figures "$flat" >"$data/flat.txt"
+
+report() {
+bytes=$(wc -c <"$doc")
+echo "machine: $(nproc) cores (shared), $(uname -sr); runs $runs, operations x$reps (medians)"
+echo "document: $size generated, seed 1: $bytes bytes, $(value items "$data/doc.txt") items"
+printf '%-40s %12s %14s %8s %10s  %s\n' "" veltrin "xmllint" ratio target result
+verdict() { # value limit -> "met" or "MISSED"
+    if awk "BEGIN { exit !($1 <= $2) }"; then echo met; else echo MISSED; fi
+}
+open_ms=$(value open_ms "$data/doc.txt")
+peak=$(value peak_open_mib "$data/doc.txt")
+x_s=${x% *}
+x_mib=$(awk "BEGIN { printf \"%.1f\", ${x#* } / 1024 }")
+open_ratio=$(awk "BEGIN { printf \"%.2f\", $open_ms / 1000 / $x_s }")
+peak_ratio=$(awk "BEGIN { printf \"%.2f\", $peak / $x_mib }")
+printf '%-40s %10.2f s %12.2f s %8s %10s  %s\n' "open until painted (load $(value load_ms "$data/doc.txt") ms)" \
+    "$(awk "BEGIN { print $open_ms / 1000 }")" "$x_s" "$open_ratio" "<= 0.50" "$(verdict "$open_ratio" 0.5)"
+printf '%-40s %8.1f MiB %10.1f MiB %8s %10s  %s\n' "peak memory, document open" "$peak" "$x_mib" "$peak_ratio" \
+    "<= 1.00" "$(verdict "$peak_ratio" 1.0)"
+op() { # label key file
+    ms=$(value "$2" "$3")
+    printf '%-40s %9.2f ms %14s %8s %10s  %s\n' "$1" "$ms" "" "" "< 50 ms" "$(verdict "$ms" 49.999)"
+}
+op "select an element (properties painted)" select_ms "$data/doc.txt"
+op "expand $(value expand_children "$data/doc.txt") children" expand_ms "$data/doc.txt"
+op "scroll a page (scroll bar)" scroll_ms "$data/doc.txt"
+op "scroll a page (Page Down, caret moves)" pagedown_ms "$data/doc.txt"
+echo "flat document: one element with a million children"
+printf '%-40s %9.2f ms\n' "open until painted" "$(value open_ms "$data/flat.txt")"
+op "expand $(value expand_children "$data/flat.txt") children" expand_ms "$data/flat.txt"
+op "select an element (properties painted)" select_ms "$data/flat.txt"
+op "scroll a page (Page Down, caret moves)" pagedown_ms "$data/flat.txt"
+printf '%-40s %8.1f MiB\n' "peak memory, document open" "$(value peak_open_mib "$data/flat.txt")"
+}
+report | tee "$data/report.txt"
+! grep -q MISSED "$data/report.txt"
