@@ -17,6 +17,7 @@
 #endif
 
 namespace pool {
+#if !defined(VELTRIN_POOL_DISABLED)
 namespace {
 
 constexpr size_t kGranule = 16;
@@ -96,6 +97,7 @@ void ReleaseAll(State& s)
 }
 
 }  // namespace
+#endif
 
 void* Allocate(size_t bytes)
 {
@@ -148,7 +150,11 @@ void Free(void* p, size_t bytes) noexcept
 
 size_t ReservedBytes()
 {
+#if defined(VELTRIN_POOL_DISABLED)
+    return 0;
+#else
     return TheState().chunks.size() * kChunkBytes;
+#endif
 }
 
 }  // namespace pool

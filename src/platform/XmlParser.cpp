@@ -13,6 +13,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <exception>
 #include <mutex>
 #include <new>
@@ -160,8 +163,7 @@ public:
                 continue;
             }
             case State::Tag:
-                while (i < size && !IsTagStop(data[i]))
-                    ++i;
+                i = FindTagStop(data, i, size);
                 if (i == size)
                     return true;
                 break;
@@ -278,6 +280,26 @@ private:
     enum class State { Text, Open, Tag, TagQuote, EndTag, Bang, Comment, Cdata, Pi, Decl, DeclOpen, DeclQuote };
 
     static bool IsTagStop(char c) { return c == '"' || c == '\'' || c == '=' || c == '>'; }
+
+    // Offset of the first quote, '=' or '>' at or after i, or size: 16 bytes at a time
+    // where the processor allows (tags are a good part of every file).
+    static size_t FindTagStop(const char* data, size_t i, size_t size)
+    {
+#if defined(__SSE2__)
+        const __m128i quote = _mm_set1_epi8('"'), apos = _mm_set1_epi8('\''), eq = _mm_set1_epi8('='),
+                      gt = _mm_set1_epi8('>');
+        for (; i + 16 <= size; i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+            const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, apos)),
+                                             _mm_or_si128(_mm_cmpeq_epi8(v, eq), _mm_cmpeq_epi8(v, gt)));
+            if (const int mask = _mm_movemask_epi8(hit))
+                return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+        }
+#endif
+        while (i < size && !IsTagStop(data[i]))
+            ++i;
+        return i;
+    }
 
     State m_state = State::Text;
     char m_quote = 0;
