@@ -4,29 +4,15 @@
 
 #include "platform/TextServices.h"
 
-template <class F>
-void CListRows::Notify(F&& f)
-{
-    ++m_notifyDepth;
-    for (size_t k = 0; k < m_observers.size(); ++k) {
-        if (IListObserver* o = m_observers[k])
-            f(*o);
-    }
-    if (--m_notifyDepth == 0 && m_observerHoles) {
-        std::erase(m_observers, nullptr);
-        m_observerHoles = false;
-    }
-}
-
 int CListRows::InsertItem(int index, std::string_view name, int image)
 {
     const int row = std::clamp(index, 0, GetItemCount());
-    Notify([&](IListObserver& o) { o.OnBeginInsert(row); });
+    m_observers.Notify([&](IListObserver& o) { o.OnBeginInsert(row); });
     ListRow r;
     r.name = std::string(name);
     r.image = image;
     m_rows.insert(m_rows.begin() + row, std::move(r));
-    Notify([](IListObserver& o) { o.OnEndInsert(); });
+    m_observers.Notify([](IListObserver& o) { o.OnEndInsert(); });
     return row;
 }
 
@@ -35,7 +21,7 @@ bool CListRows::SetItemText(int row, int column, std::string_view text)
     if (!InRange(row) || column < 0 || column > 1)
         return false;
     (column == 0 ? m_rows[row].name : m_rows[row].value) = std::string(text);
-    Notify([&](IListObserver& o) { o.OnRowChanged(row); });
+    m_observers.Notify([&](IListObserver& o) { o.OnRowChanged(row); });
     return true;
 }
 
@@ -52,9 +38,9 @@ bool CListRows::DeleteItem(int row)
 {
     if (!InRange(row))
         return false;
-    Notify([&](IListObserver& o) { o.OnBeginRemove(row, row); });
+    m_observers.Notify([&](IListObserver& o) { o.OnBeginRemove(row, row); });
     m_rows.erase(m_rows.begin() + row);
-    Notify([](IListObserver& o) { o.OnEndRemove(); });
+    m_observers.Notify([](IListObserver& o) { o.OnEndRemove(); });
     return true;
 }
 
@@ -63,9 +49,9 @@ void CListRows::DeleteAllItems()
     if (m_rows.empty())
         return;
     const int last = GetItemCount() - 1;
-    Notify([&](IListObserver& o) { o.OnBeginRemove(0, last); });
+    m_observers.Notify([&](IListObserver& o) { o.OnBeginRemove(0, last); });
     m_rows.clear();
-    Notify([](IListObserver& o) { o.OnEndRemove(); });
+    m_observers.Notify([](IListObserver& o) { o.OnEndRemove(); });
 }
 
 int CListRows::FindItem(std::string_view name, int start) const
@@ -92,7 +78,7 @@ bool CListRows::SetSelected(int row, bool selected)
         return false;
     if (m_rows[row].selected != selected) {
         m_rows[row].selected = selected;
-        Notify([&](IListObserver& o) { o.OnSelectionChanged(row); });
+        m_observers.Notify([&](IListObserver& o) { o.OnSelectionChanged(row); });
     }
     return true;
 }
@@ -110,7 +96,7 @@ void CListRows::ClearSelection()
     }
     if (changed > 0) {
         const int reported = changed == 1 ? only : -1;
-        Notify([&](IListObserver& o) { o.OnSelectionChanged(reported); });
+        m_observers.Notify([&](IListObserver& o) { o.OnSelectionChanged(reported); });
     }
 }
 
@@ -120,19 +106,10 @@ const ListRow* CListRows::Row(int row) const { return InRange(row) ? &m_rows[row
 
 void CListRows::AddObserver(IListObserver* observer)
 {
-    if (observer && std::find(m_observers.begin(), m_observers.end(), observer) == m_observers.end())
-        m_observers.push_back(observer);
+    m_observers.Add(observer);
 }
 
 void CListRows::RemoveObserver(IListObserver* observer)
 {
-    auto it = std::find(m_observers.begin(), m_observers.end(), observer);
-    if (it == m_observers.end())
-        return;
-    if (m_notifyDepth > 0) {
-        *it = nullptr;
-        m_observerHoles = true;
-    } else {
-        m_observers.erase(it);
-    }
+    m_observers.Remove(observer);
 }

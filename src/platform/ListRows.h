@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ObserverList.h"
+
 struct ListRow {
     std::string name;   // column 0
     std::string value;  // column 1
@@ -53,11 +55,7 @@ public:
 
 private:
     bool InRange(int row) const { return row >= 0 && row < GetItemCount(); }
-    template <class F>
-    void Notify(F&& f);
 
     std::vector<ListRow> m_rows;
-    std::vector<IListObserver*> m_observers;
-    int m_notifyDepth = 0;        // an observer may remove itself while being told
-    bool m_observerHoles = false;
+    CObserverList<IListObserver> m_observers;
 };

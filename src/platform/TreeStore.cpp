@@ -187,38 +187,14 @@ void CTreeStore::StaleNote(const char* what) const
 #endif
 }
 
-template <class F>
-void CTreeStore::Notify(F&& f)
-{
-    ++m_notifyDepth;
-    for (size_t k = 0; k < m_observers.size(); ++k) {
-        if (ITreeObserver* o = m_observers[k])
-            f(*o);
-    }
-    if (--m_notifyDepth == 0 && m_observerHoles) {
-        std::erase(m_observers, nullptr);
-        m_observerHoles = false;
-    }
-}
-
 void CTreeStore::AddObserver(ITreeObserver* observer)
 {
-    if (observer && std::find(m_observers.begin(), m_observers.end(), observer) == m_observers.end())
-        m_observers.push_back(observer);
+    m_observers.Add(observer);
 }
 
 void CTreeStore::RemoveObserver(ITreeObserver* observer)
 {
-    auto it = std::find(m_observers.begin(), m_observers.end(), observer);
-    if (it == m_observers.end())
-        return;
-    if (m_notifyDepth > 0) {
-        // Being notified: leave a hole, closed when the notification ends.
-        *it = nullptr;
-        m_observerHoles = true;
-    } else {
-        m_observers.erase(it);
-    }
+    m_observers.Remove(observer);
 }
 
 // --- positional access -----------------------------------------------------
@@ -346,7 +322,7 @@ TreeItem CTreeStore::InsertItem(std::string_view label, int image, int selectedI
         row = after ? RowOf(after) + 1 : 0;
     if (notify) {
         const TreeItem parentItem = Handle(p);
-        Notify([&](ITreeObserver& o) { o.OnBeginInsert(parentItem, static_cast<int>(row)); });
+        m_observers.Notify([&](ITreeObserver& o) { o.OnBeginInsert(parentItem, static_cast<int>(row)); });
     }
 
     uint32_t i;
@@ -396,7 +372,7 @@ TreeItem CTreeStore::InsertItem(std::string_view label, int image, int selectedI
 
     const TreeItem item = Handle(i);
     if (notify)
-        Notify([&](ITreeObserver& o) { o.OnEndInsert(item); });
+        m_observers.Notify([&](ITreeObserver& o) { o.OnEndInsert(item); });
     return item;
 }
 
@@ -454,7 +430,7 @@ bool CTreeStore::DeleteItem(TreeItem item)
     const uint32_t row = (notify || indexed) ? RowOf(i) : 0;
     if (notify) {
         const TreeItem parentItem = Handle(p);
-        Notify([&](ITreeObserver& o) { o.OnBeginRemove(parentItem, static_cast<int>(row)); });
+        m_observers.Notify([&](ITreeObserver& o) { o.OnBeginRemove(parentItem, static_cast<int>(row)); });
     }
 
     const TreeItem oldCaret = Handle(m_caret);
@@ -478,7 +454,7 @@ bool CTreeStore::DeleteItem(TreeItem item)
     const bool caretInside = FreeSubtree(i);
 
     if (notify)
-        Notify([](ITreeObserver& o) { o.OnEndRemove(); });
+        m_observers.Notify([](ITreeObserver& o) { o.OnEndRemove(); });
     if (caretInside) {
         m_caret = successor;
         ReportCaret(oldCaret);
@@ -491,7 +467,7 @@ void CTreeStore::DeleteAllItems()
     const TreeItem oldCaret = Handle(m_caret);
     const bool notify = Notifying();
     if (notify)
-        Notify([](ITreeObserver& o) { o.OnBeginReset(); });
+        m_observers.Notify([](ITreeObserver& o) { o.OnBeginReset(); });
     // Generations are store-wide stamps, so the slots can go: no new item will
     // carry the stamp of an old handle.
     m_slots.Reset();
@@ -503,7 +479,7 @@ void CTreeStore::DeleteAllItems()
     m_expandedCount = 0;
     m_caret = 0;
     if (notify)
-        Notify([](ITreeObserver& o) { o.OnEndReset(); });
+        m_observers.Notify([](ITreeObserver& o) { o.OnEndReset(); });
     if (oldCaret)
         ReportCaret(oldCaret);
 }
@@ -531,7 +507,7 @@ bool CTreeStore::SetItemText(TreeItem item, std::string_view label)
     // handed out earlier stay readable.
     m_slots[i].label = m_labels.Store(label);
     if (Notifying())
-        Notify([&](ITreeObserver& o) { o.OnItemChanged(item); });
+        m_observers.Notify([&](ITreeObserver& o) { o.OnItemChanged(item); });
     return true;
 }
 
@@ -559,7 +535,7 @@ bool CTreeStore::SetItemImage(TreeItem item, int image, int selectedImage)
     m_slots[i].image = static_cast<int16_t>(image);
     m_slots[i].selImage = static_cast<int16_t>(selectedImage);
     if (Notifying())
-        Notify([&](ITreeObserver& o) { o.OnItemChanged(item); });
+        m_observers.Notify([&](ITreeObserver& o) { o.OnItemChanged(item); });
     return true;
 }
 
@@ -581,7 +557,7 @@ bool CTreeStore::SetBold(TreeItem item, bool bold)
     else
         m_slots[i].flags &= static_cast<uint8_t>(~kBold);
     if (Notifying())
-        Notify([&](ITreeObserver& o) { o.OnItemChanged(item); });
+        m_observers.Notify([&](ITreeObserver& o) { o.OnItemChanged(item); });
     return true;
 }
 
@@ -634,7 +610,7 @@ void CTreeStore::ReportCaret(TreeItem oldCaret)
     if (m_updateDepth > 0)
         return;
     const TreeItem newCaret = Handle(m_caret);
-    Notify([&](ITreeObserver& o) { o.OnSelChanged(oldCaret, newCaret); });
+    m_observers.Notify([&](ITreeObserver& o) { o.OnSelChanged(oldCaret, newCaret); });
 }
 
 bool CTreeStore::SelectItem(TreeItem item)
@@ -666,7 +642,7 @@ bool CTreeStore::SetExpanded(uint32_t index, bool expanded)
     }
     if (Notifying()) {
         const TreeItem item = Handle(index);
-        Notify([&](ITreeObserver& o) { o.OnExpandChanged(item, expanded); });
+        m_observers.Notify([&](ITreeObserver& o) { o.OnExpandChanged(item, expanded); });
     }
     return true;
 }
@@ -712,14 +688,14 @@ void CTreeStore::BeginUpdate()
     if (m_updateDepth++ > 0)
         return;
     m_caretAtUpdate = Handle(m_caret);
-    Notify([](ITreeObserver& o) { o.OnBeginReset(); });
+    m_observers.Notify([](ITreeObserver& o) { o.OnBeginReset(); });
 }
 
 void CTreeStore::EndUpdate()
 {
     if (m_updateDepth == 0 || --m_updateDepth > 0)
         return;
-    Notify([](ITreeObserver& o) { o.OnEndReset(); });
+    m_observers.Notify([](ITreeObserver& o) { o.OnEndReset(); });
     ReportExpandedItems();
     const TreeItem oldCaret = m_caretAtUpdate;
     m_caretAtUpdate = {};
@@ -737,7 +713,7 @@ void CTreeStore::ReportExpandedItems()
         const Slot& s = m_slots[cur];
         if (s.flags & kExpanded) {
             const TreeItem item = Handle(cur);
-            Notify([&](ITreeObserver& o) { o.OnExpandChanged(item, true); });
+            m_observers.Notify([&](ITreeObserver& o) { o.OnExpandChanged(item, true); });
         }
         if (m_slots[cur].first) {
             cur = m_slots[cur].first;
@@ -757,6 +733,6 @@ size_t CTreeStore::MemoryUsage() const
     bytes += m_indexes.bucket_count() * sizeof(void*);
     for (const auto& [parent, ci] : m_indexes)
         bytes += sizeof(void*) + sizeof(parent) + sizeof(ci) + ci.items.capacity() * sizeof(uint32_t);
-    bytes += m_observers.capacity() * sizeof(ITreeObserver*);
+    bytes += m_observers.MemoryUsage();
     return bytes;
 }

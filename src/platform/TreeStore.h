@@ -13,6 +13,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/ObserverList.h"
+
 class TreeItem {
 public:
     constexpr TreeItem() = default;
@@ -268,8 +270,6 @@ private:
     }
     TreeItem Handle(uint32_t index) const { return index ? TreeItem(index, m_slots[index].gen) : TreeItem(); }
     bool Notifying() const { return m_updateDepth == 0 && !m_observers.empty(); }
-    template <class F>
-    void Notify(F&& f);
     void StaleNote(const char* what) const;
 
     ChildIndex& IndexFor(uint32_t parent) const;
@@ -295,9 +295,7 @@ private:
     uint32_t m_caret = 0;
     int m_updateDepth = 0;
     TreeItem m_caretAtUpdate;
-    std::vector<ITreeObserver*> m_observers;
-    int m_notifyDepth = 0;
-    bool m_observerHoles = false;
+    CObserverList<ITreeObserver> m_observers;
     mutable int m_staleNotes = 0;
 };
 

@@ -157,7 +157,7 @@ void TestModels::treeModelUnderEdits()
     QCOMPARE(DumpModel(model), spec);
 
     const TreeItem r = items["r"];
-    // The last item of the spec sits deepest or last; edit around it and the root.
+    // The last item of the layout sits deepest or last; edit around it and the root.
     const TreeItem leaf = store.GetChildAt(r, store.GetChildCount(r) - 1);
     store.InsertItem("first", 1, 0, r, InsertPos::AtFirst());
     store.InsertItem("last", 1, 0, r);
