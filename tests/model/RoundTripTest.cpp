@@ -15,16 +15,6 @@
 
 namespace {
 
-class CStringSink : public IByteSink {
-public:
-    bool Write(const char* data, size_t size) override
-    {
-        m_bytes.append(data, size);
-        return true;
-    }
-    std::string m_bytes;
-};
-
 struct Loaded {
     std::string dump;  // the tree
     std::string saved; // the tree in the save format

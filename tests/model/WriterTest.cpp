@@ -43,16 +43,6 @@ TreeItem AddText(CTreeStore& tree, TreeItem parent, std::string_view text)
     return item;
 }
 
-class CStringSink : public IByteSink {
-public:
-    bool Write(const char* data, size_t size) override
-    {
-        m_bytes.append(data, size);
-        return true;
-    }
-    std::string m_bytes;
-};
-
 // Counts the bytes and keeps only the first and last few: for outputs too big to hold.
 class CCountingSink : public IByteSink {
 public:

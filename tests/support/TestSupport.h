@@ -1,8 +1,10 @@
 #pragma once
-// Small helpers shared by the core tests: temporary folders and whole-file I/O.
+// Small helpers shared by the core tests: temporary folders, whole-file I/O, a string sink.
 
 #include <string>
 #include <string_view>
+
+#include "platform/FileSink.h"
 
 class CTempDir {
 public:
@@ -20,3 +22,14 @@ private:
 
 void WriteFile(const std::string& path, std::string_view bytes);
 std::string ReadFile(const std::string& path);
+
+// Collects everything written, for comparing a save with the expected bytes.
+class CStringSink : public IByteSink {
+public:
+    bool Write(const char* data, size_t size) override
+    {
+        m_bytes.append(data, size);
+        return true;
+    }
+    std::string m_bytes;
+};
