@@ -12,6 +12,7 @@
 #include "model/XMLItem.h"
 #include "platform/Prompt.h"
 #include "platform/TextServices.h"
+#include "platform/XmlEventPipe.h"
 #include "platform/XmlParser.h"
 
 namespace {
@@ -172,7 +173,7 @@ bool CXMLEditorDoc::LoadXMLFile(const std::string& path)
         CTreeStore::UpdateGuard update(m_tree);
         CXMLLoader loader(m_tree);
         try {
-            result = CXmlParser::ParseFile(path, loader);
+            result = CXmlEventPipe::ParseFile(path, loader);
             if (result.status == XmlStatus::FileError)
                 failure = text::Format(str::kCannotOpenFile, {path, result.reason});
             else if (result.status == XmlStatus::OutOfMemory)

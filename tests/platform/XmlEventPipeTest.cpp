@@ -1,0 +1,216 @@
+#include <gtest/gtest.h>
+
+#include <new>
+#include <string>
+#include <vector>
+
+#include "platform/XmlEventPipe.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+// Every event exactly as delivered, text pieces not joined, so that the pipe's
+// sequence can be compared with the parser's one for one.
+class CEventLog : public IXmlContentHandler {
+public:
+    void StartElement(std::string_view name, const XmlAttribute* attributes, size_t count) override
+    {
+        Count();
+        m_log += "<";
+        m_log += name;
+        for (size_t i = 0; i < count; ++i) {
+            m_log += " ";
+            m_log += attributes[i].name;
+            m_log += "=";
+            m_log += attributes[i].value;
+        }
+        m_log += ">";
+    }
+    void EndElement() override
+    {
+        Count();
+        m_log += "</>";
+    }
+    void Characters(std::string_view text) override
+    {
+        Count();
+        m_log += "'";
+        m_log += text;
+        m_log += "'";
+    }
+
+    std::string m_log;
+    size_t m_events = 0;
+    size_t m_throwAt = 0; // throw std::bad_alloc on this event (1-based); 0: never
+
+private:
+    void Count()
+    {
+        if (++m_events == m_throwAt)
+            throw std::bad_alloc();
+    }
+};
+
+struct Parsed {
+    XmlParseResult result;
+    std::string log;
+};
+
+Parsed ByParser(const std::string& path)
+{
+    CEventLog log;
+    Parsed p;
+    p.result = CXmlParser::ParseFile(path, log);
+    p.log = std::move(log.m_log);
+    return p;
+}
+
+// Through the worker thread, whatever the size.
+Parsed ByPipe(const std::string& path)
+{
+    CEventLog log;
+    Parsed p;
+    p.result = CXmlEventPipe::ParseFile(path, log, 0);
+    p.log = std::move(log.m_log);
+    return p;
+}
+
+void ExpectSame(const Parsed& a, const Parsed& b)
+{
+    EXPECT_EQ(a.result.status, b.result.status);
+    EXPECT_EQ(a.result.line, b.result.line);
+    EXPECT_EQ(a.result.found, b.result.found);
+    EXPECT_EQ(a.result.expected, b.result.expected);
+    EXPECT_EQ(a.result.reason, b.result.reason);
+    EXPECT_EQ(a.log.size(), b.log.size());
+    EXPECT_TRUE(a.log == b.log); // not printed: the logs may be megabytes
+}
+
+// A document of n sibling elements with an attribute and some text each.
+std::string Wide(size_t n)
+{
+    std::string xml = "<root>";
+    for (size_t i = 0; i < n; ++i)
+        xml += "<e i='" + std::to_string(i) + "'>t" + std::to_string(i) + "</e>";
+    xml += "</root>";
+    return xml;
+}
+
+struct PipeCase {
+    const char* name;
+    std::string_view xml;
+};
+
+class XmlEventPipeSame : public testing::TestWithParam<PipeCase> {};
+
+TEST_P(XmlEventPipeSame, AsTheParser)
+{
+    CTempDir dir;
+    const std::string path = dir.File("doc.xml");
+    WriteFile(path, std::string(GetParam().xml));
+    const Parsed direct = ByParser(path);
+    const Parsed piped = ByPipe(path);
+    ExpectSame(direct, piped);
+    EXPECT_EQ(direct.log, piped.log);
+}
+
+const PipeCase kPipeCases[] = {
+    {"Empty", ""},
+    {"OneElement", "<a/>"},
+    {"Attributes", "<a x='1' y=\"2\" xmlns:p='urn:p' p:z=''/>"},
+    {"NestedWithText", "<?xml version='1.0'?><a>x<b>y</b><![CDATA[<z>]]><!-- c -->w</a>"},
+    {"Entities", "<!DOCTYPE a [<!ENTITY e '<b>i</b>t'>]><a v='&lt;&#65;'>&e;&amp;</a>"},
+    {"Utf16", std::string_view("\xFF\xFE<\0a\0/\0>\0", 10)},
+    {"MismatchedEndTag", "<a>\n<b>t</b>\n<c></b></a>"},
+    {"Truncated", "<a><b x='1'>text"},
+    {"UnknownEntity", "<a>x&nowhere;y</a>"},
+    {"UnknownEncoding", "<?xml version='1.0' encoding='no-such'?><a/>"},
+    {"TextOutsideRoot", "<a/>junk"},
+};
+
+INSTANTIATE_TEST_SUITE_P(All, XmlEventPipeSame, testing::ValuesIn(kPipeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(XmlEventPipe, LargeValuesSpanBatches)
+{
+    CTempDir dir;
+    const std::string path = dir.File("big.xml");
+    const std::string text(size_t(3) << 20, 'x');
+    const std::string value(size_t(2) << 20, 'v');
+    WriteFile(path, "<a><t>" + text + "</t><b v='" + value + "'/><c>" + text + "</c></a>");
+    const Parsed direct = ByParser(path);
+    ASSERT_TRUE(direct.result) << direct.result.Description();
+    ExpectSame(direct, ByPipe(path));
+}
+
+TEST(XmlEventPipe, ErrorAfterManyBatchesKeepsThePrefix)
+{
+    CTempDir dir;
+    const std::string path = dir.File("bad.xml");
+    std::string xml = Wide(30'000);
+    xml.insert(xml.size() - 7, "\n<x></y>");
+    WriteFile(path, xml);
+    const Parsed direct = ByParser(path);
+    ASSERT_EQ(direct.result.status, XmlStatus::SyntaxError);
+    ASSERT_EQ(direct.result.line, 2);
+    ExpectSame(direct, ByPipe(path));
+}
+
+TEST(XmlEventPipe, MissingFileAndDirectory)
+{
+    CTempDir dir;
+    for (const std::string& path : {dir.File("missing.xml"), dir.Path()}) {
+        const Parsed direct = ByParser(path);
+        const Parsed piped = ByPipe(path);
+        EXPECT_EQ(piped.result.status, XmlStatus::FileError) << path;
+        EXPECT_EQ(piped.log, "");
+        ExpectSame(direct, piped);
+    }
+}
+
+TEST(XmlEventPipe, ManyElements)
+{
+    CTempDir dir;
+    const std::string path = dir.File("wide.xml");
+    WriteFile(path, Wide(200'000));
+    CEventLog log;
+    const XmlParseResult result = CXmlEventPipe::ParseFile(path, log, 0);
+    ASSERT_TRUE(result) << result.Description();
+    EXPECT_EQ(log.m_events, 1 + 3 * 200'000 + 1);
+    ExpectSame(ByParser(path), {result, log.m_log});
+}
+
+// A handler that throws stops the worker; the exception reaches the caller with the
+// events before it delivered, and no more. Early (the worker is still parsing, or
+// waiting for a free batch) and on the very last event.
+TEST(XmlEventPipe, HandlerExceptionStopsTheWorker)
+{
+    CTempDir dir;
+    const std::string path = dir.File("wide.xml");
+    WriteFile(path, Wide(100'000));
+    const size_t total = 1 + 3 * 100'000 + 1;
+    for (size_t at : {size_t(1), size_t(10), total}) {
+        CEventLog direct;
+        direct.m_throwAt = at;
+        EXPECT_THROW(CXmlParser::ParseFile(path, direct), std::bad_alloc);
+        CEventLog piped;
+        piped.m_throwAt = at;
+        EXPECT_THROW(CXmlEventPipe::ParseFile(path, piped, 0), std::bad_alloc) << at;
+        EXPECT_EQ(piped.m_events, at);
+        EXPECT_TRUE(piped.m_log == direct.m_log) << at;
+    }
+}
+
+TEST(XmlEventPipe, SmallFilesAreParsedOnTheCaller)
+{
+    CTempDir dir;
+    const std::string path = dir.File("small.xml");
+    WriteFile(path, "<a x='1'>t<b/></a>");
+    CEventLog log;
+    ASSERT_TRUE(CXmlEventPipe::ParseFile(path, log));
+    EXPECT_EQ(log.m_log, "<a x=1>'t'<b></></>");
+    CEventLog missing;
+    EXPECT_EQ(CXmlEventPipe::ParseFile(dir.File("none.xml"), missing).status, XmlStatus::FileError);
+}
+
+} // namespace
