@@ -15,6 +15,7 @@
 
 #include "platform/ListRows.h"
 #include "platform/TreeStore.h"
+#include "support/TreeDump.h"
 #include "platform/qt/ListRowsModel.h"
 #include "platform/qt/TreeStoreModel.h"
 
@@ -87,26 +88,7 @@ QString DumpModel(const QAbstractItemModel& m)
 
 QString DumpStore(const CTreeStore& t)
 {
-    QString out;
-    TreeItem cur = t.GetRootItem();
-    while (cur) {
-        out += QString::fromStdString(std::string(t.GetItemText(cur)));
-        if (TreeItem child = t.GetChildItem(cur)) {
-            out += '(';
-            cur = child;
-            continue;
-        }
-        while (cur && !t.GetNextSiblingItem(cur)) {
-            cur = t.GetParentItem(cur);
-            if (cur)
-                out += ')';
-        }
-        if (cur) {
-            out += ',';
-            cur = t.GetNextSiblingItem(cur);
-        }
-    }
-    return out;
+    return QString::fromStdString(DumpLabels(t));
 }
 
 QIcon ColourIcon(Qt::GlobalColor c)

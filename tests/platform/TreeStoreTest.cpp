@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/TreeStore.h"
+#include "support/TreeDump.h"
 
 namespace {
 
@@ -47,26 +48,7 @@ std::map<std::string, TreeItem> Build(CTreeStore& t, std::string_view spec)
 // The whole tree in Build's notation, walked with the store's own navigation.
 std::string Dump(const CTreeStore& t)
 {
-    std::string out;
-    TreeItem cur = t.GetRootItem();
-    while (cur) {
-        out += t.GetItemText(cur);
-        if (TreeItem child = t.GetChildItem(cur)) {
-            out += '(';
-            cur = child;
-            continue;
-        }
-        while (cur && !t.GetNextSiblingItem(cur)) {
-            cur = t.GetParentItem(cur);
-            if (cur)
-                out += ')';
-        }
-        if (cur) {
-            out += ',';
-            cur = t.GetNextSiblingItem(cur);
-        }
-    }
-    return out;
+    return DumpLabels(t);
 }
 
 // Writes every report as one line, naming items by label ("-" null, "~" stale).

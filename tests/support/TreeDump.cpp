@@ -41,3 +41,27 @@ std::string DumpTree(const CTreeStore& tree)
     }
     return out;
 }
+
+std::string DumpLabels(const CTreeStore& t)
+{
+    std::string out;
+    TreeItem cur = t.GetRootItem();
+    while (cur) {
+        out += t.GetItemText(cur);
+        if (TreeItem child = t.GetChildItem(cur)) {
+            out += '(';
+            cur = child;
+            continue;
+        }
+        while (cur && !t.GetNextSiblingItem(cur)) {
+            cur = t.GetParentItem(cur);
+            if (cur)
+                out += ')';
+        }
+        if (cur) {
+            out += ',';
+            cur = t.GetNextSiblingItem(cur);
+        }
+    }
+    return out;
+}

@@ -10,3 +10,6 @@
 class CTreeStore;
 
 std::string DumpTree(const CTreeStore& tree);
+
+// Labels only, nested with parentheses: "r(a(a1),b,c)".
+std::string DumpLabels(const CTreeStore& tree);
