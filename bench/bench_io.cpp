@@ -17,6 +17,7 @@
 
 #include "XmlGenerator.h"
 #include "model/XMLEditorDoc.h"
+#include "platform/SmallBlockPool.h"
 #include "platform/FileSink.h"
 #include "platform/Prompt.h"
 #include "platform/TreeStore.h"
@@ -134,11 +135,12 @@ void BM_MemoryPerItem(benchmark::State& state)
 {
     for (auto _ : state) {
         malloc_trim(0);
-        const size_t before = HeapInUse();
+        // Records live in the small-block pool, outside malloc's books.
+        const size_t before = HeapInUse() + pool::PooledBytes();
         auto tree = std::make_unique<CTreeStore>();
         auto doc = std::make_unique<CXMLEditorDoc>(*tree);
         doc->LoadXMLFile(g_input);
-        const size_t heap = HeapInUse() - before;
+        const size_t heap = HeapInUse() + pool::PooledBytes() - before;
         const size_t items = tree->GetCount();
         size_t elements = 0;
         for (TreeItem it = tree->GetRootItem(); it;) { // pre-order, counting records

@@ -33,7 +33,8 @@ struct State {
     char* cursor = nullptr;
     size_t left = 0;
     std::vector<char*> chunks;
-    size_t live = 0;  // blocks handed out and not yet freed
+    size_t live = 0;        // blocks handed out and not yet freed
+    size_t liveBytes = 0;   // their size classes' bytes
 };
 
 State& TheState()
@@ -123,6 +124,7 @@ void* Allocate(size_t bytes)
         }
     }
     ++s.live;
+    s.liveBytes += (c + 1) * kGranule;
     return p;
 #endif
 }
@@ -143,6 +145,7 @@ void Free(void* p, size_t bytes) noexcept
     const size_t c = ClassOf(bytes);
     cell->next = s.freeLists[c];
     s.freeLists[c] = cell;
+    s.liveBytes -= (c + 1) * kGranule;
     if (--s.live == 0)
         ReleaseAll(s);
 #endif
@@ -154,6 +157,15 @@ size_t ReservedBytes()
     return 0;
 #else
     return TheState().chunks.size() * kChunkBytes;
+#endif
+}
+
+size_t PooledBytes()
+{
+#if defined(VELTRIN_POOL_DISABLED)
+    return 0;
+#else
+    return TheState().liveBytes;
 #endif
 }
 

@@ -18,7 +18,8 @@ void* Allocate(size_t bytes);
 // bytes must be the size given to Allocate.
 void Free(void* p, size_t bytes) noexcept;
 
-// Bytes held in chunks (for benchmarks).
+// Bytes held in chunks, and bytes of the pooled blocks handed out (for benchmarks).
 size_t ReservedBytes();
+size_t PooledBytes();
 
 }  // namespace pool
