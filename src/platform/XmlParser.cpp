@@ -1011,30 +1011,26 @@ void CParseSession::Describe(const xmlError& error, XmlStatus& status, std::stri
         break;
     case XML_ERR_UNDECLARED_ENTITY:
     case XML_WAR_UNDECLARED_ENTITY:
-        status = XmlStatus::EntityError;
-        if (!str1.empty())
-            found = (message.rfind("PEReference", 0) == 0 ? "%" : "&") + str1 + ";";
-        expected = message.find("failed to parse") != std::string::npos ? "an entity whose text is well-formed"
-                                                                        : "an entity declared in the document";
-        break;
     case XML_ERR_UNPARSED_ENTITY:
-        status = XmlStatus::EntityError;
-        if (!str1.empty())
-            found = "&" + str1 + ";";
-        expected = "a parsed entity (an unparsed entity cannot be referenced in text)";
-        break;
     case XML_ERR_ENTITY_IS_EXTERNAL:
+    case XML_ERR_ENTITY_IS_PARAMETER: {
+        // Found: the reference as written; expected: what kind of entity would do.
         status = XmlStatus::EntityError;
+        const bool parameter = error.code != XML_ERR_ENTITY_IS_PARAMETER && message.rfind("PEReference", 0) == 0;
         if (!str1.empty())
-            found = "&" + str1 + ";";
-        expected = "an internal entity (external entities are not read)";
+            found = (parameter ? "%" : "&") + str1 + ";";
+        if (error.code == XML_ERR_UNPARSED_ENTITY)
+            expected = "a parsed entity (an unparsed entity cannot be referenced in text)";
+        else if (error.code == XML_ERR_ENTITY_IS_EXTERNAL)
+            expected = "an internal entity (external entities are not read)";
+        else if (error.code == XML_ERR_ENTITY_IS_PARAMETER)
+            expected = "a general entity";
+        else if (message.find("failed to parse") != std::string::npos)
+            expected = "an entity whose text is well-formed";
+        else
+            expected = "an entity declared in the document";
         break;
-    case XML_ERR_ENTITY_IS_PARAMETER:
-        status = XmlStatus::EntityError;
-        if (!str1.empty())
-            found = "&" + str1 + ";";
-        expected = "a general entity";
-        break;
+    }
     case XML_ERR_ENTITY_LOOP:
         status = XmlStatus::AmplificationError;
         found = "entity references that refer to themselves or expand too much";
