@@ -48,13 +48,15 @@ void FillMixed(CTreeStore& t, int n)
     }
 }
 
-void BM_InsertWide(benchmark::State& state)
+// Filling a new store with one of the shapes above; the store's freeing is not timed.
+template <void (*Fill)(CTreeStore&, int)>
+void BM_Insert(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
     double bytes = 0;
     for (auto _ : state) {
         auto t = std::make_unique<CTreeStore>();
-        FillWide(*t, n);
+        Fill(*t, n);
         bytes = double(t->MemoryUsage()) / double(t->GetCount());
         state.PauseTiming();
         t.reset();
@@ -63,24 +65,8 @@ void BM_InsertWide(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * n);
     state.counters["bytes/item"] = bytes;
 }
-BENCHMARK(BM_InsertWide)->Arg(kMillion)->Unit(benchmark::kMillisecond);
-
-void BM_InsertMixed(benchmark::State& state)
-{
-    const int n = static_cast<int>(state.range(0));
-    double bytes = 0;
-    for (auto _ : state) {
-        auto t = std::make_unique<CTreeStore>();
-        FillMixed(*t, n);
-        bytes = double(t->MemoryUsage()) / double(t->GetCount());
-        state.PauseTiming();
-        t.reset();
-        state.ResumeTiming();
-    }
-    state.SetItemsProcessed(state.iterations() * n);
-    state.counters["bytes/item"] = bytes;
-}
-BENCHMARK(BM_InsertMixed)->Arg(kMillion)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Insert<FillWide>)->Name("BM_InsertWide")->Arg(kMillion)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Insert<FillMixed>)->Name("BM_InsertMixed")->Arg(kMillion)->Unit(benchmark::kMillisecond);
 
 // The first positional request under a parent of a million children builds its index.
 void BM_FirstPositionalRequest(benchmark::State& state)

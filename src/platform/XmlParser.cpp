@@ -392,6 +392,7 @@ private:
     void Stop(xmlParserCtxtPtr ctxt);
     bool CheckAmplification(size_t more);
     bool CheckEntityExpansion(size_t more);
+    bool CheckRatio(uint64_t& produced, size_t more);
     void FailTooManyAttributes();
     bool CountAttributes(const char* data, size_t size);
     void FailTooDeep();
@@ -487,16 +488,23 @@ void AmplificationTexts(uint64_t input, uint64_t text, std::string& found, std::
     expected = buf;
 }
 
-bool CParseSession::CheckAmplification(size_t more)
+// Adds more to a count of text produced and fails the parse once the count passes
+// the floor and is out of proportion to the input read so far.
+bool CParseSession::CheckRatio(uint64_t& produced, size_t more)
 {
-    m_textDelivered += more;
-    if (m_textDelivered <= kAmplificationFloor || m_textDelivered <= kMaxAmplification * m_bytesRead)
+    produced += more;
+    if (produced <= kAmplificationFloor || produced <= kMaxAmplification * m_bytesRead)
         return true;
     std::string found;
     std::string expected;
-    AmplificationTexts(m_bytesRead, m_textDelivered, found, expected);
+    AmplificationTexts(m_bytesRead, produced, found, expected);
     Fail(XmlStatus::AmplificationError, std::move(found), std::move(expected));
     return false;
+}
+
+bool CParseSession::CheckAmplification(size_t more)
+{
+    return CheckRatio(m_textDelivered, more);
 }
 
 // The same rule for the replacement text of entity references as they are looked up:
@@ -504,14 +512,7 @@ bool CParseSession::CheckAmplification(size_t more)
 // thousand attributes of 5 MB each would take 5 GB), so they are counted here.
 bool CParseSession::CheckEntityExpansion(size_t more)
 {
-    m_entityText += more;
-    if (m_entityText <= kAmplificationFloor || m_entityText <= kMaxAmplification * m_bytesRead)
-        return true;
-    std::string found;
-    std::string expected;
-    AmplificationTexts(m_bytesRead, m_entityText, found, expected);
-    Fail(XmlStatus::AmplificationError, std::move(found), std::move(expected));
-    return false;
+    return CheckRatio(m_entityText, more);
 }
 
 bool CParseSession::CountAttributes(const char* data, size_t size)
