@@ -36,6 +36,7 @@ bool CXMLEditorDoc::OnNewDocument()
 {
     m_strPathName.clear();
     SetModifiedFlag(false);
+    m_dropped = {};
     ClearTree();
     return true;
 }

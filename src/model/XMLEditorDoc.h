@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/TreeStore.h"
+#include "platform/XmlParser.h"
 
 class CXMLItem;
 class IByteSink;
@@ -53,6 +54,10 @@ public:
     void LoadFromPath();
     // Loads the file into the (empty) tree; failures are shown through Prompt().
     bool LoadXMLFile(const std::string& path);
+    // What the last load dropped (comments, processing instructions, the DOCTYPE,
+    // CDATA markers); empty after New or a failed load.
+    const XmlDroppedMarkup& GetDroppedMarkup() const { return m_dropped; }
+    void SetDroppedMarkup(const XmlDroppedMarkup& dropped) { m_dropped = dropped; }
     // Frees every record, then deletes every item.
     void ClearTree();
     // Frees the records of the item and all its descendants, clearing their item data.
@@ -74,5 +79,6 @@ private:
     IDocumentPanes* m_pPanes = nullptr;
     std::string m_strPathName;
     bool m_bModified = false;
+    XmlDroppedMarkup m_dropped;
     std::function<void(bool)> m_onModifiedChanged;
 };

@@ -193,8 +193,11 @@ bool CXMLEditorDoc::LoadXMLFile(const std::string& path)
             }
         }
     }
-    if (failure.empty())
+    if (failure.empty()) {
+        m_dropped = result.dropped;
         return true;
+    }
+    m_dropped = {};
     Prompt().MessageBox(failure, MsgButtons::Ok, MsgIcon::Error);
     return false;
 }

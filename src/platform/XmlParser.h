@@ -42,6 +42,16 @@ enum class XmlStatus {
     OutOfMemory,
 };
 
+// What the file holds that produces no item and that the save format has no place for.
+struct XmlDroppedMarkup {
+    size_t comments = 0;
+    size_t processingInstructions = 0; // the XML declaration is not one
+    bool doctype = false;              // a document type declaration, with its internal subset
+    size_t cdataSections = 0;          // their text is kept, their markers are not
+
+    bool Any() const { return comments || processingInstructions || doctype || cdataSections; }
+};
+
 // After an error no more events are delivered; the handler has seen a prefix of the
 // document.
 struct XmlParseResult {
@@ -50,6 +60,7 @@ struct XmlParseResult {
     std::string found;    // the text found at the error, e.g. "</b>" or "end of file"
     std::string expected; // the text expected there, e.g. "</a>"
     std::string reason;   // for FileError: the system's reason, e.g. "No such file or directory"
+    XmlDroppedMarkup dropped; // counted while parsing
 
     explicit operator bool() const { return status == XmlStatus::Ok; }
     std::string Description() const; // one English sentence, for logs and tests

@@ -1,0 +1,6 @@
+#include "widgets/BitmapDialog.h"
+
+CBitmapDialog::CBitmapDialog(QWidget* parent)
+    : QDialog(parent)
+{
+}
