@@ -28,6 +28,18 @@ inline constexpr char kCannotOpenFile[] = "Cannot open the file \"%s\": %s.";
 // Saving (our own: the framework's messages had no fixed text).
 inline constexpr char kCannotSaveFile[] = "Cannot save the file \"%s\": %s. The file on disk was not changed.";
 inline constexpr char kSaveChanges[] = "Save changes to %s?";
+// What the save format cannot keep (%s: the list built by DescribeDroppedMarkup).
+inline constexpr char kDroppedMarkupQuestion[] = "This file has %s, which are not saved. Save anyway?";
+inline constexpr char kDroppedMarkupNote[] = "Note: this file has %s, which are not saved.";
+inline constexpr char kOneComment[] = "1 comment";
+inline constexpr char kComments[] = "%d comments";
+inline constexpr char kOneProcessingInstruction[] = "1 processing instruction";
+inline constexpr char kProcessingInstructions[] = "%d processing instructions";
+inline constexpr char kDoctype[] = "a document type declaration";
+inline constexpr char kOneCdataSection[] = "the markers of 1 CDATA section";
+inline constexpr char kCdataSections[] = "the markers of %d CDATA sections";
+inline constexpr char kListAnd[] = " and ";
+inline constexpr char kListComma[] = ", ";
 
 // Start-up.
 inline constexpr char kFailedInitialize[] = "Failed to initialize COM! Program terminate!";
