@@ -27,6 +27,7 @@
 #include "platform/TextServices.h"
 #include "platform/qt/ListRowsModel.h"
 #include "platform/qt/TreeStoreModel.h"
+#include "props/AddPropertyDlg.h"
 #include "props/XMLEditorView.h"
 #include "tree/FindDlg.h"
 #include "tree/LeftView.h"
@@ -111,6 +112,9 @@ void CMainFrame::CreatePanes()
 
     m_pLeft->SetAddPropertyRow(
         [this](const std::string& name, const std::string& value) { m_pRight->AddPropertyRow(name, value); });
+    m_pRight->SetContextMenuRule([this](int id) {
+        return IsPropertyMenuCommandEnabled(id, UpdateContext{m_tree, m_rows, m_pLeft && m_pLeft->RemembersItem()});
+    });
 
     // The rules follow the store and the rows: re-evaluated once the events are done.
     const CTreeStoreModel* tree = m_pLeft->Model();
@@ -398,6 +402,9 @@ void CMainFrame::OnCommand(int id)
     // disables now is dropped without a word, whatever its source.
     if (!info || !IsCommandEnabled(id))
         return;
+    // An open value editor is committed first, as if it had lost the focus, so the
+    // command sees the rows the user sees.
+    m_pRight->CommitValueEdit();
     if (m_activePane == Pane::Tree && info->onTree)
         (m_pLeft->*info->onTree)();
     else if (m_activePane == Pane::Props && info->onProps)
@@ -632,8 +639,15 @@ void CMainFrame::OnViewStatusBar()
     UpdateActions();
 }
 
-// These come with the Find dialog, the Add Property dialog and the information dialogs.
+void CMainFrame::OnAddProperty()
+{
+    CAddPropertyDlg dlg(this);
+    if (dlg.DoModal() != QDialog::Accepted)
+        return;
+    m_pRight->AddPropertyRow(dlg.m_strPropName, dlg.m_strPropValue);
+}
+
+// These come with the Find dialog and the information dialogs.
 void CMainFrame::OnFind() {}
-void CMainFrame::OnAddProperty() {}
 void CMainFrame::OnOtherProducts() {}
 void CMainFrame::OnAppAbout() {}

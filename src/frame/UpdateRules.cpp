@@ -41,3 +41,17 @@ bool IsCommandEnabled(int id, const UpdateContext& context)
     const CommandInfo* info = FindCommand(id);
     return info && (info->onTree || info->onProps || info->onFrame);
 }
+
+bool IsPropertyMenuCommandEnabled(int id, const UpdateContext& context)
+{
+    switch (id) {
+    case cmd::kDeleteProperty:
+        return context.rows.GetNextSelected() != -1;
+    case cmd::kAddProperty:
+    case cmd::kParsePropertyString:
+        // An element selected in the tree, as for the main menu's entries.
+        return IsCommandEnabled(id, context);
+    default:
+        return false;
+    }
+}

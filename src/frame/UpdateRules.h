@@ -15,3 +15,8 @@ struct UpdateContext {
 // Whether the command may run now. Commands without a rule of their own are enabled
 // when some object handles them; Undo has no handler and is never enabled.
 bool IsCommandEnabled(int id, const UpdateContext& context);
+
+// The property pane's context menu (Add property, Delete property, Parse property
+// string): Delete property needs a selected row, the other two an element selected in
+// the tree. Ids not on that menu are disabled.
+bool IsPropertyMenuCommandEnabled(int id, const UpdateContext& context);

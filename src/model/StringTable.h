@@ -57,6 +57,24 @@ inline constexpr char kColumnProperty[] = "Property";
 inline constexpr char kColumnValue[] = "Value";
 inline constexpr char kDeleteAllPropertiesAsk[] = "Are you sure you want to delete all properties for this item?";
 
+// Property pane: the property commands and the value editor.
+inline constexpr char kEnterNameAndValue[] = "Please, enter name and value for this property!";
+inline constexpr char kIncorrectInput[] = "Incorrect input!";
+inline constexpr char kZeroLengthValue[] =
+    "Entering a zero-length property value is not recommended!\nStill sure you want to continue?";
+
+// Dialogs: the labels and buttons that several dialogs share.
+inline constexpr char kDlgName[] = "Name:";
+inline constexpr char kDlgValue[] = "Value:";
+inline constexpr char kDlgOk[] = "OK";
+inline constexpr char kDlgCancel[] = "Cancel";
+// Add Property (template 131) and Parse property string (template 174).
+inline constexpr char kAddPropertyCaption[] = "Add Property";
+inline constexpr char kAddPropertyGroup[] = "Property ";
+inline constexpr char kParsePropertyCaption[] = "Parse property string";
+inline constexpr char kParsePropertyLabel[] = "Property string:";
+inline constexpr char kParsePropertyButton[] = "&Parse";
+
 // Menus (main menu 128).
 inline constexpr char kMenuFile[] = "&File";
 inline constexpr char kMenuEdit[] = "&Edit";

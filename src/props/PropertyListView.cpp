@@ -1,5 +1,6 @@
 #include "props/PropertyListView.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QIcon>
@@ -9,12 +10,16 @@
 #include <algorithm>
 #include <memory>
 
+#include "model/PropertyParser.h"
 #include "model/PropertyRules.h"
 #include "model/StringTable.h"
 #include "platform/ListRows.h"
 #include "platform/Prompt.h"
 #include "platform/TreeStore.h"
 #include "platform/qt/ListRowsModel.h"
+#include "props/AddPropertyDlg.h"
+#include "props/InPlaceEdit.h"
+#include "props/ParsePropertyDlg.h"
 
 CPropertyListView::CPropertyListView(CListRows& rows, const CTreeStore& tree, QWidget* parent)
     : QTableView(parent), m_rows(rows), m_tree(tree)
@@ -45,6 +50,10 @@ CPropertyListView::CPropertyListView(CListRows& rows, const CTreeStore& tree, QW
     connect(m_pModel, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this] { ++m_nModelChanging; });
     connect(m_pModel, &QAbstractItemModel::rowsRemoved, this, [this] { --m_nModelChanging; });
     connect(m_pModel, &QAbstractItemModel::modelAboutToBeReset, this, [this] { ++m_nModelChanging; });
+    // An editor over a row that goes away (or moves up) would write into another row.
+    connect(m_pModel, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            [this](const QModelIndex&, int first) { OnRowsAboutToBeRemoved(first); });
+    connect(m_pModel, &QAbstractItemModel::modelAboutToBeReset, this, [this] { OnRowsAboutToBeRemoved(0); });
     connect(m_pModel, &QAbstractItemModel::modelReset, this, [this] { --m_nModelChanging; });
     setModel(m_pModel);
 
@@ -52,7 +61,14 @@ CPropertyListView::CPropertyListView(CListRows& rows, const CTreeStore& tree, QW
     connect(m_pModel, &CListRowsModel::rowSelectionChanged, this, &CPropertyListView::OnRowSelectionChanged);
 }
 
-CPropertyListView::~CPropertyListView() = default;
+CPropertyListView::~CPropertyListView()
+{
+    // The editor must not report to a list that is going away.
+    if (m_pEdit) {
+        m_pEdit->disconnect(this);
+        delete m_pEdit;
+    }
+}
 
 void CPropertyListView::SetupColumns()
 {
@@ -80,30 +96,85 @@ void CPropertyListView::ResizeValueColumn()
 
 void CPropertyListView::AddPropertyRow(const std::string& strName, const std::string& strValue)
 {
-    if (strName.empty() || strValue.empty())
-        return;
-    // The rows' own search ignores case; a candidate counts only when equal byte for byte.
-    int existing = -1;
-    for (int row = m_rows.FindItem(strName); row != -1; row = m_rows.FindItem(strName, row)) {
-        if (m_rows.GetItemText(row, 0) == strName) {
-            existing = row;
-            break;
-        }
-    }
-    if (existing >= 0) {
-        const MsgAnswer answer = Prompt().MessageBox(str::kPropertyExists, MsgButtons::YesNo, MsgIcon::None);
+    const AddRowResult result = ::AddPropertyRow(m_rows, strName, strValue);
+    // After the overwrite question, whatever the answer, the keys come back here.
+    if (result == AddRowResult::Overwritten || result == AddRowResult::Kept)
         setFocus();
-        if (answer == MsgAnswer::Yes)
-            m_rows.SetItemText(existing, 1, strValue);
-        return;
-    }
-    const int row = m_rows.InsertItem(m_rows.GetItemCount(), strName, PropertyImageFor(strName));
-    m_rows.SetItemText(row, 1, strValue);
 }
 
-void CPropertyListView::BeginValueEdit(int nRow, const std::string&)
+// --- the value editor -----------------------------------------------------------------------
+
+void CPropertyListView::BeginValueEdit(int nRow, const std::string& text)
 {
+    CommitValueEdit(); // one editor at a time
+    if (nRow < 0 || nRow >= m_rows.GetItemCount())
+        return;
     m_nEditRow = nRow;
+    // Across the Value column from 6 pixels inside its left edge, as high as the row.
+    scrollTo(m_pModel->index(nRow, 1));
+    const int left = columnViewportPosition(1) + 6;
+    const int right = columnViewportPosition(1) + columnWidth(1);
+    const QRect rect(QPoint(left, rowViewportPosition(nRow)), QPoint(right - 1, rowViewportPosition(nRow) + rowHeight(nRow) - 1));
+
+    auto* editor = new CInPlaceEdit(viewport());
+    connect(editor, &CInPlaceEdit::commitRequested, this, &CPropertyListView::OnInPlaceCommit, Qt::DirectConnection);
+    connect(editor, &CInPlaceEdit::cancelRequested, this, &CPropertyListView::OnInPlaceCancel, Qt::DirectConnection);
+    m_pEdit = editor;
+    editor->setGeometry(rect);
+    editor->setText(QString::fromStdString(text));
+    editor->show();
+    editor->setFocus(Qt::OtherFocusReason);
+    editor->end(false); // caret after the text, nothing selected
+}
+
+void CPropertyListView::OnInPlaceCommit()
+{
+    if (!m_pEdit)
+        return;
+    // Enter leaves the keys on the list; when the focus went elsewhere it stays there.
+    const bool focusHere = m_pEdit->hasFocus();
+    const std::string text = m_pEdit->text().toStdString();
+    if (!text.empty()) {
+        m_rows.SetItemText(m_nEditRow, 1, text);
+    } else if (Prompt().MessageBox(str::kZeroLengthValue, MsgButtons::YesNo, MsgIcon::None) == MsgAnswer::Yes) {
+        m_rows.SetItemText(m_nEditRow, 1, std::string());
+    }
+    if (focusHere || !QApplication::focusWidget() || QApplication::focusWidget() == m_pEdit)
+        setFocus();
+    CloseValueEditor();
+}
+
+void CPropertyListView::OnInPlaceCancel()
+{
+    const bool focusHere = m_pEdit && m_pEdit->hasFocus();
+    CloseValueEditor();
+    if (focusHere)
+        setFocus();
+}
+
+void CPropertyListView::CommitValueEdit()
+{
+    if (m_pEdit)
+        m_pEdit->EndByFocusLoss();
+}
+
+void CPropertyListView::CloseValueEditor()
+{
+    if (!m_pEdit)
+        return;
+    CInPlaceEdit* editor = m_pEdit;
+    m_pEdit = nullptr;
+    editor->disconnect(this);
+    editor->hide();
+    editor->deleteLater(); // it may be inside its own key or focus handler
+}
+
+void CPropertyListView::OnRowsAboutToBeRemoved(int first)
+{
+    // The rows are being replaced or shifted under an open editor: its row is gone
+    // (a command that does this commits the editor first).
+    if (m_pEdit && first <= m_nEditRow)
+        OnInPlaceCancel();
 }
 
 void CPropertyListView::DeleteSelectedProperties()
@@ -131,13 +202,36 @@ void CPropertyListView::OnDeleteProperty()
     DeleteSelectedProperties();
 }
 
-// The Add Property and Parse property string dialogs come with the property commands.
-void CPropertyListView::OnAddProperty() {}
+void CPropertyListView::OnAddProperty()
+{
+    CAddPropertyDlg dlg(window());
+    if (dlg.DoModal() != QDialog::Accepted)
+        return;
+    setFocus();
+    AddPropertyRow(dlg.m_strPropName, dlg.m_strPropValue);
+}
+
 void CPropertyListView::OnParsePropertyString()
 {
     ParsePropertyString();
 }
-void CPropertyListView::ParsePropertyString() {}
+
+void CPropertyListView::ParsePropertyString()
+{
+    CParsePropertyDlg dlg(window());
+    if (dlg.DoModal() != QDialog::Accepted)
+        return;
+    // Rows added before a bad token stay.
+    if (!ParsePropertyTokens(dlg.m_strPropertyString, [this](std::string_view token) { return ParsePropertyPair(token); }))
+        Prompt().MessageBox(str::kIncorrectInput, MsgButtons::Ok);
+}
+
+bool CPropertyListView::ParsePropertyPair(std::string_view strToken)
+{
+    return ::ParsePropertyPair(strToken, [this](const std::string& name, const std::string& value) {
+        AddPropertyRow(name, value);
+    });
+}
 
 int CPropertyListView::FirstSelectedRow() const
 {
@@ -213,11 +307,12 @@ void CPropertyListView::keyPressEvent(QKeyEvent* event)
 
 void CPropertyListView::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    // Whichever column was hit; below the last row there is no row and no editor.
+    // Whichever column was hit; below the last row there is no row and no editor. The
+    // view's own handling first, so the editor keeps the focus.
     const QModelIndex index = indexAt(event->position().toPoint());
+    QTableView::mouseDoubleClickEvent(event);
     if (index.isValid())
         BeginValueEdit(index.row(), m_rows.GetItemText(index.row(), 1));
-    QTableView::mouseDoubleClickEvent(event);
 }
 
 void CPropertyListView::contextMenuEvent(QContextMenuEvent* event)
@@ -245,12 +340,8 @@ QMenu* CPropertyListView::CreateContextMenu(QWidget* parent)
     QAction* parse =
         add(kIdParsePropertyString, str::kCtxParsePropertyString, &CPropertyListView::OnParsePropertyString);
 
-    if (m_rows.GetNextSelected() == -1)
-        deleteProperty->setEnabled(false);
-    // Adding and parsing need an element selected in the tree.
-    if (m_tree.GetItemData(m_tree.GetSelectedItem()) == 0) {
-        addProperty->setEnabled(false);
-        parse->setEnabled(false);
-    }
+    // The one set of update rules decides, through the frame.
+    for (QAction* action : {addProperty, deleteProperty, parse})
+        action->setEnabled(m_contextMenuRule && m_contextMenuRule(action->data().toInt()));
     return menu;
 }

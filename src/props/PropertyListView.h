@@ -2,10 +2,16 @@
 // The property list: a report view of the rows (the selected element's properties,
 // as a working copy). Everything that works on the rows lives here: adding a row
 // under the overwrite question, deleting the selected rows, the keys and clicks that
-// start a value edit, and the pane's context menu.
+// start a value edit, the value editor itself, and the pane's context menu.
 
+#include <QPointer>
 #include <QTableView>
+#include <functional>
 #include <string>
+#include <string_view>
+#include <utility>
+
+#include "props/InPlaceEdit.h"
 
 class CListRows;
 class CListRowsModel;
@@ -36,21 +42,36 @@ public:
     // Adds a row, or, after asking, overwrites the value of the row with the same name
     // (letter case counts). An empty name or value adds nothing.
     void AddPropertyRow(const std::string& strName, const std::string& strValue);
-    // Opens the value editor over a row with the given text. The in-place editor
-    // comes later; for now the request is only remembered.
+    // Opens the value editor over a row's Value cell with the given text, the caret
+    // after it. An editor still open is committed first.
     virtual void BeginValueEdit(int nRow, const std::string& text);
+    // The editor's reports: its text into the row (an empty text only after the
+    // zero-length question), or nothing; either way the editor closes.
+    void OnInPlaceCommit();
+    void OnInPlaceCancel();
+    // Commits an open editor as losing the focus does (before a command runs, so the
+    // command sees the rows as the user sees them). Nothing when no editor is open.
+    void CommitValueEdit();
+    CInPlaceEdit* InPlaceEditor() const { return m_pEdit; }
 
     // Command handlers.
     void OnAddProperty();
     void OnDeleteProperty();
     void OnParsePropertyString();
     void DeleteSelectedProperties();
+    // Runs the parse dialog and adds its pairs; "Incorrect input!" at the first bad one.
     void ParsePropertyString();
+    // One name="value" token: false when it is not a pair; otherwise adds the row
+    // (unless the cleaned name is empty) and returns true.
+    bool ParsePropertyPair(std::string_view strToken);
     // Empties the rows (Delete all properties, after its question).
     void DeleteAllRows();
 
-    // The context menu, built afresh with its rules; the caller owns it.
+    // The context menu, built afresh with its rules; the caller owns it. Its entries
+    // are enabled by the rule the frame installs (command id in, enabled out); without
+    // one they are grey.
     QMenu* CreateContextMenu(QWidget* parent);
+    void SetContextMenuRule(std::function<bool(int)> rule) { m_contextMenuRule = std::move(rule); }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -63,10 +84,14 @@ private:
     void OnViewSelectionChanged();
     void OnRowSelectionChanged(int row);
     int FirstSelectedRow() const;
+    void CloseValueEditor();
+    void OnRowsAboutToBeRemoved(int first);
 
     CListRows& m_rows;
     const CTreeStore& m_tree;
     CListRowsModel* m_pModel = nullptr;
+    QPointer<CInPlaceEdit> m_pEdit; // the value editor while one is open
+    std::function<bool(int)> m_contextMenuRule;
     bool m_bListReady = false;
     bool m_bSyncing = false;  // the view's selection is being set from the rows
     int m_nModelChanging = 0; // rows being removed: Qt's own selection updates are not the user's

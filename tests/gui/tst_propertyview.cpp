@@ -8,6 +8,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "frame/UpdateRules.h"
 #include "gui/GuiTestSupport.h"
 #include "model/StringTable.h"
 #include "platform/ListRows.h"
@@ -41,6 +42,8 @@ struct Pane {
     explicit Pane(const QStringList& initial = {})
     {
         view = std::make_unique<CRecordingView>(rows, tree);
+        // The context menu's rule, as the frame installs it.
+        view->SetContextMenuRule([this](int id) { return IsPropertyMenuCommandEnabled(id, UpdateContext{tree, rows}); });
         view->resize(500, 300);
         for (const QString& r : initial) {
             const QStringList nv = r.split('=');
@@ -272,6 +275,17 @@ private slots:
         std::unique_ptr<QMenu> menu(p.view->CreateContextMenu(nullptr));
         QCOMPARE(MenuEntries(*menu), entries);
         QCOMPARE(menu->actions().at(1)->data().toInt(), 32771);
+    }
+
+    void contextMenuWithoutRuleIsGrey()
+    {
+        Pane p({"a=1"});
+        p.tree.SelectItem(AddElement(p.tree, "e"));
+        p.rows.SetSelected(0, true);
+        p.view->SetContextMenuRule({});
+        std::unique_ptr<QMenu> menu(p.view->CreateContextMenu(nullptr));
+        QCOMPARE(MenuEntries(*menu),
+                 QStringList({"(&Add property...)", "(&Delete property)", "-", "(&Parse property string...)"}));
     }
 
     void menuKeysOpenTheMenu()

@@ -1,0 +1,74 @@
+// veltrin_make_texture OUT.png: draws the dialogs' background, a dark blue texture of
+// 128 by 128 pixels that tiles without seams. Every component is periodic over the
+// tile: lattice noise on grids that divide 128 (wrapping at the edges) and waves with
+// a whole number of periods across it. The result is committed as res/dlg_texture.png.
+
+#include <QImage>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int kSize = 128;
+
+// A fixed pseudo-random value in [0, 1) for a lattice point.
+double Hash(int x, int y, int seed)
+{
+    uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u +
+                 static_cast<uint32_t>(seed) * 2246822519u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    h ^= h >> 16;
+    return (h & 0xffffff) / double(0x1000000);
+}
+
+double Smooth(double t)
+{
+    return t * t * (3 - 2 * t);
+}
+
+// Value noise on a cells x cells lattice that wraps around the tile.
+double PeriodicNoise(double x, double y, int cells, int seed)
+{
+    const double fx = x * cells / kSize, fy = y * cells / kSize;
+    const int x0 = static_cast<int>(std::floor(fx)), y0 = static_cast<int>(std::floor(fy));
+    const double tx = Smooth(fx - x0), ty = Smooth(fy - y0);
+    auto at = [cells, seed](int i, int j) { return Hash(((i % cells) + cells) % cells, ((j % cells) + cells) % cells, seed); };
+    const double a = at(x0, y0) + (at(x0 + 1, y0) - at(x0, y0)) * tx;
+    const double b = at(x0, y0 + 1) + (at(x0 + 1, y0 + 1) - at(x0, y0 + 1)) * tx;
+    return a + (b - a) * ty;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: veltrin_make_texture OUT.png\n");
+        return 2;
+    }
+    QImage image(kSize, kSize, QImage::Format_RGB32);
+    constexpr double kPi = 3.14159265358979323846;
+    for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x) {
+            // Soft clouds, finer grain and a faint diagonal weave.
+            const double clouds = 0.55 * PeriodicNoise(x, y, 4, 1) + 0.30 * PeriodicNoise(x, y, 8, 2) +
+                                  0.15 * PeriodicNoise(x, y, 16, 3);
+            const double grain = PeriodicNoise(x, y, 64, 4) - 0.5;
+            const double weave = std::sin(2 * kPi * (x + y) * 8 / kSize) * std::sin(2 * kPi * (x - y) * 8 / kSize);
+            const double v = (clouds - 0.5) * 1.6 + grain * 0.35 + weave * 0.12; // about -1 .. 1
+            auto channel = [v](double base, double swing) {
+                return std::clamp(static_cast<int>(std::lround(base + swing * v)), 0, 255);
+            };
+            image.setPixel(x, y, qRgb(channel(16, 8), channel(30, 12), channel(86, 26)));
+        }
+    }
+    if (!image.save(QString::fromLocal8Bit(argv[1]), "PNG")) {
+        std::fprintf(stderr, "veltrin_make_texture: cannot write %s\n", argv[1]);
+        return 1;
+    }
+    return 0;
+}
