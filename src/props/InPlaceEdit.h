@@ -10,7 +10,10 @@
 class CInPlaceEdit : public QLineEdit {
     Q_OBJECT
 public:
-    static constexpr int kControlId = 1001;
+    // The text begins this far inside the Value column; a frameless line edit keeps
+    // kFieldMargin pixels of its own before the text.
+    static constexpr int kTextIndent = 6;
+    static constexpr int kFieldMargin = 2;
 
     explicit CInPlaceEdit(QWidget* parent);
 

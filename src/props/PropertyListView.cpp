@@ -110,17 +110,18 @@ void CPropertyListView::BeginValueEdit(int nRow, const std::string& text)
     if (nRow < 0 || nRow >= m_rows.GetItemCount())
         return;
     m_nEditRow = nRow;
-    // Across the Value column from 6 pixels inside its left edge, as high as the row.
+    // Across the whole Value cell, as high as the row; its text begins 6 pixels inside
+    // the column. (The field covers the cell from its left edge, so the cell's own
+    // text, drawn nearer the edge than that, does not show beside it.)
     scrollTo(m_pModel->index(nRow, 1));
-    const int left = columnViewportPosition(1) + 6;
-    const int right = columnViewportPosition(1) + columnWidth(1);
-    const QRect rect(QPoint(left, rowViewportPosition(nRow)), QPoint(right - 1, rowViewportPosition(nRow) + rowHeight(nRow) - 1));
+    const QRect rect(columnViewportPosition(1), rowViewportPosition(nRow), columnWidth(1), rowHeight(nRow));
 
     auto* editor = new CInPlaceEdit(viewport());
     connect(editor, &CInPlaceEdit::commitRequested, this, &CPropertyListView::OnInPlaceCommit, Qt::DirectConnection);
     connect(editor, &CInPlaceEdit::cancelRequested, this, &CPropertyListView::OnInPlaceCancel, Qt::DirectConnection);
     m_pEdit = editor;
     editor->setGeometry(rect);
+    editor->setTextMargins(CInPlaceEdit::kTextIndent - CInPlaceEdit::kFieldMargin, 0, 0, 0);
     editor->setText(QString::fromStdString(text));
     editor->show();
     editor->setFocus(Qt::OtherFocusReason);

@@ -95,7 +95,9 @@ void CBitmapDialog::paintEvent(QPaintEvent*)
         option.textAlignment = box->alignment();
         option.lineWidth = 1;
         const QRect label = box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box);
-        if (label.isValid())
-            painter.fillRect(QRect(box->mapTo(this, label.topLeft()), label.size()), box->palette().color(QPalette::Window));
+        if (label.isValid()) {
+            const QRect patch = QRect(box->mapTo(this, label.topLeft()), label.size()).adjusted(-2, 0, 2, 0);
+            painter.fillRect(patch, box->palette().color(QPalette::Window));
+        }
     }
 }

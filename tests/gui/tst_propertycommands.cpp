@@ -291,11 +291,25 @@ private slots:
         QCOMPARE(editor->cursorPosition(), int(text.size())); // caret after the text
         QVERIFY(!editor->hasSelectedText());
         QVERIFY(!editor->hasFrame());
-        // Over the Value column of row 1, from 6 pixels inside its left edge to its right
-        // edge, as high as the row.
+        // Over the Value cell of row 1, its text from 6 pixels inside the column, as
+        // high as the row.
         const int left = p.view->columnViewportPosition(1);
         QCOMPARE(editor->parentWidget(), p.view->viewport());
-        QCOMPARE(editor->geometry().left(), left + 6);
+        QCOMPARE(editor->geometry().left(), left);
+        // Where the first letter's ink begins (a glyph's own bearing is a pixel or so).
+        const QString kept = editor->text();
+        editor->setText(QStringLiteral("W"));
+        editor->setCursorPosition(0);
+        const QImage ink = editor->grab().toImage();
+        int first = -1;
+        for (int x = 0; x < ink.width() && first < 0; ++x)
+            for (int y = 0; y < ink.height(); ++y)
+                if (qGray(ink.pixel(x, y)) < 128 && x > 0) {
+                    first = qRound(x / ink.devicePixelRatio());
+                    break;
+                }
+        QVERIFY2(first >= 6 && first <= 8, qPrintable(QString::number(first)));
+        editor->setText(kept);
         QCOMPARE(editor->geometry().right(), left + p.view->columnWidth(1) - 1);
         QCOMPARE(editor->geometry().top(), p.view->rowViewportPosition(1));
         QCOMPARE(editor->geometry().height(), p.view->rowHeight(1));
