@@ -31,6 +31,22 @@ void CInPlaceEdit::EndByFocusLoss()
     emit commitRequested();
 }
 
+bool CInPlaceEdit::event(QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        for (const QKeySequence::StandardKey own :
+             {QKeySequence::DeleteEndOfWord, QKeySequence::DeleteStartOfWord, QKeySequence::Cut, QKeySequence::Copy,
+              QKeySequence::Paste, QKeySequence::SelectAll, QKeySequence::Undo, QKeySequence::Redo}) {
+            if (key->matches(own)) {
+                event->accept();
+                return true;
+            }
+        }
+    }
+    return QLineEdit::event(event);
+}
+
 void CInPlaceEdit::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {

@@ -3,7 +3,9 @@
 // Enter reports a commit and Escape a cancel, each time; losing the focus reports a
 // commit once, unless the end has been reported already (so the focus changes that
 // the list's handling causes never report a second end). The reports are sent
-// synchronously to the list, which then closes the editor.
+// synchronously to the list, which then closes the editor. The field's own editing
+// keys (Ctrl+Delete, Shift+Delete, Ctrl+Insert, Shift+Insert, ...) stay with it
+// rather than reaching the window's commands bound to the same keys.
 
 #include <QLineEdit>
 
@@ -30,6 +32,7 @@ signals:
     void cancelRequested();
 
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 

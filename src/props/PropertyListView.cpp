@@ -58,6 +58,9 @@ CPropertyListView::CPropertyListView(CListRows& rows, const CTreeStore& tree, QW
     setModel(m_pModel);
 
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { OnViewSelectionChanged(); });
+    // An open editor follows its cell when the columns change width (scrolling moves it
+    // with the viewport's contents already).
+    connect(header, &QHeaderView::sectionResized, this, [this] { PlaceValueEditor(); });
     connect(m_pModel, &CListRowsModel::rowSelectionChanged, this, &CPropertyListView::OnRowSelectionChanged);
 }
 
@@ -110,22 +113,27 @@ void CPropertyListView::BeginValueEdit(int nRow, const std::string& text)
     if (nRow < 0 || nRow >= m_rows.GetItemCount())
         return;
     m_nEditRow = nRow;
-    // Across the whole Value cell, as high as the row; its text begins 6 pixels inside
-    // the column. (The field covers the cell from its left edge, so the cell's own
-    // text, drawn nearer the edge than that, does not show beside it.)
     scrollTo(m_pModel->index(nRow, 1));
-    const QRect rect(columnViewportPosition(1), rowViewportPosition(nRow), columnWidth(1), rowHeight(nRow));
-
     auto* editor = new CInPlaceEdit(viewport());
     connect(editor, &CInPlaceEdit::commitRequested, this, &CPropertyListView::OnInPlaceCommit, Qt::DirectConnection);
     connect(editor, &CInPlaceEdit::cancelRequested, this, &CPropertyListView::OnInPlaceCancel, Qt::DirectConnection);
     m_pEdit = editor;
-    editor->setGeometry(rect);
+    PlaceValueEditor();
     editor->setTextMargins(CInPlaceEdit::kTextIndent - CInPlaceEdit::kFieldMargin, 0, 0, 0);
     editor->setText(QString::fromStdString(text));
     editor->show();
     editor->setFocus(Qt::OtherFocusReason);
     editor->end(false); // caret after the text, nothing selected
+}
+
+void CPropertyListView::PlaceValueEditor()
+{
+    // Across the whole Value cell, as high as the row; its text begins 6 pixels inside
+    // the column. (The field covers the cell from its left edge, so the cell's own
+    // text, drawn nearer the edge than that, does not show beside it.)
+    if (m_pEdit)
+        m_pEdit->setGeometry(columnViewportPosition(1), rowViewportPosition(m_nEditRow), columnWidth(1),
+                             rowHeight(m_nEditRow));
 }
 
 void CPropertyListView::OnInPlaceCommit()

@@ -85,6 +85,7 @@ private:
     void OnRowSelectionChanged(int row);
     int FirstSelectedRow() const;
     void CloseValueEditor();
+    void PlaceValueEditor();
     void OnRowsAboutToBeRemoved(int first);
 
     CListRows& m_rows;

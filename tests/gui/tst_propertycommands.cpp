@@ -4,6 +4,7 @@
 // either pane, an open editor committed before a command runs.
 
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -432,6 +433,17 @@ private slots:
         QVERIFY(m_prompt.m_shown.empty());
     }
 
+    void editorFollowsItsCell()
+    {
+        Pane p({"a=1", "b=2"});
+        QTest::mouseDClick(p.view->viewport(), Qt::LeftButton, {}, p.CellPoint(1, 1));
+        QVERIFY(p.Editor());
+        p.view->horizontalHeader()->resizeSection(0, 200);
+        QCOMPARE(p.Editor()->geometry().left(), p.view->columnViewportPosition(1));
+        p.window.resize(900, 300);
+        QTRY_COMPARE(p.Editor()->width(), p.view->columnWidth(1));
+    }
+
     void editorFontIsEightPoints()
     {
         QCOMPARE(CInPlaceEdit::EditorFont(96).pixelSize(), 11);
@@ -506,6 +518,42 @@ private slots:
         QVERIFY(!view->InPlaceEditor());
         QCOMPARE(frame.GetRows().GetItemText(0, 1), std::string("typed"));
         frame.OnCommand(cmd::kViewToolbar);
+    }
+
+    void keysInTheEditorAreTheEditors()
+    {
+        CMainFrame frame;
+        frame.show();
+        frame.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&frame));
+        CTreeStore& tree = frame.GetTree();
+        tree.SelectItem(AddElement(tree, "root", {{"p", "1"}, {"q", "2"}}));
+        CXMLEditorView* view = frame.GetRightPane();
+        frame.SetActivePane(CMainFrame::Pane::Props);
+        view->selectRow(0);
+        QTest::keyClick(view, Qt::Key_F2);
+        QVERIFY(view->InPlaceEditor());
+        QTest::keyClicks(view->InPlaceEditor(), "abc");
+        auto text = [view] { return view->InPlaceEditor() ? view->InPlaceEditor()->text() : QString("<closed>"); };
+        // Delete, Ctrl+Delete, Shift+Delete and Shift+Insert edit the text; they are not
+        // the window's Delete property, Cut or Paste.
+        QTest::keyClick(view->InPlaceEditor(), Qt::Key_Left);
+        QTest::keyClick(view->InPlaceEditor(), Qt::Key_Delete);
+        QCOMPARE(text(), QString("1ab"));
+        QTest::keyClick(view->InPlaceEditor(), Qt::Key_Home);
+        QTest::keyClick(view->InPlaceEditor(), Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(text(), QString());
+        QTest::keyClicks(view->InPlaceEditor(), "xy");
+        QTest::keyClick(view->InPlaceEditor(), Qt::Key_Home, Qt::ShiftModifier);
+        QTest::keyClick(view->InPlaceEditor(), Qt::Key_Delete, Qt::ShiftModifier);
+        QCOMPARE(text(), QString());
+        QTest::keyClick(view->InPlaceEditor(), Qt::Key_Insert, Qt::ShiftModifier);
+        QCOMPARE(text(), QString("xy"));
+        QTest::keyClick(view->InPlaceEditor(), Qt::Key_Return);
+        QVERIFY(m_prompt.m_shown.empty());
+        QCOMPARE(frame.GetRows().GetItemText(0, 1), std::string("xy"));
+        QCOMPARE(frame.GetRows().GetItemCount(), 2);
+        QCOMPARE(QApplication::focusWidget(), view);
     }
 
     void contextMenuFollowsTheFramesRule()
