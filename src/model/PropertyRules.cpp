@@ -20,9 +20,10 @@ AddRowResult AddPropertyRow(CListRows& rows, const std::string& strName, const s
 {
     if (strName.empty() || strValue.empty())
         return AddRowResult::Ignored;
-    // The rows' own search ignores case; a candidate counts only when equal byte for byte.
-    for (int row = rows.FindItem(strName); row != -1; row = rows.FindItem(strName, row)) {
-        if (rows.GetItemText(row, 0) != strName)
+    // Only a name equal byte for byte is the same property (compared in place: a parse
+    // of many pairs looks through every row once per pair).
+    for (int row = 0; row < rows.GetItemCount(); ++row) {
+        if (rows.Row(row)->name != strName)
             continue;
         if (Prompt().MessageBox(str::kPropertyExists, MsgButtons::YesNo, MsgIcon::None) != MsgAnswer::Yes)
             return AddRowResult::Kept;

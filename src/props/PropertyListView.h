@@ -27,7 +27,8 @@ public:
     static constexpr int kIdParsePropertyString = 32784;
     static constexpr int kPropertyColumnWidth = 150;
 
-    // tree: the document's store, read for its caret (the context menu's rules).
+    // tree: the document's store, which the pane only reads (the context menu's rule
+    // comes from the frame).
     CPropertyListView(CListRows& rows, const CTreeStore& tree, QWidget* parent = nullptr);
     ~CPropertyListView() override;
 
