@@ -354,6 +354,7 @@ bool CMainFrame::DoSave(const std::string& path)
 
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
+    m_pRight->CommitValueEdit(); // an edit still open is a change to ask about
     if (!SaveModified()) {
         event->ignore();
         return;

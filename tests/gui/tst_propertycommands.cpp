@@ -520,6 +520,26 @@ private slots:
         frame.OnCommand(cmd::kViewToolbar);
     }
 
+    void closingAsksAboutAnOpenEdit()
+    {
+        CMainFrame frame;
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        CTreeStore& tree = frame.GetTree();
+        {
+            CModifiedTracker::Suppress building(frame.GetLeftPane()->ModifiedTracker());
+            tree.SelectItem(AddElement(tree, "root", {{"p", "1"}}));
+        }
+        frame.GetDocument().SetModifiedFlag(false);
+        frame.GetRightPane()->BeginValueEdit(0, "typed");
+        m_prompt.m_answers = {MsgAnswer::Cancel};
+        QVERIFY(!frame.close());
+        QCOMPARE(m_prompt.Texts(), std::vector<std::string>{"Save changes to Untitled?"});
+        QCOMPARE(frame.GetRows().GetItemText(0, 1), std::string("typed"));
+        m_prompt.m_answers = {MsgAnswer::No};
+        QVERIFY(frame.close());
+    }
+
     void keysInTheEditorAreTheEditors()
     {
         CMainFrame frame;
