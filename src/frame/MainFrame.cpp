@@ -268,6 +268,9 @@ void CMainFrame::UpdateTitle()
 
 bool CMainFrame::SaveModified()
 {
+    // A value edit still open is a change to ask about (closing, a recent file or a
+    // dropped file come here without a command).
+    m_pRight->CommitValueEdit();
     if (!m_doc.IsModified())
         return true;
     const std::string question = text::Format(str::kSaveChanges, {m_doc.GetTitle()});
@@ -354,7 +357,6 @@ bool CMainFrame::DoSave(const std::string& path)
 
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
-    m_pRight->CommitValueEdit(); // an edit still open is a change to ask about
     if (!SaveModified()) {
         event->ignore();
         return;
