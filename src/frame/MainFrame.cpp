@@ -270,7 +270,8 @@ bool CMainFrame::SaveModified()
 {
     // A value edit still open is a change to ask about (closing, a recent file or a
     // dropped file come here without a command).
-    m_pRight->CommitValueEdit();
+    if (m_pRight)
+        m_pRight->CommitValueEdit();
     if (!m_doc.IsModified())
         return true;
     const std::string question = text::Format(str::kSaveChanges, {m_doc.GetTitle()});
