@@ -25,9 +25,8 @@ void BM_ParsePropertyString(benchmark::State& state)
     for (auto _ : state) {
         CListRows rows;
         const bool ok = ParsePropertyTokens(text, [&rows](std::string_view token) {
-            return ParsePropertyPair(token, [&rows](const std::string& n, const std::string& v) {
-                AddPropertyRow(rows, n, v);
-            });
+            return ParsePropertyPair(
+                token, [&rows](const std::string& n, const std::string& v) { AddPropertyRow(rows, n, v); });
         });
         benchmark::DoNotOptimize(ok);
         benchmark::DoNotOptimize(rows.GetItemCount());

@@ -81,7 +81,8 @@ int main(int argc, char* argv[])
         picture = dlg.grab();
     } else if (what == "parse") {
         CParsePropertyDlg dlg;
-        dlg.StringEdit()->setPlainText(QStringLiteral("id=\"b3\" lang=\"de\" type=\"paperback\" title=\"Daten & Dinge\""));
+        dlg.StringEdit()->setPlainText(
+            QStringLiteral("id=\"b3\" lang=\"de\" type=\"paperback\" title=\"Daten & Dinge\""));
         dlg.show();
         dlg.StringEdit()->setFocus();
         Settle();

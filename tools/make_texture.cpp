@@ -36,7 +36,9 @@ double PeriodicNoise(double x, double y, int cells, int seed)
     const double fx = x * cells / kSize, fy = y * cells / kSize;
     const int x0 = static_cast<int>(std::floor(fx)), y0 = static_cast<int>(std::floor(fy));
     const double tx = Smooth(fx - x0), ty = Smooth(fy - y0);
-    auto at = [cells, seed](int i, int j) { return Hash(((i % cells) + cells) % cells, ((j % cells) + cells) % cells, seed); };
+    auto at = [cells, seed](int i, int j) {
+        return Hash(((i % cells) + cells) % cells, ((j % cells) + cells) % cells, seed);
+    };
     const double a = at(x0, y0) + (at(x0 + 1, y0) - at(x0, y0)) * tx;
     const double b = at(x0, y0 + 1) + (at(x0 + 1, y0 + 1) - at(x0, y0 + 1)) * tx;
     return a + (b - a) * ty;
@@ -55,8 +57,8 @@ int main(int argc, char* argv[])
     for (int y = 0; y < kSize; ++y) {
         for (int x = 0; x < kSize; ++x) {
             // Soft clouds, finer grain and a faint diagonal weave.
-            const double clouds = 0.55 * PeriodicNoise(x, y, 4, 1) + 0.30 * PeriodicNoise(x, y, 8, 2) +
-                                  0.15 * PeriodicNoise(x, y, 16, 3);
+            const double clouds =
+                0.55 * PeriodicNoise(x, y, 4, 1) + 0.30 * PeriodicNoise(x, y, 8, 2) + 0.15 * PeriodicNoise(x, y, 16, 3);
             const double grain = PeriodicNoise(x, y, 64, 4) - 0.5;
             const double weave = std::sin(2 * kPi * (x + y) * 8 / kSize) * std::sin(2 * kPi * (x - y) * 8 / kSize);
             const double v = (clouds - 0.5) * 1.6 + grain * 0.35 + weave * 0.12; // about -1 .. 1

@@ -231,15 +231,15 @@ void CPropertyListView::ParsePropertyString()
     if (dlg.DoModal() != QDialog::Accepted)
         return;
     // Rows added before a bad token stay.
-    if (!ParsePropertyTokens(dlg.m_strPropertyString, [this](std::string_view token) { return ParsePropertyPair(token); }))
+    if (!ParsePropertyTokens(dlg.m_strPropertyString,
+                             [this](std::string_view token) { return ParsePropertyPair(token); }))
         Prompt().MessageBox(str::kIncorrectInput, MsgButtons::Ok);
 }
 
 bool CPropertyListView::ParsePropertyPair(std::string_view strToken)
 {
-    return ::ParsePropertyPair(strToken, [this](const std::string& name, const std::string& value) {
-        AddPropertyRow(name, value);
-    });
+    return ::ParsePropertyPair(
+        strToken, [this](const std::string& name, const std::string& value) { AddPropertyRow(name, value); });
 }
 
 int CPropertyListView::FirstSelectedRow() const

@@ -17,9 +17,7 @@ bool IsTransparentControl(const QWidget* w)
 
 } // namespace
 
-CBitmapDialog::CBitmapDialog(QWidget* parent) : QDialog(parent), m_bmpBack(BackgroundPicture())
-{
-}
+CBitmapDialog::CBitmapDialog(QWidget* parent) : QDialog(parent), m_bmpBack(BackgroundPicture()) {}
 
 QPixmap CBitmapDialog::BackgroundPicture()
 {

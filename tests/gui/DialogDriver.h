@@ -16,12 +16,11 @@
 namespace guitest {
 
 struct DialogRun {
-    bool reached = false;    // the steps ran on a dialog of the expected class
-    bool leftOpen = false;   // the dialog had to be closed by the safety timer
+    bool reached = false;  // the steps ran on a dialog of the expected class
+    bool leftOpen = false; // the dialog had to be closed by the safety timer
 };
 
-template <class Dialog>
-std::shared_ptr<DialogRun> WhenModal(std::function<void(Dialog*)> steps)
+template <class Dialog> std::shared_ptr<DialogRun> WhenModal(std::function<void(Dialog*)> steps)
 {
     auto run = std::make_shared<DialogRun>();
     QTimer::singleShot(0, [run, steps] {

@@ -95,14 +95,19 @@ private slots:
         QTest::addColumn<QString>("nameShown"); // the name field after OK
         QTest::addColumn<QStringList>("rows");
         const QString escape = str::kEscapeCharsRemoved, enter = str::kEnterNameAndValue;
-        QTest::newRow("plain") << "color" << "red" << QStringList() << true << "color" << QStringList{"a=1", "color=red"};
+        QTest::newRow("plain") << "color"
+                               << "red" << QStringList() << true << "color" << QStringList{"a=1", "color=red"};
         QTest::newRow("my-name is cleaned and closes")
-            << "my-name" << "5" << QStringList{escape} << true << "myname" << QStringList{"a=1", "myname=5"};
+            << "my-name"
+            << "5" << QStringList{escape} << true << "myname" << QStringList{"a=1", "myname=5"};
         QTest::newRow("123 is cleaned away and stays open")
-            << "123" << "5" << QStringList{escape, enter} << false << "" << QStringList{"a=1"};
-        QTest::newRow("empty value stays open") << "b" << "" << QStringList{enter} << false << "b" << QStringList{"a=1"};
+            << "123"
+            << "5" << QStringList{escape, enter} << false << "" << QStringList{"a=1"};
+        QTest::newRow("empty value stays open") << "b"
+                                                << "" << QStringList{enter} << false << "b" << QStringList{"a=1"};
         QTest::newRow("value keeps blanks and markup")
-            << "v" << " <&\"> " << QStringList() << true << "v" << QStringList{"a=1", "v= <&\"> "};
+            << "v"
+            << " <&\"> " << QStringList() << true << "v" << QStringList{"a=1", "v= <&\"> "};
     }
     void addPropertyByKeyboard()
     {
@@ -183,8 +188,8 @@ private slots:
         QTest::addColumn<QStringList>("messages");
         QTest::newRow("two pairs") << "color=\"red\" size=\"10\"" << QStringList{"x=0", "color=red", "size=10"}
                                    << QStringList();
-        QTest::newRow("bad tail keeps the first") << "a=\"1\" b" << QStringList{"x=0", "a=1"}
-                                                  << QStringList{str::kIncorrectInput};
+        QTest::newRow("bad tail keeps the first")
+            << "a=\"1\" b" << QStringList{"x=0", "a=1"} << QStringList{str::kIncorrectInput};
         QTest::newRow("existing name asks") << "x=\"5\"" << QStringList{"x=0"} << QStringList{str::kPropertyExists};
         QTest::newRow("empty says nothing") << "" << QStringList{"x=0"} << QStringList();
     }
@@ -247,15 +252,24 @@ private slots:
     {
         QTest::addColumn<QString>("how");
         QTest::addColumn<QString>("text"); // in the editor; "" for none opened
-        QTest::newRow("double click on Value") << "dblclick-value" << "second";
-        QTest::newRow("double click on Property edits the value") << "dblclick-name" << "second";
-        QTest::newRow("double click below the rows") << "dblclick-below" << "";
-        QTest::newRow("Enter") << "enter" << "second";
-        QTest::newRow("keypad Enter") << "keypad-enter" << "second";
-        QTest::newRow("F2") << "f2" << "second";
-        QTest::newRow("typing replaces") << "type" << "x";
-        QTest::newRow("Escape opens nothing") << "escape" << "";
-        QTest::newRow("nothing selected") << "unselected-f2" << "";
+        QTest::newRow("double click on Value") << "dblclick-value"
+                                               << "second";
+        QTest::newRow("double click on Property edits the value") << "dblclick-name"
+                                                                  << "second";
+        QTest::newRow("double click below the rows") << "dblclick-below"
+                                                     << "";
+        QTest::newRow("Enter") << "enter"
+                               << "second";
+        QTest::newRow("keypad Enter") << "keypad-enter"
+                                      << "second";
+        QTest::newRow("F2") << "f2"
+                            << "second";
+        QTest::newRow("typing replaces") << "type"
+                                         << "x";
+        QTest::newRow("Escape opens nothing") << "escape"
+                                              << "";
+        QTest::newRow("nothing selected") << "unselected-f2"
+                                          << "";
     }
     void editorStarts()
     {
@@ -390,8 +404,9 @@ private slots:
         m_prompt.m_answers = {MsgAnswer(answer)};
         QTest::keyClick(p.Editor(), Qt::Key_Return);
         QCOMPARE(m_prompt.m_shown.size(), size_t(1));
-        QCOMPARE(m_prompt.m_shown[0].text,
-                 std::string("Entering a zero-length property value is not recommended!\nStill sure you want to continue?"));
+        QCOMPARE(
+            m_prompt.m_shown[0].text,
+            std::string("Entering a zero-length property value is not recommended!\nStill sure you want to continue?"));
         QCOMPARE(m_prompt.m_shown[0].buttons, MsgButtons::YesNo);
         QCOMPARE(m_prompt.m_shown[0].icon, MsgIcon::None);
         QCOMPARE(QString::fromStdString(p.rows.GetItemText(0, 1)), value);

@@ -76,7 +76,7 @@ const ParseCase kParseCases[] = {
     {"tab is not skipped but cleaned", "a=\"1\"\tb=\"2\"", {}, {}, "a=1;b=2", true, 0},
     {"line break inside value kept", "a=\"x\ny\"", {}, {}, "a=x\ny", true, 0},
     {"markup and blanks in value kept", "v=\" <&> \"", {}, {}, "v= <&> ", true, 0},
-    {"accented name kept", "gr\xC3\xB6\xC3\x9F" "e=\"1\"", {}, {}, "gr\xC3\xB6\xC3\x9F" "e=1", true, 0},
+    {"accented name kept", "größe=\"1\"", {}, {}, "größe=1", true, 0},
     {"bad second pair keeps the first", "a=\"1\" =\"2\" c=\"3\"", {}, {}, "a=1", false, 0},
 };
 
