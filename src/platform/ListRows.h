@@ -18,12 +18,12 @@ struct ListRow {
 class IListObserver {
 public:
     virtual ~IListObserver() = default;
-    virtual void OnBeginInsert(int row) {}
+    virtual void OnBeginInsert(int /*row*/) {}
     virtual void OnEndInsert() {}
-    virtual void OnBeginRemove(int first, int last) {}
+    virtual void OnBeginRemove(int /*first*/, int /*last*/) {}
     virtual void OnEndRemove() {}
-    virtual void OnRowChanged(int row) {}       // text or image
-    virtual void OnSelectionChanged(int row) {} // selected flag of one row; -1: several rows
+    virtual void OnRowChanged(int /*row*/) {}   // text or image
+    virtual void OnSelectionChanged(int /*row*/) {} // selected flag of one row; -1: several rows
 };
 
 class CListRows {
