@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
 
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)} # JOBS sets the parallelism
 export QT_QPA_PLATFORM=offscreen
 
 echo "== Layers"
