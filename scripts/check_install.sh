@@ -53,8 +53,10 @@ extra=$(printf 'usr/%s\n' "${expected[@]}" | sort | comm -13 - "$work/installed.
 
 step "desktop entry"
 desktop="$prefix/share/applications/$id.desktop"
-desktop-file-validate "$desktop" >"$work/desktop.txt" 2>&1 || fail "desktop-file-validate: $(cat "$work/desktop.txt")"
-[ -s "$work/desktop.txt" ] && fail "desktop-file-validate: $(cat "$work/desktop.txt")"
+# Hints and warnings count too: the entry must pass without a word.
+if ! desktop-file-validate "$desktop" >"$work/desktop.txt" 2>&1 || [ -s "$work/desktop.txt" ]; then
+    fail "desktop-file-validate: $(cat "$work/desktop.txt")"
+fi
 grep -qx 'Exec=veltrin %f' "$desktop" || fail "desktop entry: Exec is not 'veltrin %f'"
 grep -qx 'MimeType=application/xml;text/xml;' "$desktop" || fail "desktop entry: MimeType"
 grep -qx "Icon=$id" "$desktop" || fail "desktop entry: Icon"
@@ -66,14 +68,17 @@ grep -q "<release version=\"$version\"" "$metainfo" || fail "metainfo: no releas
 
 step "man page"
 man1="$prefix/share/man/man1/veltrin.1"
-LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$man1" >"$work/man.txt" 2>"$work/man.err" ||
-    fail "man -l failed: $(cat "$work/man.err")"
-[ -s "$work/man.err" ] && fail "man -l warnings: $(cat "$work/man.err")"
+if ! LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$man1" >"$work/man.txt" 2>"$work/man.err" ||
+    [ -s "$work/man.err" ]; then
+    fail "man -l: $(cat "$work/man.err")"
+fi
 grep -q "Veltrin $version" "$work/man.txt" || fail "man page: not version $version"
 grep -q "^EXIT STATUS" "$work/man.txt" || fail "man page: no EXIT STATUS"
-# Every option of --help, in the rendered page (which joins "-" and its name again).
+# Every option of --help has its own entry in OPTIONS: a line that starts with it
+# (after its short form, if any).
+awk '/^OPTIONS/ { on = 1; next } /^[A-Z]/ { on = 0 } on' "$work/man.txt" >"$work/options.txt"
 for option in $(env -u DISPLAY -u WAYLAND_DISPLAY "$build/veltrin" --help | grep -oE -- '--[a-z][a-z-]*' | sort -u); do
-    grep -qF -- "$option" "$work/man.txt" || fail "man page: option $option missing"
+    grep -qE -- "^ {7}(-[a-z?], )?$option( |,|\$)" "$work/options.txt" || fail "man page: no entry for $option in OPTIONS"
 done
 
 step "Debian package"
