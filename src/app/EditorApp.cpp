@@ -13,6 +13,9 @@ void CEditorApp::InitProfile()
     // The settings live under Quenmark/Veltrin (QSettings' default scope).
     QCoreApplication::setOrganizationName(QString::fromUtf8(str::kOrganization));
     QCoreApplication::setApplicationName(QString::fromUtf8(str::kAppTitle));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VELTRIN_VERSION));
+    // The desktop entry's name: the window and the task bar show the installed icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral(VELTRIN_DESKTOP_ID));
 }
 
 void CEditorApp::OpenStartupFile(CMainFrame& frame, const std::string& path)
@@ -25,9 +28,6 @@ int CEditorApp::RunEditor(int argc, char** argv)
 {
     QApplication app(argc, argv); // takes Qt's own options out of the command line
     InitProfile();
-    QApplication::setApplicationVersion(QStringLiteral(VELTRIN_VERSION));
-    // The desktop entry's name: the window and the task bar show the installed icon.
-    QGuiApplication::setDesktopFileName(QStringLiteral(VELTRIN_DESKTOP_ID));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/res/app.svg")));
 
     QCommandLineParser parser;

@@ -10,6 +10,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "app/EditorApp.h"
 #include "frame/CommandTable.h"
 #include "frame/MainFrame.h"
 #include "frame/WindowLayout.h"
@@ -34,7 +35,10 @@ class TestWindow : public QObject {
             return nullptr;
         return frame;
     }
-    static QColor Highlight(const QWidget* pane) { return pane->palette().color(QPalette::Active, QPalette::Highlight); }
+    static QColor Highlight(const QWidget* pane)
+    {
+        return pane->palette().color(QPalette::Active, QPalette::Highlight);
+    }
 
 private slots:
     void initTestCase()
@@ -44,6 +48,15 @@ private slots:
     }
     void init() { QSettings("Quenmark", "Veltrin").remove(CWindowLayout::kSection); }
 
+    void desktopKnowsTheProgram()
+    {
+        CEditorApp::InitProfile();
+        // The installed desktop entry's name, so the desktop shows the program's icon.
+        QCOMPARE(QGuiApplication::desktopFileName(), QString("com.quenmark.Veltrin"));
+        QCOMPARE(QCoreApplication::applicationVersion(), QString(VELTRIN_VERSION));
+        QCOMPARE(QCoreApplication::organizationName(), QString("Quenmark"));
+    }
+
     void firstWindowFitsTheScreen()
     {
         // The offscreen screen is 800 by 600: the 1000 by 700 first window must shrink.
@@ -52,12 +65,12 @@ private slots:
         auto frame = Shown();
         QVERIFY(frame);
         QVERIFY2(area.contains(frame->frameGeometry()), qPrintable(QString("%1,%2 %3x%4 in %5x%6")
-                                                                         .arg(frame->x())
-                                                                         .arg(frame->y())
-                                                                         .arg(frame->width())
-                                                                         .arg(frame->height())
-                                                                         .arg(area.width())
-                                                                         .arg(area.height())));
+                                                                       .arg(frame->x())
+                                                                       .arg(frame->y())
+                                                                       .arg(frame->width())
+                                                                       .arg(frame->height())
+                                                                       .arg(area.width())
+                                                                       .arg(area.height())));
         // Where the screen has room, the first window keeps its size.
         QCOMPARE(CWindowLayout::FitToScreen(*frame, QSize(300, 200)), QSize(300, 200));
     }
@@ -108,8 +121,8 @@ private slots:
         QMouseEvent move(QEvent::MouseMove, far, handle->mapToGlobal(far), Qt::NoButton, Qt::LeftButton,
                          Qt::NoModifier);
         QApplication::sendEvent(handle, &move);
-        QMouseEvent release(QEvent::MouseButtonRelease, far, handle->mapToGlobal(far), Qt::LeftButton,
-                            Qt::NoButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, far, handle->mapToGlobal(far), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
         QApplication::sendEvent(handle, &release);
         QVERIFY(splitter->sizes().at(0) < 200); // the bar did move
         QVERIFY2(splitter->sizes().at(0) > 0, "the tree pane was squeezed away");
