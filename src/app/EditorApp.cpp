@@ -47,7 +47,8 @@ int CEditorApp::RunEditor(int argc, char** argv)
     // about the file is centred on it.
     if (!files.isEmpty()) {
         const std::string path = files.constFirst().toStdString();
-        QMetaObject::invokeMethod(&frame, [&frame, path] { OpenStartupFile(frame, path); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &frame, [&frame, path] { OpenStartupFile(frame, path); }, Qt::QueuedConnection);
     }
     return app.exec();
 }

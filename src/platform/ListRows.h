@@ -22,7 +22,7 @@ public:
     virtual void OnEndInsert() {}
     virtual void OnBeginRemove(int /*first*/, int /*last*/) {}
     virtual void OnEndRemove() {}
-    virtual void OnRowChanged(int /*row*/) {}   // text or image
+    virtual void OnRowChanged(int /*row*/) {}       // text or image
     virtual void OnSelectionChanged(int /*row*/) {} // selected flag of one row; -1: several rows
 };
 

@@ -58,11 +58,11 @@ public:
     virtual ~ITreeObserver() = default;
     virtual void OnBeginInsert(TreeItem /*parent*/, int /*row*/) {}
     virtual void OnEndInsert(TreeItem /*item*/) {}
-    virtual void OnBeginRemove(TreeItem /*parent*/, int /*row*/) {}// the item at row and its descendants
+    virtual void OnBeginRemove(TreeItem /*parent*/, int /*row*/) {} // the item at row and its descendants
     virtual void OnEndRemove() {}
     virtual void OnBeginReset() {}  // around DeleteAllItems and batched updates
     virtual void OnEndReset() {}
-    virtual void OnItemChanged(TreeItem /*item*/) {}// label, images or bold
+    virtual void OnItemChanged(TreeItem /*item*/) {} // label, images or bold
     virtual void OnExpandChanged(TreeItem /*item*/, bool /*expanded*/) {}
     // The caret moved. oldItem may already be deleted (stale) when the selected item
     // was removed; its data then reads 0.

@@ -224,11 +224,10 @@ private slots:
             }
         }
         const std::map<QString, int> expected{
-            {"Ctrl+C", 57634},    {"Ctrl+F", 32780},    {"Ctrl+N", 57600},        {"Ctrl+O", 57601},
-            {"Ctrl+S", 57603},    {"Ctrl+V", 57637},    {"Alt+Backspace", 57643}, {"Ctrl+Del", 32771},
-            {"Shift+Del", 57635}, {"F6", 57680},        {"Shift+F6", 57681},      {"Ins", 32775},
-            {"Ctrl+Ins", 57634},  {"Shift+Ins", 57637}, {"Ctrl+X", 57635},        {"Ctrl+Z", 57643},
-            {"Ctrl+Q", 57665},
+            {"Ctrl+C", 57634},   {"Ctrl+F", 32780},        {"Ctrl+N", 57600},   {"Ctrl+O", 57601},    {"Ctrl+S", 57603},
+            {"Ctrl+V", 57637},   {"Alt+Backspace", 57643}, {"Ctrl+Del", 32771}, {"Shift+Del", 57635}, {"F6", 57680},
+            {"Shift+F6", 57681}, {"Ins", 32775},           {"Ctrl+Ins", 57634}, {"Shift+Ins", 57637}, {"Ctrl+X", 57635},
+            {"Ctrl+Z", 57643},   {"Ctrl+Q", 57665},
         };
         QCOMPARE(bound, expected);
     }

@@ -91,12 +91,11 @@ private slots:
         });
         prompt.MessageBox("Cannot open the file.", MsgButtons::Ok, MsgIcon::Error);
         const QPoint expected = owner.frameGeometry().center();
-        QVERIFY2((centre - expected).manhattanLength() <= 4,
-                 qPrintable(QString("box centre %1,%2, window centre %3,%4")
-                                .arg(centre.x())
-                                .arg(centre.y())
-                                .arg(expected.x())
-                                .arg(expected.y())));
+        QVERIFY2((centre - expected).manhattanLength() <= 4, qPrintable(QString("box centre %1,%2, window centre %3,%4")
+                                                                            .arg(centre.x())
+                                                                            .arg(centre.y())
+                                                                            .arg(expected.x())
+                                                                            .arg(expected.y())));
     }
 };
 
