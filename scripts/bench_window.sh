@@ -12,7 +12,8 @@
 # build's parallelism).
 #
 # Targets: open until painted <= half of xmllint's wall time; select, expand and
-# scroll each under 50 ms; peak memory with the document open <= xmllint's.
+# scroll each under 50 ms; peak memory with the document open <= xmllint's. Also
+# shown: New, closing the window and the process's end after it.
 set -eu
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -59,6 +60,9 @@ window_figures() {
             echo "bench_window failed on $1" >&2
             exit 1
         }
+        ended=$(date +%s%N)
+        closed=$(sed -n 's/^RESULT closed_at_ns=//p' "$data/run.txt")
+        echo "RESULT exit_ms=$(awk "BEGIN { printf \"%.2f\", ($ended - $closed) / 1e6 }")" >>"$data/run.txt"
         open=$(sed -n 's/^RESULT open_ms=//p' "$data/run.txt")
         if [ -z "$best" ] || awk "BEGIN { exit !($open < $best) }"; then
             best=$open
@@ -124,6 +128,11 @@ op "expand $(value expand_children "$data/flat.txt") children" expand_ms "$data/
 op "select an element (properties painted)" select_ms "$data/flat.txt"
 op "scroll a page (Page Down, caret moves)" pagedown_ms "$data/flat.txt"
 printf '%-40s %8.1f MiB\n' "peak memory, document open" "$(value peak_open_mib "$data/flat.txt")"
+echo "quitting after New (on the generated document)"
+printf '%-40s %9.2f ms   (%s MiB resident after it, pool %s MiB)\n' "New, the document emptied" \
+    "$(value new_ms "$data/doc.txt")" "$(value rss_after_new_mib "$data/doc.txt")" "$(value pool_after_new_mib "$data/doc.txt")"
+printf '%-40s %9.2f ms\n' "closing the window" "$(value close_ms "$data/doc.txt")"
+printf '%-40s %9.2f ms\n' "then until the process has ended" "$(value exit_ms "$data/doc.txt")"
 }
 report | tee "$data/report.txt"
 ! grep -q MISSED "$data/report.txt"

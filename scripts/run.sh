@@ -1,17 +1,27 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Veltrin and opens the editor on a bundled sample.
+# Installs what is missing, builds Veltrin and opens the editor on FILE (default: the
+# bundled sample). FILE is taken from the folder this was called from. Without a
+# display it prints FILE in the save format, says how to see the window, and ends.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+repo=$(cd "$(dirname "$0")/.." && pwd)
 
-bash scripts/setup.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)"
+file=${1:-$repo/samples/catalog.xml}
+# Relative to where the user is, before anything changes folder.
+case $file in
+/*) ;;
+*) file=$PWD/$file ;;
+esac
 
-file=${1:-samples/catalog.xml}
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
-  echo "No display found: the editor runs on the offscreen platform and shows nothing." >&2
-  echo "Formatted sample:" >&2
-  build/veltrin --format "$file"
-  export QT_QPA_PLATFORM=offscreen
+(cd "$repo" && bash scripts/setup.sh)
+cmake -S "$repo" -B "$repo/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$repo/build" -j "$(nproc)"
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  # No window can be shown: print the file instead, and end.
+  status=0
+  "$repo/build/veltrin" --format "$file" || status=$?
+  echo "No display found, so the file was printed above in the save format; on a desktop (X11 or Wayland)" \
+    "the same command opens it in the editor window." >&2
+  exit $status
 fi
-exec build/veltrin "$file"
+exec "$repo/build/veltrin" "$file"

@@ -9,6 +9,7 @@ PACKAGES=(
   libxml2-dev libicu-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libxml2-utils time fonts-dejavu-core
+  desktop-file-utils appstream man-db groff-base dpkg-dev file
 )
 
 missing=()

@@ -16,14 +16,17 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "app/EditorApp.h"
+#include "frame/CommandTable.h"
 #include "frame/MainFrame.h"
 #include "platform/ListRows.h"
+#include "platform/SmallBlockPool.h"
 #include "platform/TreeStore.h"
 #include "platform/qt/TreeStoreModel.h"
 #include "props/XMLEditorView.h"
@@ -273,6 +276,28 @@ int main(int argc, char* argv[])
     std::printf("RESULT peak_open_mib=%.1f\n", peakAfterOpenMiB);
     std::printf("RESULT peak_mib=%.1f\n", peakMiB);
     std::printf("RESULT store_mib=%.1f\n", storeMiB);
+
+    // --- quitting after New: New empties the document, then the window closes and is
+    // destroyed; scripts/bench_window.sh times the rest (the process's own end) ---
+    QElapsedTimer quitTimer;
+    quitTimer.start();
+    frame.OnCommand(cmd::kFileNew);
+    SettleAndPaint(frame);
+    const double newMs = ElapsedMs(quitTimer);
+    const double rssAfterNewMiB = StatusMiB("VmRSS");
+    quitTimer.restart();
+    frame.close();
+    Settle();
+    const double closeMs = ElapsedMs(quitTimer);
+    std::printf("RESULT new_ms=%.2f\n", newMs);
+    std::printf("RESULT rss_after_new_mib=%.1f\n", rssAfterNewMiB);
+    std::printf("RESULT pool_after_new_mib=%.1f\n", double(pool::ReservedBytes()) / (1024.0 * 1024.0));
+    std::printf("RESULT close_ms=%.2f\n", closeMs);
+    // The script subtracts this from the time the process has ended: the frame's and
+    // the application's destructors and the system taking the memory back.
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    std::printf("RESULT closed_at_ns=%lld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
     std::fflush(stdout);
     return 0;
 }

@@ -13,6 +13,9 @@ void CEditorApp::InitProfile()
     // The settings live under Quenmark/Veltrin (QSettings' default scope).
     QCoreApplication::setOrganizationName(QString::fromUtf8(str::kOrganization));
     QCoreApplication::setApplicationName(QString::fromUtf8(str::kAppTitle));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VELTRIN_VERSION));
+    // The desktop entry's name: the window and the task bar show the installed icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral(VELTRIN_DESKTOP_ID));
 }
 
 void CEditorApp::OpenStartupFile(CMainFrame& frame, const std::string& path)
@@ -23,7 +26,7 @@ void CEditorApp::OpenStartupFile(CMainFrame& frame, const std::string& path)
 
 int CEditorApp::RunEditor(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    QApplication app(argc, argv); // takes Qt's own options out of the command line
     InitProfile();
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/res/app.svg")));
 
@@ -36,11 +39,16 @@ int CEditorApp::RunEditor(int argc, char** argv)
 
     CMainFrame frame;
     // Message boxes and file dialogs belong to the main window from here on.
-    CQtPrompt prompt(&frame);
+    CQtPrompt prompt(&frame, str::kAppTitle);
     CPromptScope promptScope(prompt);
 
     frame.show();
-    if (!files.isEmpty())
-        OpenStartupFile(frame, files.constFirst().toStdString());
+    // Opened once the event loop runs, so that the window is placed before a message
+    // about the file is centred on it.
+    if (!files.isEmpty()) {
+        const std::string path = files.constFirst().toStdString();
+        QMetaObject::invokeMethod(
+            &frame, [&frame, path] { OpenStartupFile(frame, path); }, Qt::QueuedConnection);
+    }
     return app.exec();
 }

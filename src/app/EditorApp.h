@@ -13,8 +13,9 @@ public:
     static int RunEditor(int argc, char** argv);
 
     // The start-up steps after the QApplication exists (tests call this): the profile
-    // names, then FILE in the frame. A file that cannot be opened is reported by the
-    // loader and start-up goes on with an empty, untitled document.
+    // names, the version and the desktop entry's name, then FILE in the frame. A file
+    // that cannot be opened is reported by the loader and start-up goes on with an
+    // empty, untitled document.
     static void InitProfile();
     static void OpenStartupFile(CMainFrame& frame, const std::string& path);
 };

@@ -1,15 +1,19 @@
 // Start-up: the command line decides between the headless commands and the editor.
 
+#include <QApplication>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/EditorApp.h"
 #include "app/FormatCommand.h"
+#include "app/QtOptions.h"
 #include "model/StringTable.h"
 
 namespace {
@@ -19,22 +23,32 @@ int UsageError(const char* text)
     return 2;
 }
 
-// The headless commands and unknown long options (usage errors) are answered without
-// a display; everything else, Qt's own options like -platform included, starts the
-// editor window.
+// The headless commands, unknown options and a second FILE (usage errors) are
+// answered without a display. Otherwise the editor window starts, and its
+// application object takes Qt's own options (-platform, --style, -reverse, ...).
 bool IsHeadless(int argc, char* argv[])
 {
+    int files = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        if (arg == "--")
+        if (arg == "--") {
+            files += argc - i - 1;
             break;
-        for (std::string_view option : {"--format", "-o", "--output", "-h", "-?", "--help", "--help-all", "-v",
-                                        "--version"}) {
-            if (arg == option || (arg.size() > option.size() && arg.substr(0, option.size()) == option &&
-                                  arg[option.size()] == '='))
-                return true;
         }
-        if (arg.substr(0, 2) == "--")
+        if (const int values = QtOptionValues(arg); values >= 0)
+            i += values;
+        else if (arg.size() > 1 && arg[0] == '-')
+            return true; // ours are all headless; any other is a usage error
+        else
+            ++files;
+    }
+    return files > 1;
+}
+
+bool AsksForHelpAll(int argc, char* argv[])
+{
+    for (int i = 1; i < argc && std::string_view(argv[i]) != "--"; ++i) {
+        if (std::string_view(argv[i]) == "--help-all")
             return true;
     }
     return false;
@@ -46,8 +60,18 @@ int main(int argc, char* argv[])
     if (!IsHeadless(argc, argv))
         return CEditorApp::RunEditor(argc, argv);
 
-    // The headless commands need no display: a core application only.
-    QCoreApplication app(argc, argv);
+    // The headless commands need no display: a core application only, without Qt's GUI
+    // options. --help-all lists those too, so it makes a GUI application on the
+    // offscreen platform, which needs no display either.
+    std::vector<char*> args = WithoutQtOptions(argc, argv);
+    int argCount = static_cast<int>(args.size()) - 1;
+    std::unique_ptr<QCoreApplication> application;
+    if (AsksForHelpAll(argCount, args.data())) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        application = std::make_unique<QApplication>(argCount, args.data());
+    } else {
+        application = std::make_unique<QCoreApplication>(argCount, args.data());
+    }
     QCoreApplication::setApplicationName(str::kAppTitle);
     QCoreApplication::setApplicationVersion(VELTRIN_VERSION);
 
@@ -66,6 +90,8 @@ int main(int argc, char* argv[])
         return UsageError(parser.errorText().toUtf8().constData());
     if (parser.isSet(helpOption))
         parser.showHelp(0);
+    if (parser.isSet(QStringLiteral("help-all")))
+        parser.process(*application); // shows the help with Qt's options and exits
     if (parser.isSet(versionOption))
         parser.showVersion();
 
@@ -78,5 +104,7 @@ int main(int argc, char* argv[])
             out = parser.value(outputOption).toStdString();
         return RunFormatCommand(files.front().toStdString(), out);
     }
+    if (files.size() > 1)
+        return UsageError(str::kCliOneFileOnly);
     return UsageError(str::kCliOutputNeedsFormat);
 }

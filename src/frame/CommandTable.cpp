@@ -56,7 +56,8 @@ const CommandInfo kCommands[] = {
     // No object handles Undo: its keys do nothing.
     {cmd::kEditUndo, nullptr, "Alt+Backspace;Ctrl+Z", nullptr, str::kPromptUndo, false, nullptr, nullptr, nullptr},
     {cmd::kAppAbout, str::kMenuAbout, nullptr, nullptr, str::kPromptAbout, false, nullptr, nullptr, &F::OnAppAbout},
-    {cmd::kAppExit, str::kMenuExit, nullptr, nullptr, str::kPromptExit, false, nullptr, nullptr, &F::OnAppExit},
+    // Ctrl+Q, as on every Linux desktop.
+    {cmd::kAppExit, str::kMenuExit, "Ctrl+Q", nullptr, str::kPromptExit, false, nullptr, nullptr, &F::OnAppExit},
     {cmd::kNextPane, nullptr, "F6", nullptr, str::kPromptNextPane, false, nullptr, nullptr, &F::OnNextPane},
     {cmd::kPrevPane, nullptr, "Shift+F6", nullptr, str::kPromptPrevPane, false, nullptr, nullptr, &F::OnPrevPane},
     {cmd::kViewToolbar, str::kMenuToolbar, nullptr, nullptr, str::kPromptToolbar, true, nullptr, nullptr,

@@ -22,6 +22,7 @@
 
 #include "frame/CommandTable.h"
 #include "frame/UpdateRules.h"
+#include "frame/WindowLayout.h"
 #include "model/StringTable.h"
 #include "platform/Prompt.h"
 #include "platform/TextServices.h"
@@ -39,15 +40,43 @@ QString Qt8(const std::string& s)
     return QString::fromStdString(s);
 }
 
-// "XML Document (*.xml)"
+// "XML Document (*.xml *.xsd ...);;All files (*)": the document's own kind first, so
+// that it gives the default suffix, then the other XML kinds, then every file.
 std::string FileFilter()
 {
-    return std::string(str::kFileFilterName) + " (" + str::kFileFilter + ")";
+    return std::string(str::kFileFilterName) + " (" + str::kFileFilter + " " + str::kOtherXmlFileKinds + ");;" +
+           str::kAllFilesFilter;
 }
 
 std::string AbsolutePath(const std::string& path)
 {
     return QFileInfo(Qt8(path)).absoluteFilePath().toStdString();
+}
+
+std::string FolderOf(const std::string& path)
+{
+    return QFileInfo(Qt8(path)).absolutePath().toStdString();
+}
+
+// The selection of a pane without the focus is drawn in the inactive colours, so that
+// the highlight shows which pane the commands go to. Where the style's inactive
+// highlight is the active one, a paler blend of it and the background is used.
+QPalette PanePalette(const QPalette& base, bool focused)
+{
+    QPalette palette = base;
+    if (focused)
+        return palette;
+    QColor highlight = base.color(QPalette::Inactive, QPalette::Highlight);
+    QColor text = base.color(QPalette::Inactive, QPalette::HighlightedText);
+    if (highlight == base.color(QPalette::Active, QPalette::Highlight)) {
+        const QColor back = base.color(QPalette::Active, QPalette::Base);
+        highlight = QColor((highlight.red() + 2 * back.red()) / 3, (highlight.green() + 2 * back.green()) / 3,
+                           (highlight.blue() + 2 * back.blue()) / 3);
+        text = base.color(QPalette::Active, QPalette::Text);
+    }
+    palette.setColor(QPalette::Active, QPalette::Highlight, highlight);
+    palette.setColor(QPalette::Active, QPalette::HighlightedText, text);
+    return palette;
 }
 
 // Buttons whose command has no tool-tip part show no tool tip at all.
@@ -59,7 +88,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent), m_doc(m_tree)
 {
     setWindowIcon(QIcon(QStringLiteral(":/res/app.svg")));
     setAcceptDrops(true);
-    resize(1000, 700);
+    resize(CWindowLayout::FitToScreen(*this, QSize(kInitialWidth, kInitialHeight)));
 
     m_recentFiles.Load();
     CreatePanes();
@@ -70,6 +99,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent), m_doc(m_tree)
     // The Find dialog exists from the start, hidden until the Find command.
     m_pFindDlg = new CFindDlg(this);
     m_pFindDlg->hide();
+    CWindowLayout::Restore(*this, *m_pSplitter, *m_pToolBar, *statusBar(), QSize(kInitialWidth, kInitialHeight));
 
     m_updateTimer.setSingleShot(true);
     m_updateTimer.setInterval(0);
@@ -82,6 +112,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent), m_doc(m_tree)
     UpdateTitle();
     UpdateActions();
     m_pLeft->setFocus();
+    UpdatePaneHighlight();
 }
 
 CMainFrame::~CMainFrame()
@@ -108,6 +139,8 @@ void CMainFrame::CreatePanes()
     m_pSplitter->setStretchFactor(0, 0);
     m_pSplitter->setStretchFactor(1, 1);
     m_pSplitter->setSizes({kInitialTreeWidth, width() - kInitialTreeWidth});
+    // The tree pane can be made narrow, never squeezed away.
+    m_pSplitter->setCollapsible(0, false);
     setCentralWidget(m_pSplitter);
 
     m_pLeft->SetAddPropertyRow(
@@ -369,6 +402,7 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         m_doc.SetPathName({});
         m_doc.SetModifiedFlag(false);
     }
+    CWindowLayout::Save(*this, *m_pSplitter, *m_pToolBar, *statusBar());
     event->accept();
 }
 
@@ -450,6 +484,7 @@ QAction* CMainFrame::GetAction(int id) const
 void CMainFrame::SetActivePane(Pane pane)
 {
     m_activePane = pane;
+    UpdatePaneHighlight();
     QWidget* target = pane == Pane::Tree ? static_cast<QWidget*>(m_pLeft) : m_pRight;
     target->setFocus(Qt::OtherFocusReason);
 }
@@ -463,6 +498,14 @@ void CMainFrame::OnFocusChanged(QWidget* now)
         m_activePane = Pane::Tree;
     else if (now == m_pRight || m_pRight->isAncestorOf(now))
         m_activePane = Pane::Props;
+    UpdatePaneHighlight();
+}
+
+void CMainFrame::UpdatePaneHighlight()
+{
+    const QPalette base = palette();
+    m_pLeft->setPalette(PanePalette(base, m_activePane == Pane::Tree));
+    m_pRight->setPalette(PanePalette(base, m_activePane == Pane::Props));
 }
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
@@ -515,9 +558,19 @@ void CMainFrame::OnFileNew()
         NewDocument();
 }
 
+std::string CMainFrame::StartFolder() const
+{
+    // The open document's folder; for an untitled one, that of the last file opened.
+    if (!m_doc.GetPathName().empty())
+        return FolderOf(m_doc.GetPathName());
+    if (!m_recentFiles.Files().empty())
+        return FolderOf(m_recentFiles.Files().front());
+    return {};
+}
+
 void CMainFrame::OnFileOpen()
 {
-    const std::optional<std::string> path = Prompt().AskOpenPath(FileFilter());
+    const std::optional<std::string> path = Prompt().AskOpenPath(FileFilter(), StartFolder());
     if (!path || path->empty())
         return;
     if (SaveModified())

@@ -32,6 +32,9 @@ class CMainFrame : public QMainWindow {
 public:
     enum class Pane { Tree, Props };
     static constexpr int kInitialTreeWidth = 400;
+    // The first window's size, before the layout is kept; made to fit the screen.
+    static constexpr int kInitialWidth = 1000;
+    static constexpr int kInitialHeight = 700;
 
     explicit CMainFrame(QWidget* parent = nullptr);
     ~CMainFrame() override;
@@ -119,6 +122,8 @@ private:
     void OnFocusChanged(QWidget* now);
     void UpdateLockIndicators(const QKeyEvent* event);
     void NewDocument(); // after the question
+    void UpdatePaneHighlight();
+    std::string StartFolder() const; // where File Open starts
 
     // Declared first, destroyed last: the panes hold references to them.
     CTreeStore m_tree;

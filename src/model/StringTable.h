@@ -17,6 +17,13 @@ inline constexpr char kIndicatorCaps[] = "CAP";
 inline constexpr char kIndicatorNum[] = "NUM";
 inline constexpr char kIndicatorScroll[] = "SCRL";
 
+// The desktop (our own): the file dialogs' kinds, the command line's hints.
+inline constexpr char kOtherXmlFileKinds[] =
+    "*.xsd *.xsl *.xslt *.svg *.xhtml *.rss *.atom *.plist *.config *.csproj *.vbproj *.vcxproj *.props "
+    "*.targets *.nuspec *.resx *.xaml *.wsdl *.kml *.gpx *.opml *.xul *.ui *.qrc";
+inline constexpr char kAllFilesFilter[] = "All files (*)";
+inline constexpr char kCliOneFileOnly[] = "Veltrin opens one FILE at a time: name just one.";
+
 // Loading.
 inline constexpr char kFailedCreateDocument[] = "Failed to create XML document!";
 inline constexpr char kErrorOnLine[] = "Error on line %d. Found %S while expecting %S\r\n";

@@ -28,7 +28,7 @@ MsgAnswer CStderrPrompt::MessageBox(std::string_view text, MsgButtons buttons, M
     return buttons == MsgButtons::Ok ? MsgAnswer::Ok : MsgAnswer::Yes;
 }
 
-std::optional<std::string> CStderrPrompt::AskOpenPath(std::string_view)
+std::optional<std::string> CStderrPrompt::AskOpenPath(std::string_view, std::string_view)
 {
     return std::nullopt;
 }
@@ -49,7 +49,13 @@ MsgAnswer CScriptedPrompt::MessageBox(std::string_view text, MsgButtons buttons,
     return buttons == MsgButtons::Ok ? MsgAnswer::Ok : MsgAnswer::No;
 }
 
-std::optional<std::string> CScriptedPrompt::AskOpenPath(std::string_view filter)
+std::optional<std::string> CScriptedPrompt::AskOpenPath(std::string_view filter, std::string_view folder)
+{
+    m_openFolders.emplace_back(folder);
+    return AskSavePath(filter, {});
+}
+
+std::optional<std::string> CScriptedPrompt::AskSavePath(std::string_view filter, std::string_view)
 {
     m_fileFilters.emplace_back(filter);
     if (m_paths.empty())
@@ -57,11 +63,6 @@ std::optional<std::string> CScriptedPrompt::AskOpenPath(std::string_view filter)
     auto path = m_paths.front();
     m_paths.pop_front();
     return path;
-}
-
-std::optional<std::string> CScriptedPrompt::AskSavePath(std::string_view filter, std::string_view)
-{
-    return AskOpenPath(filter);
 }
 
 std::vector<std::string> CScriptedPrompt::Texts() const
@@ -76,6 +77,7 @@ void CScriptedPrompt::Clear()
 {
     m_shown.clear();
     m_fileFilters.clear();
+    m_openFolders.clear();
     m_answers.clear();
     m_paths.clear();
 }

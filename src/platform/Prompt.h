@@ -17,8 +17,9 @@ public:
     virtual ~IPrompt() = default;
     virtual MsgAnswer MessageBox(std::string_view text, MsgButtons buttons = MsgButtons::Ok,
                                  MsgIcon icon = MsgIcon::None) = 0;
-    // A path chosen in a file dialog, or nothing when the user cancelled.
-    virtual std::optional<std::string> AskOpenPath(std::string_view filter) = 0;
+    // A path chosen in a file dialog, or nothing when the user cancelled. The open
+    // dialog starts in folder (empty: the working folder).
+    virtual std::optional<std::string> AskOpenPath(std::string_view filter, std::string_view folder) = 0;
     virtual std::optional<std::string> AskSavePath(std::string_view filter, std::string_view suggested) = 0;
 };
 
@@ -33,7 +34,7 @@ IPrompt* SetPrompt(IPrompt* prompt);
 class CStderrPrompt : public IPrompt {
 public:
     MsgAnswer MessageBox(std::string_view text, MsgButtons buttons, MsgIcon icon) override;
-    std::optional<std::string> AskOpenPath(std::string_view filter) override;
+    std::optional<std::string> AskOpenPath(std::string_view filter, std::string_view folder) override;
     std::optional<std::string> AskSavePath(std::string_view filter, std::string_view suggested) override;
 };
 
@@ -49,11 +50,12 @@ public:
     };
 
     MsgAnswer MessageBox(std::string_view text, MsgButtons buttons, MsgIcon icon) override;
-    std::optional<std::string> AskOpenPath(std::string_view filter) override;
+    std::optional<std::string> AskOpenPath(std::string_view filter, std::string_view folder) override;
     std::optional<std::string> AskSavePath(std::string_view filter, std::string_view suggested) override;
 
     std::vector<Shown> m_shown;                       // every message box, in order
     std::vector<std::string> m_fileFilters;           // filter of every file question, in order
+    std::vector<std::string> m_openFolders;           // start folder of every open question, in order
     std::deque<MsgAnswer> m_answers;                  // answers to the next message boxes
     std::deque<std::optional<std::string>> m_paths;   // answers to the next file questions
 

@@ -129,7 +129,7 @@ void* Allocate(size_t bytes)
 #endif
 }
 
-void Free(void* p, size_t bytes) noexcept
+void Free(void* p, [[maybe_unused]] size_t bytes) noexcept
 {
     if (!p)
         return;

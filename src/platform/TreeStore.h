@@ -56,17 +56,17 @@ enum class TreeExpand { Expand, Collapse, Toggle };
 class ITreeObserver {
 public:
     virtual ~ITreeObserver() = default;
-    virtual void OnBeginInsert(TreeItem parent, int row) {}
-    virtual void OnEndInsert(TreeItem item) {}
-    virtual void OnBeginRemove(TreeItem parent, int row) {}  // the item at row and its descendants
+    virtual void OnBeginInsert(TreeItem /*parent*/, int /*row*/) {}
+    virtual void OnEndInsert(TreeItem /*item*/) {}
+    virtual void OnBeginRemove(TreeItem /*parent*/, int /*row*/) {} // the item at row and its descendants
     virtual void OnEndRemove() {}
     virtual void OnBeginReset() {}  // around DeleteAllItems and batched updates
     virtual void OnEndReset() {}
-    virtual void OnItemChanged(TreeItem item) {}  // label, images or bold
-    virtual void OnExpandChanged(TreeItem item, bool expanded) {}
+    virtual void OnItemChanged(TreeItem /*item*/) {} // label, images or bold
+    virtual void OnExpandChanged(TreeItem /*item*/, bool /*expanded*/) {}
     // The caret moved. oldItem may already be deleted (stale) when the selected item
     // was removed; its data then reads 0.
-    virtual void OnSelChanged(TreeItem oldItem, TreeItem newItem) {}
+    virtual void OnSelChanged(TreeItem /*oldItem*/, TreeItem /*newItem*/) {}
 };
 
 class CTreeStore {

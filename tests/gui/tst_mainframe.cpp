@@ -19,6 +19,7 @@
 #include "app/EditorApp.h"
 #include "frame/CommandTable.h"
 #include "frame/MainFrame.h"
+#include "frame/WindowLayout.h"
 #include "gui/GuiTestSupport.h"
 #include "model/StringTable.h"
 #include "platform/Prompt.h"
@@ -42,6 +43,11 @@ const QByteArray kCatalog = "<catalog version=\"1\">\r\n"
                             "</catalog>\r\n";
 
 const QByteArray kOther = "<other></other>\r\n\r\n";
+
+// The file dialogs' kinds: the document's own first (it gives the default suffix).
+const std::string kFilter = "XML Document (*.xml *.xsd *.xsl *.xslt *.svg *.xhtml *.rss *.atom *.plist *.config "
+                            "*.csproj *.vbproj *.vcxproj *.props *.targets *.nuspec *.resx *.xaml *.wsdl *.kml "
+                            "*.gpx *.opml *.xul *.ui *.qrc);;All files (*)";
 
 QString ActionEntry(const QAction* action)
 {
@@ -91,6 +97,8 @@ private slots:
         m_prompt.Clear();
         WriteBytes(File("catalog.xml"), kCatalog);
         WriteBytes(File("other.xml"), kOther);
+        // Every test starts with the first window's layout, whatever the last one closed with.
+        QSettings("Quenmark", "Veltrin").remove(CWindowLayout::kSection);
         m_frame = std::make_unique<CMainFrame>();
         m_frame->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_frame.get()));
@@ -216,10 +224,10 @@ private slots:
             }
         }
         const std::map<QString, int> expected{
-            {"Ctrl+C", 57634},    {"Ctrl+F", 32780},    {"Ctrl+N", 57600},        {"Ctrl+O", 57601},
-            {"Ctrl+S", 57603},    {"Ctrl+V", 57637},    {"Alt+Backspace", 57643}, {"Ctrl+Del", 32771},
-            {"Shift+Del", 57635}, {"F6", 57680},        {"Shift+F6", 57681},      {"Ins", 32775},
-            {"Ctrl+Ins", 57634},  {"Shift+Ins", 57637}, {"Ctrl+X", 57635},        {"Ctrl+Z", 57643},
+            {"Ctrl+C", 57634},   {"Ctrl+F", 32780},        {"Ctrl+N", 57600},   {"Ctrl+O", 57601},    {"Ctrl+S", 57603},
+            {"Ctrl+V", 57637},   {"Alt+Backspace", 57643}, {"Ctrl+Del", 32771}, {"Shift+Del", 57635}, {"F6", 57680},
+            {"Shift+F6", 57681}, {"Ins", 32775},           {"Ctrl+Ins", 57634}, {"Shift+Ins", 57637}, {"Ctrl+X", 57635},
+            {"Ctrl+Z", 57643},   {"Ctrl+Q", 57665},
         };
         QCOMPARE(bound, expected);
     }
@@ -292,7 +300,7 @@ private slots:
         OpenCatalog();
         m_prompt.m_paths = {Path("copy.xml")};
         Frame().OnCommand(cmd::kFileSaveAs);
-        QCOMPARE(m_prompt.m_fileFilters, std::vector<std::string>{"XML Document (*.xml)"});
+        QCOMPARE(m_prompt.m_fileFilters, std::vector<std::string>{kFilter});
         QCOMPARE(ReadBytes(File("copy.xml")), kCatalog);
         QCOMPARE(Frame().windowTitle(), QString("copy.xml[*] - Veltrin"));
         QCOMPARE(Frame().GetDocument().GetPathName(), Path("copy.xml"));
@@ -302,11 +310,21 @@ private slots:
     {
         m_prompt.m_paths = {Path("other.xml")};
         Frame().OnCommand(cmd::kFileOpen);
-        QCOMPARE(m_prompt.m_fileFilters, std::vector<std::string>{"XML Document (*.xml)"});
+        QCOMPARE(m_prompt.m_fileFilters, std::vector<std::string>{kFilter});
         QCOMPARE(DumpTree(Frame().GetTree()), std::string("other\n"));
         // Cancelling the file dialog changes nothing.
         Frame().OnCommand(cmd::kFileOpen);
         QCOMPARE(DumpTree(Frame().GetTree()), std::string("other\n"));
+        // The dialog starts in the open document's folder, also after New (the last file's).
+        QCOMPARE(m_prompt.m_openFolders.back(), m_files.path().toStdString());
+        QDir(m_files.path()).mkdir("sub");
+        WriteBytes(File("sub/deep.xml"), kOther);
+        QVERIFY(Frame().OpenDocumentFile(Path("sub/deep.xml")));
+        Frame().OnCommand(cmd::kFileOpen);
+        QCOMPARE(m_prompt.m_openFolders.back(), Path("sub"));
+        Frame().OnCommand(cmd::kFileNew);
+        Frame().OnCommand(cmd::kFileOpen);
+        QCOMPARE(m_prompt.m_openFolders.back(), Path("sub"));
     }
 
     void questionBeforeChangesAreDropped_data()

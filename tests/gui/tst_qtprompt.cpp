@@ -51,7 +51,7 @@ private slots:
         QFETCH(MsgAnswer, answer);
         QWidget owner;
         owner.show();
-        CQtPrompt prompt(&owner);
+        CQtPrompt prompt(&owner, "Veltrin");
         QString title, text;
         QList<int> seen;
         int seenIcon = -1;
@@ -72,6 +72,30 @@ private slots:
         std::sort(shown.begin(), shown.end());
         QCOMPARE(seen, shown);
         QCOMPARE(seenIcon, qtIcon);
+    }
+
+    void boxIsCentredOnItsWindow()
+    {
+        // A window off the screen's centre, as a user places one.
+        QWidget owner;
+        owner.setGeometry(20, 40, 500, 400);
+        owner.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&owner));
+        CQtPrompt prompt(&owner, "Veltrin");
+        QPoint centre;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            centre = box->frameGeometry().center();
+            box->button(QMessageBox::Ok)->click();
+        });
+        prompt.MessageBox("Cannot open the file.", MsgButtons::Ok, MsgIcon::Error);
+        const QPoint expected = owner.frameGeometry().center();
+        QVERIFY2((centre - expected).manhattanLength() <= 4, qPrintable(QString("box centre %1,%2, window centre %3,%4")
+                                                                            .arg(centre.x())
+                                                                            .arg(centre.y())
+                                                                            .arg(expected.x())
+                                                                            .arg(expected.y())));
     }
 };
 

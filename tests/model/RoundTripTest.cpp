@@ -109,10 +109,12 @@ TEST(RoundTrip, Table)
         SCOPED_TRACE(c.name);
         const Loaded first = LoadAndSave(c.xml);
         ASSERT_TRUE(first.messages.empty()) << first.messages.front();
-        if (!c.dump.empty())
+        if (!c.dump.empty()) {
             EXPECT_EQ(first.dump, c.dump);
-        if (!c.saved.empty())
+        }
+        if (!c.saved.empty()) {
             EXPECT_EQ(first.saved, c.saved);
+        }
         ASSERT_FALSE(first.saved.empty());
 
         // The saved form loads to the same tree and saves to the same bytes.

@@ -192,8 +192,9 @@ TEST(TreeStore, Labels)
             items.push_back(t.InsertItem(s, 1, 0, {}, InsertPos::AtLast(), kind));
         for (size_t i = 0; i < items.size(); ++i)
             EXPECT_EQ(t.GetItemText(items[i]), labels[i]) << i;
-        if (kind == TreeLabel::Shared)
+        if (kind == TreeLabel::Shared) {
             EXPECT_EQ(t.GetItemText(items[0]).data(), t.GetItemText(items[5]).data());
+        }
 
         // Renaming one of two items with the same text leaves the other alone, and
         // a view of the old text stays readable.
@@ -255,8 +256,9 @@ TEST(TreeStore, AttributesAndStaleHandles)
         EXPECT_FALSE(t.Expand(bad, TreeExpand::Expand));
         EXPECT_FALSE(t.EnsureVisible(bad));
         EXPECT_FALSE(t.DeleteItem(bad));
-        if (bad)
+        if (bad) {
             EXPECT_FALSE(t.InsertItem("n", 1, 0, bad, InsertPos::AtFirst()));
+        }
     }
     EXPECT_FALSE(t.SelectItem(stale));
     EXPECT_EQ(t.GetChildCount(stale), 0);
@@ -506,8 +508,9 @@ TEST(TreeStore, PositionsAfterRandomEdits)
                 ASSERT_EQ(t.GetRow(t.GetChildAt(p, row)), row);
             }
             const TreeItem any = all[pick(all.size())];
-            if (t.IsValid(any))
+            if (t.IsValid(any)) {
                 ASSERT_GE(t.GetRow(any), 0);
+            }
             break;
         }
         }

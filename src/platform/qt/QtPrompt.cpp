@@ -2,8 +2,8 @@
 
 #include <QFileDialog>
 #include <QMessageBox>
-
-#include "model/StringTable.h"
+#include <QScreen>
+#include <algorithm>
 
 namespace {
 
@@ -41,11 +41,30 @@ QString SuffixOf(const QString& filter)
     return filter.mid(star + 2, end - star - 2);
 }
 
+// Puts a box in the middle of the owner's window, as far as the screen allows. Qt
+// would centre it too, but from a geometry that a window being mapped has not got
+// yet, which left boxes shown at start-up hanging off the window's edge.
+void CentreOn(QWidget& box, const QWidget* owner)
+{
+    if (!owner || !owner->isVisible())
+        return;
+    const QWidget* window = owner->window();
+    box.adjustSize();
+    QRect rect(QPoint(), box.frameGeometry().size());
+    rect.moveCenter(window->frameGeometry().center());
+    if (const QScreen* screen = window->screen()) {
+        const QRect area = screen->availableGeometry();
+        rect.moveLeft(std::max(area.left(), std::min(rect.left(), area.right() - rect.width() + 1)));
+        rect.moveTop(std::max(area.top(), std::min(rect.top(), area.bottom() - rect.height() + 1)));
+    }
+    box.move(rect.topLeft());
+}
+
 } // namespace
 
 MsgAnswer CQtPrompt::MessageBox(std::string_view text, MsgButtons buttons, MsgIcon icon)
 {
-    QMessageBox box(IconFor(icon), QString::fromUtf8(str::kAppTitle), ToQt(text), QMessageBox::NoButton, m_owner);
+    QMessageBox box(IconFor(icon), ToQt(m_caption), ToQt(text), QMessageBox::NoButton, m_owner);
     switch (buttons) {
     case MsgButtons::Ok:
         box.setStandardButtons(QMessageBox::Ok);
@@ -60,6 +79,7 @@ MsgAnswer CQtPrompt::MessageBox(std::string_view text, MsgButtons buttons, MsgIc
         box.setEscapeButton(QMessageBox::Cancel);
         break;
     }
+    CentreOn(box, m_owner);
     switch (box.exec()) {
     case QMessageBox::Yes:
         return MsgAnswer::Yes;
@@ -76,9 +96,9 @@ MsgAnswer CQtPrompt::MessageBox(std::string_view text, MsgButtons buttons, MsgIc
     return buttons == MsgButtons::YesNo ? MsgAnswer::No : MsgAnswer::Ok;
 }
 
-std::optional<std::string> CQtPrompt::AskOpenPath(std::string_view filter)
+std::optional<std::string> CQtPrompt::AskOpenPath(std::string_view filter, std::string_view folder)
 {
-    const QString path = QFileDialog::getOpenFileName(m_owner, QString(), QString(), ToQt(filter));
+    const QString path = QFileDialog::getOpenFileName(m_owner, QString(), ToQt(folder), ToQt(filter));
     if (path.isEmpty())
         return std::nullopt;
     return path.toStdString();

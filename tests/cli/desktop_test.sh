@@ -1,0 +1,63 @@
+#!/bin/sh
+# The command line as a desktop user meets it: Qt's own options (one dash or two) start
+# the editor like any Qt program's, --help-all lists them, a second FILE is refused
+# with a clear message, and none of this needs a display.
+#   desktop_test.sh path/to/veltrin
+set -u
+VELTRIN=$1
+dir=$(mktemp -d "${TMPDIR:-/tmp}/veltrin-desktop-XXXXXX") || exit 1
+trap 'rm -rf "$dir"' EXIT
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+run() { env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM XDG_CONFIG_HOME="$dir/config" XDG_RUNTIME_DIR="$dir" "$VELTRIN" "$@"; }
+printf '<catalog><book id="b1"/></catalog>' >"$dir/a.xml"
+printf '<other/>' >"$dir/b.xml"
+
+# --help-all: our options and Qt's, status 0.
+run --help-all >"$dir/out.txt" 2>"$dir/err.txt" || fail "help-all: exit status $?: $(cat "$dir/err.txt")"
+for option in --format --output -platform -reverse -qwindowgeometry; do
+    grep -q -- "$option" "$dir/out.txt" || fail "help-all: $option not listed"
+done
+
+# A second FILE: a usage error that says why, with or without Qt's options.
+for args in "$dir/a.xml $dir/b.xml" "-platform offscreen $dir/a.xml $dir/b.xml" "$dir/a.xml -- $dir/b.xml"; do
+    # shellcheck disable=SC2086
+    run $args >"$dir/out.txt" 2>"$dir/err.txt"
+    status=$?
+    [ $status -eq 2 ] || fail "two files ($args): exit status $status"
+    [ "$(cat "$dir/err.txt")" = "Veltrin opens one FILE at a time: name just one." ] ||
+        fail "two files ($args): message: $(cat "$dir/err.txt")"
+done
+
+# Qt's options do not disturb the headless commands.
+run --format "$dir/a.xml" >"$dir/plain.xml" 2>/dev/null
+run -platform offscreen --format "$dir/a.xml" -reverse >"$dir/out.xml" 2>"$dir/err.txt" ||
+    fail "format with Qt's options: exit status $?: $(cat "$dir/err.txt")"
+cmp -s "$dir/plain.xml" "$dir/out.xml" || fail "format with Qt's options: other output"
+
+# The editor with Qt's options, one dash or two: it comes up, opens the file (so the
+# file joins the recent files) and runs until it is closed, here by timeout.
+n=0
+for options in "--platform offscreen -reverse --style fusion" "-platform offscreen -style=Fusion -qwindowgeometry 640x480+0+0"; do
+    n=$((n + 1))
+    rm -rf "$dir/config"
+    # shellcheck disable=SC2086
+    run $options "$dir/a.xml" >"$dir/out.txt" 2>&1 &
+    pid=$!
+    i=0
+    while [ $i -lt 50 ] && ! grep -qs "a.xml" "$dir/config/Quenmark/Veltrin.conf"; do
+        sleep 0.1
+        i=$((i + 1))
+    done
+    if kill -0 $pid 2>/dev/null; then
+        grep -qs "a.xml" "$dir/config/Quenmark/Veltrin.conf" || fail "editor ($options): the file was not opened"
+        kill $pid
+        wait $pid 2>/dev/null
+    else
+        wait $pid
+        fail "editor ($options): ended with status $?: $(cat "$dir/out.txt")"
+    fi
+done
+
+[ $failures -eq 0 ] && echo "all desktop command-line checks passed"
+exit $failures
