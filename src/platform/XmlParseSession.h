@@ -1,0 +1,116 @@
+#pragma once
+// One parse: owns the libxml2 push parser context, feeds it the input block by block,
+// turns its SAX events into handler calls under the guards (depth, attribute count,
+// entity amplification), counts what the save format drops, and keeps the first
+// error. Every callback catches what it throws: nothing unwinds through libxml2.
+//
+// Elements reach us through libxml2's non-namespace-aware (SAX1) start and end tag
+// callbacks, so attributes come exactly as the file writes them (namespace
+// declarations included, DTD defaults never). Markup inside an entity's replacement
+// text, which libxml2 always parses with its namespace-aware path, comes through the
+// SAX2 callbacks.
+
+#include <cstdint>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "platform/LibXml.h"
+#include "platform/XmlAmplificationGuard.h"
+#include "platform/XmlAttributeScan.h"
+#include "platform/XmlBlockSource.h"
+#include "platform/XmlErrorText.h"
+#include "platform/XmlParser.h"
+
+class CXmlParseSession {
+public:
+    explicit CXmlParseSession(IXmlContentHandler& handler) : m_handler(handler) {}
+    CXmlParseSession(const CXmlParseSession&) = delete;
+    CXmlParseSession& operator=(const CXmlParseSession&) = delete;
+
+    // Parses everything the source gives. A handler's exception is rethrown here,
+    // after the parser is gone.
+    XmlParseResult Run(IXmlBlockSource& source);
+
+private:
+    static CXmlParseSession* Of(void* ctx);
+    static const xmlSAXHandler& SaxHandler();
+
+    // SAX callbacks; ctx is the parser context (the document's, or the one libxml2
+    // makes for an entity's replacement text), whose _private is the session.
+    static void OnStartDocument(void* ctx) noexcept;
+    static void OnInternalSubset(void* ctx, const xmlChar* name, const xmlChar* externalId,
+                                 const xmlChar* systemId) noexcept;
+    static void OnStartElement(void* ctx, const xmlChar* name, const xmlChar** attributes) noexcept;
+    static void OnEndElement(void* ctx, const xmlChar* name) noexcept;
+    static void OnStartElementNs(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar* uri,
+                                 int nbNamespaces, const xmlChar** namespaces, int nbAttributes, int nbDefaulted,
+                                 const xmlChar** attributes) noexcept;
+    static void OnEndElementNs(void* ctx, const xmlChar* localname, const xmlChar* prefix,
+                               const xmlChar* uri) noexcept;
+    static void OnCharacters(void* ctx, const xmlChar* ch, int len) noexcept;
+    static void OnCdataBlock(void* ctx, const xmlChar* ch, int len) noexcept;
+    static void OnComment(void* ctx, const xmlChar* value) noexcept;
+    static void OnProcessingInstruction(void* ctx, const xmlChar* target, const xmlChar* data) noexcept;
+    static void OnReference(void* ctx, const xmlChar* name) noexcept;
+    static xmlEntityPtr OnGetEntity(void* ctx, const xmlChar* name) noexcept;
+    static xmlEntityPtr OnGetParameterEntity(void* ctx, const xmlChar* name) noexcept;
+    static void OnEntityDecl(void* ctx, const xmlChar* name, int type, const xmlChar* publicId,
+                             const xmlChar* systemId, xmlChar* content) noexcept;
+    static void OnNotationDecl(void* ctx, const xmlChar* name, const xmlChar* publicId,
+                               const xmlChar* systemId) noexcept;
+    static void OnParserError(void* ctx, xmlErrorPtr error) noexcept;
+    static void OnGlobalError(void* session, xmlErrorPtr error) noexcept;
+
+    // What the callbacks share.
+    void StartElement(xmlParserCtxtPtr ctxt);
+    void EndElement(xmlParserCtxtPtr ctxt);
+    void Characters(xmlParserCtxtPtr ctxt, const char* text, size_t len);
+    void Caught(xmlParserCtxtPtr ctxt, bool stop) noexcept;
+
+    void Feed(const char* data, size_t size);
+    void ExtendFoundText(IXmlBlockSource& source);
+    bool Live(xmlParserCtxtPtr ctxt);
+    void Stop(xmlParserCtxtPtr ctxt);
+    bool CountAttributes(const char* data, size_t size);
+    void FailTooManyAttributes();
+    void FailTooDeep();
+    void FailAmplification();
+    void Fail(XmlStatus status, std::string found, std::string expected, int line = -1);
+    static void MarkFailed(xmlParserCtxtPtr ctxt);
+    void TakeLibXmlError(const xmlError& error, bool withoutContext);
+    void CaptureState(XmlErrorFacts& facts, xmlParserCtxtPtr errorCtxt) const;
+    int CurrentLine() const;
+    std::string OpenEndTag() const;
+
+    IXmlContentHandler& m_handler;
+    xmlParserCtxtPtr m_ctxt = nullptr; // the document's context
+    bool m_failed = false;
+    bool m_terminated = false; // the last block has been fed
+    bool m_rootClosed = false; // the document element has ended
+    XmlParseResult m_result;
+    std::exception_ptr m_exception;
+
+    // The first libxml2 error, kept to describe it again with more input.
+    XmlErrorFacts m_facts;
+    bool m_extendFound = false;   // the found text reached the end of the input fed so far
+    bool m_lineFromScan = false;  // an encoding error: its line comes from the scan's decoding
+
+    CXmlAmplificationGuard m_guard;
+    CXmlAttributeScan m_attributeScan;
+    bool m_scanning = false; // decoding for the count: its encoding errors are libxml2's to report
+
+    // Where the last CDATA piece of the document's input ended (a piece that starts
+    // there continues its section), and whether it ended in CR.
+    uint64_t m_cdataEnd = UINT64_MAX;
+    bool m_cdataAfterCr = false;
+    std::string m_cdataText; // scratch for a piece whose line ends are normalised
+
+    // Names of the open elements, back to back; m_nameStarts holds where each begins.
+    std::string m_names;
+    std::vector<size_t> m_nameStarts;
+    // Scratch for one start tag's attribute names, and the attribute list.
+    std::string m_attrNames;
+    std::vector<size_t> m_attrNameEnds;
+    std::vector<XmlAttribute> m_attributes;
+};
