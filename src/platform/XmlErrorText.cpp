@@ -97,6 +97,28 @@ std::string WhatCloses(const XmlErrorFacts& f, const std::string& endTag)
     return "a document element";
 }
 
+bool StartsWithInvalidUtf8(std::string_view input)
+{
+    if (input.empty())
+        return false;
+    size_t pos = 0;
+    return text::DecodeNext(input, pos) == 0xFFFD && input.substr(0, 3) != "\xEF\xBF\xBD";
+}
+
+// The first four bytes as libxml2 lists them ("0xC3 0x28 0x3C 0x2F"), with 0x00 past
+// the end of the input, as its buffer has.
+std::string FirstBytes(std::string_view input)
+{
+    std::string out;
+    char buf[8];
+    for (size_t i = 0; i < 4; ++i) {
+        std::snprintf(buf, sizeof buf, "%s0x%02X", i ? " " : "",
+                      i < input.size() ? static_cast<unsigned char>(input[i]) : 0u);
+        out += buf;
+    }
+    return out;
+}
+
 } // namespace
 
 // A short piece of the input at the parser's position, as the "found" text: a tag up
@@ -372,7 +394,14 @@ void CXmlErrorText::Describe(const XmlErrorFacts& f, XmlStatus& status, std::str
         expected = "a shorter name (the parser's limit)";
         break;
     case XML_ERR_INTERNAL_ERROR:
-        if (message.find("Excessive depth") != std::string::npos) {
+        if (message.find("error in element content") != std::string::npos && f.inputKnown &&
+            StartsWithInvalidUtf8(f.input)) {
+            // libxml2 says this when a block ended inside the bad sequence and it
+            // never named it: name it as it does otherwise.
+            status = XmlStatus::EncodingError;
+            found = "bytes that are not UTF-8 (" + FirstBytes(f.input) + ")";
+            expected = "UTF-8 text (or an encoding declaration)";
+        } else if (message.find("Excessive depth") != std::string::npos) {
             status = XmlStatus::LimitError;
             char buf[80];
             std::snprintf(buf, sizeof buf, "elements nested more than %u levels deep", xmlParserMaxDepth);

@@ -789,20 +789,31 @@ void CXmlParseSession::Feed(const char* data, size_t size)
         xmlParseChunk(m_ctxt, data, static_cast<int>(size), 0);
 }
 
-// The found text of an error that the end of the input fed so far cut short ("jun"
-// for "junk" at a block boundary) is taken again with the input that follows, so that
-// the message does not depend on where a block ends. Only for input that libxml2
-// holds unconverted (UTF-8), where the bytes that follow are the text that follows.
-void CXmlParseSession::ExtendFoundText(IXmlBlockSource& source)
+// After an error, the input that follows what was fed completes its description, so
+// that the message does not depend on where a block ended: the found text that the
+// end of the input cut short ("jun" for "junk"), taken again where libxml2 holds the
+// input unconverted (UTF-8); and the bytes a converter refused, named from the bytes
+// themselves rather than from whatever libxml2's buffer held after them.
+void CXmlParseSession::ReadOn(IXmlBlockSource& source)
 {
-    XmlErrorFacts f = m_facts;
-    while (f.input.size() < kInputCopy) {
+    const bool encoding = m_lineFromScan && m_result.status == XmlStatus::EncodingError;
+    if (!m_extendFound && !encoding)
+        return;
+    std::string after(m_unfed); // already scanned, never fed
+    const size_t scanned = after.size();
+    while (after.size() < kInputCopy) {
         const char* block = nullptr;
         const ssize_t got = source.Next(block);
         if (got <= 0)
             break;
-        f.input.append(block, std::min(static_cast<size_t>(got), kInputCopy - f.input.size()));
+        after.append(block, std::min(static_cast<size_t>(got), kInputCopy - after.size()));
     }
+    if (encoding)
+        CountAttributes(after.data() + scanned, after.size() - scanned);
+    if (!m_extendFound)
+        return;
+    XmlErrorFacts f = m_facts;
+    f.input += after;
     XmlStatus status = XmlStatus::SyntaxError;
     std::string found;
     std::string expected;
@@ -840,8 +851,13 @@ XmlParseResult CXmlParseSession::Run(IXmlBlockSource& source)
     // counted then.
     std::string probe;
     bool counting = false;
+    std::string encoding; // the decoder libxml2 uses, once it has chosen one
+    auto noteEncoding = [&] {
+        if (m_ctxt->input && m_ctxt->input->buf && m_ctxt->input->buf->encoder && m_ctxt->input->buf->encoder->name)
+            encoding = m_ctxt->input->buf->encoder->name;
+    };
     auto startCount = [&] {
-        m_attributeScan.Open(m_ctxt->input && m_ctxt->input->buf ? m_ctxt->input->buf->encoder : nullptr);
+        m_attributeScan.Open(encoding);
         CountAttributes(probe.data(), probe.size());
         counting = true;
     };
@@ -870,9 +886,12 @@ XmlParseResult CXmlParseSession::Run(IXmlBlockSource& source)
         if (!counting) {
             const size_t take = std::min(size, kEncodingProbe - probe.size());
             Feed(data, take);
+            noteEncoding();
             probe.append(data, take);
             data += take;
             size -= take;
+            if (m_failed)
+                m_unfed = std::string_view(data, size);
             if (probe.size() == kEncodingProbe)
                 startCount();
         }
@@ -911,13 +930,15 @@ XmlParseResult CXmlParseSession::Run(IXmlBlockSource& source)
             Fail(XmlStatus::SyntaxError, "end of file", "well-formed XML");
         }
     }
-    if (m_failed && m_extendFound && !ended)
-        ExtendFoundText(source);
+    if (m_failed && m_lineFromScan && !counting)
+        startCount(); // the scan has now seen everything read
+    if (m_failed && !ended)
+        ReadOn(source);
     if (m_failed && m_lineFromScan && m_result.status == XmlStatus::EncodingError) {
-        if (!counting)
-            startCount();
-        if (const int line = m_attributeScan.LineOfInvalidBytes(); line > 0)
+        if (const int line = m_attributeScan.LineOfInvalidBytes(); line > 0) {
             m_result.line = line;
+            m_result.found = "bytes invalid in the file's encoding (" + m_attributeScan.InvalidBytes() + ")";
+        }
     }
     return m_result;
 }

@@ -69,7 +69,7 @@ private:
     void Caught(xmlParserCtxtPtr ctxt, bool stop) noexcept;
 
     void Feed(const char* data, size_t size);
-    void ExtendFoundText(IXmlBlockSource& source);
+    void ReadOn(IXmlBlockSource& source);
     bool Live(xmlParserCtxtPtr ctxt);
     void Stop(xmlParserCtxtPtr ctxt);
     bool CountAttributes(const char* data, size_t size);
@@ -95,6 +95,7 @@ private:
     XmlErrorFacts m_facts;
     bool m_extendFound = false;   // the found text reached the end of the input fed so far
     bool m_lineFromScan = false;  // an encoding error: its line comes from the scan's decoding
+    std::string_view m_unfed;     // the part of the last block that was never fed
 
     CXmlAmplificationGuard m_guard;
     CXmlAttributeScan m_attributeScan;
