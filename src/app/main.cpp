@@ -28,8 +28,8 @@ bool IsHeadless(int argc, char* argv[])
         const std::string_view arg = argv[i];
         if (arg == "--")
             break;
-        for (std::string_view option : {"--format", "-o", "--output", "-h", "-?", "--help", "--help-all", "-v",
-                                        "--version"}) {
+        for (std::string_view option : {"--format", "-o", "--output", "-q", "--quiet", "-h", "-?", "--help",
+                                        "--help-all", "-v", "--version"}) {
             if (arg == option || (arg.size() > option.size() && arg.substr(0, option.size()) == option &&
                                   arg[option.size()] == '='))
                 return true;
@@ -58,8 +58,10 @@ int main(int argc, char* argv[])
     const QCommandLineOption formatOption(QStringLiteral("format"), str::kCliFormat);
     const QCommandLineOption outputOption({QStringLiteral("o"), QStringLiteral("output")}, str::kCliOutput,
                                           str::kCliOutputName);
+    const QCommandLineOption quietOption({QStringLiteral("q"), QStringLiteral("quiet")}, str::kCliQuiet);
     parser.addOption(formatOption);
     parser.addOption(outputOption);
+    parser.addOption(quietOption);
     parser.addPositionalArgument(QStringLiteral("FILE"), str::kCliFileArg, QStringLiteral("[FILE]"));
 
     if (!parser.parse(QCoreApplication::arguments()))
@@ -76,7 +78,9 @@ int main(int argc, char* argv[])
         std::optional<std::string> out;
         if (parser.isSet(outputOption))
             out = parser.value(outputOption).toStdString();
-        return RunFormatCommand(files.front().toStdString(), out);
+        return RunFormatCommand(files.front().toStdString(), out, parser.isSet(quietOption));
     }
+    if (parser.isSet(quietOption))
+        return UsageError(str::kCliQuietNeedsFormat);
     return UsageError(str::kCliOutputNeedsFormat);
 }
