@@ -35,7 +35,7 @@ private:
     libxml::BufferPtr m_in;  // undecoded bytes left over (a character cut by the block end)
     libxml::BufferPtr m_out; // the decoded text of one block
     bool m_broken = false;
-    std::string m_invalid;    // the bytes from the first refused one on (up to four)
-    int m_lines = 0;          // line ends decoded so far
-    bool m_afterCr = false;   // the decoded text so far ends in CR
+    std::string m_invalid;  // the bytes from the first refused one on (up to four)
+    int m_lines = 0;        // line ends decoded so far
+    bool m_afterCr = false; // the decoded text so far ends in CR
 };

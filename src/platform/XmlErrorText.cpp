@@ -381,8 +381,8 @@ void CXmlErrorText::Describe(const XmlErrorFacts& f, XmlStatus& status, std::str
         expected = "version \"1.0\"";
         break;
     case XML_ERR_NOTATION_NOT_STARTED:
-        found = str1.empty() ? "a notation declaration without an identifier" : "notation " + Quoted(str1) +
-                                                                                     " without an identifier";
+        found = str1.empty() ? "a notation declaration without an identifier"
+                             : "notation " + Quoted(str1) + " without an identifier";
         expected = "a SYSTEM or PUBLIC identifier";
         break;
     case XML_ERR_DOCTYPE_NOT_FINISHED:
@@ -429,4 +429,3 @@ void CXmlErrorText::Describe(const XmlErrorFacts& f, XmlStatus& status, std::str
             status = XmlStatus::EncodingError;
     }
 }
-

@@ -39,14 +39,13 @@ private:
 
 // The one external-entity loader of the process: it refuses everything, so no file
 // and no URL is ever opened on behalf of a document.
-xmlParserInputPtr RefuseExternalEntity(const char* url, const char* id, xmlParserCtxtPtr ctxt)
+xmlParserInputPtr RefuseExternalEntity(const char* url, const char*, xmlParserCtxtPtr)
 {
 #ifdef VELTRIN_XML_TRACE
     std::fprintf(stderr, "  [loader] refused %s\n", url ? url : "-");
-#endif
+#else
     (void)url;
-    (void)id;
-    (void)ctxt;
+#endif
     return nullptr;
 }
 
@@ -225,11 +224,10 @@ void CXmlParseSession::OnStartElement(void* ctx, const xmlChar* name, const xmlC
     }
 }
 
-void CXmlParseSession::OnStartElementNs(void* ctx, const xmlChar* localname, const xmlChar* prefix,
-                                        const xmlChar* uri, int nbNamespaces, const xmlChar** namespaces,
-                                        int nbAttributes, int nbDefaulted, const xmlChar** attributes) noexcept
+void CXmlParseSession::OnStartElementNs(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar*,
+                                        int nbNamespaces, const xmlChar** namespaces, int nbAttributes, int nbDefaulted,
+                                        const xmlChar** attributes) noexcept
 {
-    (void)uri;
     auto ctxt = static_cast<xmlParserCtxtPtr>(ctx);
     CXmlParseSession* s = Of(ctx);
     if (!s || !s->Live(ctxt))
@@ -307,32 +305,26 @@ void CXmlParseSession::StartElement(xmlParserCtxtPtr ctxt)
                            m_attributes.size());
 }
 
-void CXmlParseSession::OnEndElement(void* ctx, const xmlChar* name) noexcept
+void CXmlParseSession::OnEndElement(void* ctx, const xmlChar*) noexcept
 {
-    (void)name;
     auto ctxt = static_cast<xmlParserCtxtPtr>(ctx);
     CXmlParseSession* s = Of(ctx);
     if (!s || !s->Live(ctxt))
         return;
     try {
-        s->EndElement(ctxt);
+        s->EndElement();
     } catch (...) {
         s->Caught(ctxt, true);
     }
 }
 
-void CXmlParseSession::OnEndElementNs(void* ctx, const xmlChar* localname, const xmlChar* prefix,
-                                      const xmlChar* uri) noexcept
+void CXmlParseSession::OnEndElementNs(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) noexcept
 {
-    (void)localname;
-    (void)prefix;
-    (void)uri;
     OnEndElement(ctx, nullptr);
 }
 
-void CXmlParseSession::EndElement(xmlParserCtxtPtr ctxt)
+void CXmlParseSession::EndElement()
 {
-    (void)ctxt;
     m_cdataAfterCr = false;
     m_handler.EndElement();
     if (!m_nameStarts.empty()) {
@@ -422,9 +414,8 @@ void CXmlParseSession::OnCdataBlock(void* ctx, const xmlChar* ch, int len) noexc
 
 // Comments and processing instructions produce no item; they are counted, except
 // inside the internal subset, which counts as the document type declaration.
-void CXmlParseSession::OnComment(void* ctx, const xmlChar* value) noexcept
+void CXmlParseSession::OnComment(void* ctx, const xmlChar*) noexcept
 {
-    (void)value;
     auto ctxt = static_cast<xmlParserCtxtPtr>(ctx);
     CXmlParseSession* s = Of(ctx);
     if (!s || s->m_failed)
@@ -434,10 +425,8 @@ void CXmlParseSession::OnComment(void* ctx, const xmlChar* value) noexcept
         ++s->m_result.dropped.comments;
 }
 
-void CXmlParseSession::OnProcessingInstruction(void* ctx, const xmlChar* target, const xmlChar* data) noexcept
+void CXmlParseSession::OnProcessingInstruction(void* ctx, const xmlChar*, const xmlChar*) noexcept
 {
-    (void)target;
-    (void)data;
     auto ctxt = static_cast<xmlParserCtxtPtr>(ctx);
     CXmlParseSession* s = Of(ctx);
     if (!s || s->m_failed)

@@ -46,8 +46,7 @@ private:
     static void OnStartElementNs(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar* uri,
                                  int nbNamespaces, const xmlChar** namespaces, int nbAttributes, int nbDefaulted,
                                  const xmlChar** attributes) noexcept;
-    static void OnEndElementNs(void* ctx, const xmlChar* localname, const xmlChar* prefix,
-                               const xmlChar* uri) noexcept;
+    static void OnEndElementNs(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar* uri) noexcept;
     static void OnCharacters(void* ctx, const xmlChar* ch, int len) noexcept;
     static void OnCdataBlock(void* ctx, const xmlChar* ch, int len) noexcept;
     static void OnComment(void* ctx, const xmlChar* value) noexcept;
@@ -55,8 +54,8 @@ private:
     static void OnReference(void* ctx, const xmlChar* name) noexcept;
     static xmlEntityPtr OnGetEntity(void* ctx, const xmlChar* name) noexcept;
     static xmlEntityPtr OnGetParameterEntity(void* ctx, const xmlChar* name) noexcept;
-    static void OnEntityDecl(void* ctx, const xmlChar* name, int type, const xmlChar* publicId,
-                             const xmlChar* systemId, xmlChar* content) noexcept;
+    static void OnEntityDecl(void* ctx, const xmlChar* name, int type, const xmlChar* publicId, const xmlChar* systemId,
+                             xmlChar* content) noexcept;
     static void OnNotationDecl(void* ctx, const xmlChar* name, const xmlChar* publicId,
                                const xmlChar* systemId) noexcept;
     static void OnParserError(void* ctx, xmlErrorPtr error) noexcept;
@@ -64,7 +63,7 @@ private:
 
     // What the callbacks share.
     void StartElement(xmlParserCtxtPtr ctxt);
-    void EndElement(xmlParserCtxtPtr ctxt);
+    void EndElement();
     void Characters(xmlParserCtxtPtr ctxt, const char* text, size_t len);
     void Caught(xmlParserCtxtPtr ctxt, bool stop) noexcept;
 
@@ -93,9 +92,9 @@ private:
 
     // The first libxml2 error, kept to describe it again with more input.
     XmlErrorFacts m_facts;
-    bool m_extendFound = false;   // the found text reached the end of the input fed so far
-    bool m_lineFromScan = false;  // an encoding error: its line comes from the scan's decoding
-    std::string_view m_unfed;     // the part of the last block that was never fed
+    bool m_extendFound = false;  // the found text reached the end of the input fed so far
+    bool m_lineFromScan = false; // an encoding error: its line comes from the scan's decoding
+    std::string_view m_unfed;    // the part of the last block that was never fed
 
     CXmlAmplificationGuard m_guard;
     CXmlAttributeScan m_attributeScan;

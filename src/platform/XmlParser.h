@@ -60,10 +60,10 @@ struct XmlDroppedMarkup {
 // document.
 struct XmlParseResult {
     XmlStatus status = XmlStatus::Ok;
-    int line = 0;         // 1-based line of the error; 0 when there is none
-    std::string found;    // the text found at the error, e.g. "</b>" or "end of file"
-    std::string expected; // the text expected there, e.g. "</a>"
-    std::string reason;   // for FileError: the system's reason, e.g. "No such file or directory"
+    int line = 0;             // 1-based line of the error; 0 when there is none
+    std::string found;        // the text found at the error, e.g. "</b>" or "end of file"
+    std::string expected;     // the text expected there, e.g. "</a>"
+    std::string reason;       // for FileError: the system's reason, e.g. "No such file or directory"
     XmlDroppedMarkup dropped; // counted while parsing
 
     explicit operator bool() const { return status == XmlStatus::Ok; }
