@@ -260,7 +260,10 @@ void CXmlErrorText::Describe(const XmlErrorFacts& f, XmlStatus& status, std::str
         if (message.find("not proper UTF-8") != std::string::npos || message.find("Bytes:") != std::string::npos) {
             status = XmlStatus::EncodingError;
             const size_t at = message.find("Bytes:");
-            if (at != std::string::npos) {
+            if (f.inputKnown && StartsWithInvalidUtf8(f.input)) {
+                // From our copy: libxml2 lists whatever its buffer holds after them.
+                found = "bytes that are not UTF-8 (" + FirstBytes(f.input) + ")";
+            } else if (at != std::string::npos) {
                 std::string bytes = message.substr(at + 6);
                 while (!bytes.empty() && (bytes.back() == '\n' || bytes.back() == ' '))
                     bytes.pop_back();
@@ -394,13 +397,8 @@ void CXmlErrorText::Describe(const XmlErrorFacts& f, XmlStatus& status, std::str
         expected = "a shorter name (the parser's limit)";
         break;
     case XML_ERR_INTERNAL_ERROR:
-        if (message.find("error in element content") != std::string::npos && f.inputKnown &&
-            StartsWithInvalidUtf8(f.input)) {
-            // libxml2 says this when a block ended inside the bad sequence and it
-            // never named it: name it as it does otherwise.
-            status = XmlStatus::EncodingError;
-            found = "bytes that are not UTF-8 (" + FirstBytes(f.input) + ")";
-            expected = "UTF-8 text (or an encoding declaration)";
+        if (message.find("Markup declaration") != std::string::npos) {
+            expected = "a markup declaration (<!ELEMENT, <!ATTLIST, <!ENTITY or <!NOTATION)";
         } else if (message.find("Excessive depth") != std::string::npos) {
             status = XmlStatus::LimitError;
             char buf[80];
@@ -427,5 +425,14 @@ void CXmlErrorText::Describe(const XmlErrorFacts& f, XmlStatus& status, std::str
     if (f.domain == XML_FROM_I18N || f.domain == XML_FROM_IO) {
         if (status == XmlStatus::SyntaxError)
             status = XmlStatus::EncodingError;
+    }
+    // Bytes that are not UTF-8 at the error position are the fault, whatever libxml2
+    // was parsing there: it names them only when it had the bytes after them at hand,
+    // which depends on where a block ended. (Converted input is always UTF-8, so such
+    // bytes are the file's own.)
+    if (status == XmlStatus::SyntaxError && f.inputKnown && !atEnd && StartsWithInvalidUtf8(f.input)) {
+        status = XmlStatus::EncodingError;
+        found = "bytes that are not UTF-8 (" + FirstBytes(f.input) + ")";
+        expected = "UTF-8 text (or an encoding declaration)";
     }
 }

@@ -137,6 +137,7 @@ const xmlSAXHandler& CXmlParseSession::SaxHandler()
         // declarations are not reported: their defaults are not part of the file.
         h.startDocument = OnStartDocument;
         h.internalSubset = OnInternalSubset;
+        h.externalSubset = OnExternalSubset;
         h.entityDecl = OnEntityDecl;
         h.unparsedEntityDecl = xmlSAX2UnparsedEntityDecl;
         h.notationDecl = OnNotationDecl;
@@ -197,7 +198,36 @@ void CXmlParseSession::OnInternalSubset(void* ctx, const xmlChar* name, const xm
     if (!s)
         return;
     s->m_result.dropped.doctype = true;
+    // libxml2 asks at this point whether an internal subset follows.
+    auto ctxt = static_cast<xmlParserCtxtPtr>(ctx);
+    s->m_doctypeSubset = ctxt->input && ctxt->input->cur && *ctxt->input->cur == '[';
+    s->m_doctypeLine = s->CurrentLine();
     xmlSAX2InternalSubset(ctx, name, externalId, systemId);
+}
+
+// The end of the document type declaration (the external subset itself is never read).
+void CXmlParseSession::OnExternalSubset(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) noexcept
+{
+    CXmlParseSession* s = Of(ctx);
+    if (!s || s->m_failed)
+        return;
+    try {
+        s->RefuseFalseSubset();
+    } catch (...) {
+        s->Caught(static_cast<xmlParserCtxtPtr>(ctx), false);
+    }
+}
+
+// libxml2's push parser, when a "[" follows "<!DOCTYPE name>" in the same block, takes
+// what follows for an internal subset (the declaration has already ended), so
+// "<!DOCTYPE a>[<!ENTITY e 'x'>]><a/>" would load. That "[" is text before the
+// document element: an error, as it is when the block ends after the ">".
+bool CXmlParseSession::RefuseFalseSubset()
+{
+    if (m_failed || m_doctypeSubset || !m_ctxt || m_ctxt->instate != XML_PARSER_DTD)
+        return false;
+    Fail(XmlStatus::SyntaxError, "[", "a document element", m_doctypeLine);
+    return true;
 }
 
 void CXmlParseSession::OnStartElement(void* ctx, const xmlChar* name, const xmlChar** attributes) noexcept
@@ -533,6 +563,8 @@ void CXmlParseSession::OnEntityDecl(void* ctx, const xmlChar* name, int type, co
     if (!s || s->m_failed)
         return;
     try {
+        if (s->RefuseFalseSubset())
+            return;
         // An entity's replacement text is parsed at each reference, out of sight of
         // the scan of the input, so a start tag inside it is counted here.
         if (content) {
@@ -691,6 +723,8 @@ void CXmlParseSession::TakeLibXmlError(const xmlError& error, bool withoutContex
     if (!fatal && !promoted)
         return;
 
+    if (RefuseFalseSubset())
+        return;
     XmlErrorFacts f;
     f.code = error.code;
     f.domain = error.domain;

@@ -41,6 +41,8 @@ private:
     static void OnStartDocument(void* ctx) noexcept;
     static void OnInternalSubset(void* ctx, const xmlChar* name, const xmlChar* externalId,
                                  const xmlChar* systemId) noexcept;
+    static void OnExternalSubset(void* ctx, const xmlChar* name, const xmlChar* externalId,
+                                 const xmlChar* systemId) noexcept;
     static void OnStartElement(void* ctx, const xmlChar* name, const xmlChar** attributes) noexcept;
     static void OnEndElement(void* ctx, const xmlChar* name) noexcept;
     static void OnStartElementNs(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar* uri,
@@ -67,6 +69,7 @@ private:
     void Characters(xmlParserCtxtPtr ctxt, const char* text, size_t len);
     void Caught(xmlParserCtxtPtr ctxt, bool stop) noexcept;
 
+    bool RefuseFalseSubset();
     void Feed(const char* data, size_t size);
     void ReadOn(IXmlBlockSource& source);
     bool Live(xmlParserCtxtPtr ctxt);
@@ -85,8 +88,10 @@ private:
     IXmlContentHandler& m_handler;
     xmlParserCtxtPtr m_ctxt = nullptr; // the document's context
     bool m_failed = false;
-    bool m_terminated = false; // the last block has been fed
-    bool m_rootClosed = false; // the document element has ended
+    bool m_terminated = false;    // the last block has been fed
+    bool m_rootClosed = false;    // the document element has ended
+    bool m_doctypeSubset = false; // the document type declaration has an internal subset
+    int m_doctypeLine = 0;        // where the document type declaration's name and ids end
     XmlParseResult m_result;
     std::exception_ptr m_exception;
 

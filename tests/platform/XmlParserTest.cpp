@@ -212,6 +212,8 @@ const ErrorCase kErrorCases[] = {
      "attribute p:a again", "each attribute once"},
     {"DuplicateNamespaceDeclaration", "<r xmlns:p='u' xmlns:p='v'/>", XmlStatus::SyntaxError, 1,
      "attribute xmlns:p again", "each attribute once"},
+    {"TextAfterDoctype", "<!DOCTYPE a>[<!ENTITY e 'x'>]><a>&e;</a>", XmlStatus::SyntaxError, 1, "[",
+     "a document element"},
     {"UnsupportedVersion", "<?xml version=\"0.0\"?><a/>", XmlStatus::SyntaxError, 1, "version \"0.0\"",
      "version \"1.0\""},
     {"NotationWithoutIdentifier", "<!DOCTYPE a [\n<!NOTATION n >]><a/>", XmlStatus::SyntaxError, 2,
@@ -395,6 +397,7 @@ const LegacyCase kLegacyCases[] = {
     {"Tis620QuotationMarks", "TIS-620", "\x93\xA1\x94", "\xE2\x80\x9C\xE0\xB8\x81\xE2\x80\x9D"},
     {"EucKrExtension", "EUC-KR", "\x81\x41\xB0\xA1", "\xEA\xB0\x82\xEA\xB0\x80"},
     {"KsC5601Label", "ks_c_5601-1987", "\x81\x41", "\xEA\xB0\x82"},
+    {"Windows949Label", "windows-949", "\x81\x41", "\xEA\xB0\x82"},
     {"Gb2312Extension", "GB2312", "\x81\x40\xB0\xA1", "\xE4\xB8\x82\xE5\x95\x8A"},
 };
 
@@ -405,9 +408,12 @@ TEST_P(XmlParserLegacy, ReadAsTheSuperset)
     const LegacyCase& c = GetParam();
     const std::string doc = std::string("<?xml version='1.0' encoding='") + c.encoding + "'?>\n<a v='" + c.bytes +
                             "'>" + c.bytes + "</a>";
-    const Parsed p = Parse(doc);
-    ASSERT_TRUE(p.result) << p.result.Description();
-    EXPECT_EQ(p.log, std::string("<a v=") + c.utf8 + ">'" + c.utf8 + "'</>");
+    for (size_t blockSize : {size_t(1), size_t(7), CXmlParser::kBlockSize}) {
+        CRecorder recorder;
+        const XmlParseResult result = CXmlParser::ParseBuffer(doc, recorder, blockSize);
+        ASSERT_TRUE(result) << result.Description();
+        EXPECT_EQ(recorder.Log(), std::string("<a v=") + c.utf8 + ">'" + c.utf8 + "'</>") << "blocks of " << blockSize;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(All, XmlParserLegacy, testing::ValuesIn(kLegacyCases),
