@@ -301,7 +301,10 @@ void CXmlErrorText::Describe(const XmlErrorFacts& f, XmlStatus& status, std::str
     case XML_I18N_NO_HANDLER:
     case XML_I18N_NO_NAME:
         status = XmlStatus::EncodingError;
-        found = str1.empty() ? "an unknown encoding" : "encoding " + Quoted(str1);
+        if (str1.rfind("UCS4 ", 0) == 0) // libxml2's name for UCS-4 in an unusual byte order
+            found = "UCS-4 text in the unsupported byte order " + str1.substr(5);
+        else
+            found = str1.empty() ? "an unknown encoding" : "encoding " + Quoted(str1);
         expected = "an encoding this program knows (for example UTF-8, UTF-16, ISO-8859-1)";
         break;
     case XML_ERR_ENCODING_NAME:

@@ -93,7 +93,7 @@ printf '\000\074\000\000' >"$dir/ucs4.xml"
 run --format "$dir/ucs4.xml" >"$dir/out.txt" 2>"$dir/err.txt"
 status=$?
 [ $status -eq 1 ] || fail "ucs4: exit status $status"
-grep -qF 'Error on line 1. Found encoding "UCS4 3412" while expecting an encoding this program knows' "$dir/err.txt" ||
+grep -qF 'Error on line 1. Found UCS-4 text in the unsupported byte order 3412 while expecting an encoding this program knows' "$dir/err.txt" ||
     fail "ucs4: message: $(cat "$dir/err.txt")"
 
 # Help, version and usage errors.

@@ -93,8 +93,10 @@ int LineOf(const std::string& xml, std::string_view what)
 const std::vector<CrashCase>& CrashCases()
 {
     static const std::vector<CrashCase> cases = {
-        {"Ucs4InOrder3412", std::string("\x00\x3C\x00\x00", 4), XmlStatus::EncodingError, 1, "encoding \"UCS4 3412\""},
-        {"Ucs4InOrder2143", std::string("\x00\x00\x3C\x00", 4), XmlStatus::EncodingError, 1, "encoding \"UCS4 2143\""},
+        {"Ucs4InOrder3412", std::string("\x00\x3C\x00\x00", 4), XmlStatus::EncodingError, 1,
+         "UCS-4 text in the unsupported byte order 3412"},
+        {"Ucs4InOrder2143", std::string("\x00\x00\x3C\x00", 4), XmlStatus::EncodingError, 1,
+         "UCS-4 text in the unsupported byte order 2143"},
         {"Utf16InvalidPairAfterBufferGrows", Utf16BeWithInvalidPairLate(), XmlStatus::EncodingError, 1,
          "bytes invalid in the file's encoding (0xD8 0x00 0x00 0x41)"},
         {"LargeShiftJisWithInvalidByte", LargeShiftJisWithInvalidByte(), XmlStatus::EncodingError,
