@@ -131,11 +131,16 @@ const xmlSAXHandler& CXmlParseSession::SaxHandler()
     static const xmlSAXHandler sax = [] {
         xmlSAXHandler h;
         std::memset(&h, 0, sizeof h);
-        h.initialized = XML_SAX2_MAGIC; // structured errors
+        // A SAX1 handler: libxml2 then parses every start tag, also those in an
+        // entity's replacement text, without namespace processing, so attributes come
+        // as written (namespace declarations included) and DTD defaults never. Its
+        // errors come through the thread's structured error handler, with their
+        // context.
+        h.initialized = 1;
         // The DTD: libxml2 keeps the internal subset's entities in a document node
         // (which holds nothing else). The external subset is never read. Attribute
         // declarations are not reported: their defaults are not part of the file.
-        h.startDocument = OnStartDocument;
+        h.startDocument = xmlSAX2StartDocument;
         h.internalSubset = OnInternalSubset;
         h.externalSubset = OnExternalSubset;
         h.entityDecl = OnEntityDecl;
@@ -147,14 +152,11 @@ const xmlSAXHandler& CXmlParseSession::SaxHandler()
         // Content.
         h.startElement = OnStartElement;
         h.endElement = OnEndElement;
-        h.startElementNs = OnStartElementNs;
-        h.endElementNs = OnEndElementNs;
         h.characters = OnCharacters;
         h.ignorableWhitespace = OnCharacters;
         h.cdataBlock = OnCdataBlock;
         h.comment = OnComment;
         h.processingInstruction = OnProcessingInstruction;
-        h.serror = OnParserError;
         return h;
     }();
     return sax;
@@ -173,22 +175,6 @@ void CXmlParseSession::Caught(xmlParserCtxtPtr ctxt, bool stop) noexcept
     MarkFailed(ctxt);
     if (stop)
         Stop(ctxt);
-}
-
-void CXmlParseSession::OnStartDocument(void* ctx) noexcept
-{
-    auto ctxt = static_cast<xmlParserCtxtPtr>(ctx);
-    CXmlParseSession* s = Of(ctx);
-    if (!s)
-        return;
-    try {
-        xmlSAX2StartDocument(ctx);
-        // libxml2 turns its namespace-aware path on by itself for a handler with
-        // structured errors; the document's tags go through the SAX1 path instead.
-        ctxt->sax2 = 0;
-    } catch (...) {
-        s->Caught(ctxt, false);
-    }
 }
 
 void CXmlParseSession::OnInternalSubset(void* ctx, const xmlChar* name, const xmlChar* externalId,
@@ -254,71 +240,6 @@ void CXmlParseSession::OnStartElement(void* ctx, const xmlChar* name, const xmlC
     }
 }
 
-void CXmlParseSession::OnStartElementNs(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar*,
-                                        int nbNamespaces, const xmlChar** namespaces, int nbAttributes, int nbDefaulted,
-                                        const xmlChar** attributes) noexcept
-{
-    auto ctxt = static_cast<xmlParserCtxtPtr>(ctx);
-    CXmlParseSession* s = Of(ctx);
-    if (!s || !s->Live(ctxt))
-        return;
-    try {
-        if (s->m_nameStarts.size() >= kMaxDepth) {
-            s->FailTooDeep();
-            s->Stop(ctxt);
-            return;
-        }
-        // The element's name, "prefix:local" as written, pushed on the open-name stack.
-        s->m_nameStarts.push_back(s->m_names.size());
-        if (prefix) {
-            s->m_names += View(prefix);
-            s->m_names += ':';
-        }
-        s->m_names += View(localname);
-
-        // Namespace declarations are ordinary attributes here; attributes that only a
-        // DTD's defaults supplied (they come last) are not part of the file.
-        const int own = nbAttributes - nbDefaulted;
-        s->m_attrNames.clear();
-        s->m_attrNameEnds.clear();
-        for (int i = 0; i < nbNamespaces; ++i) {
-            s->m_attrNames += "xmlns";
-            if (const xmlChar* nsPrefix = namespaces[2 * i]) {
-                s->m_attrNames += ':';
-                s->m_attrNames += View(nsPrefix);
-            }
-            s->m_attrNameEnds.push_back(s->m_attrNames.size());
-        }
-        for (int i = 0; i < own; ++i) {
-            const xmlChar** a = attributes + 5 * i; // localname, prefix, URI, value, end
-            if (a[1]) {
-                s->m_attrNames += View(a[1]);
-                s->m_attrNames += ':';
-            }
-            s->m_attrNames += View(a[0]);
-            s->m_attrNameEnds.push_back(s->m_attrNames.size());
-        }
-        s->m_attributes.clear();
-        size_t start = 0;
-        const std::string_view names(s->m_attrNames);
-        for (int i = 0; i < nbNamespaces; ++i) {
-            const size_t end = s->m_attrNameEnds[static_cast<size_t>(i)];
-            s->m_attributes.push_back({names.substr(start, end - start), View(namespaces[2 * i + 1])});
-            start = end;
-        }
-        for (int i = 0; i < own; ++i) {
-            const xmlChar** a = attributes + 5 * i;
-            const std::string_view value(reinterpret_cast<const char*>(a[3]), static_cast<size_t>(a[4] - a[3]));
-            const size_t end = s->m_attrNameEnds[static_cast<size_t>(nbNamespaces + i)];
-            s->m_attributes.push_back({names.substr(start, end - start), value});
-            start = end;
-        }
-        s->StartElement(ctxt);
-    } catch (...) {
-        s->Caught(ctxt, true);
-    }
-}
-
 // The element whose name is on top of the stack, with m_attributes.
 void CXmlParseSession::StartElement(xmlParserCtxtPtr ctxt)
 {
@@ -346,11 +267,6 @@ void CXmlParseSession::OnEndElement(void* ctx, const xmlChar*) noexcept
     } catch (...) {
         s->Caught(ctxt, true);
     }
-}
-
-void CXmlParseSession::OnEndElementNs(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) noexcept
-{
-    OnEndElement(ctx, nullptr);
 }
 
 void CXmlParseSession::EndElement()
@@ -598,29 +514,17 @@ void CXmlParseSession::OnNotationDecl(void* ctx, const xmlChar* name, const xmlC
     }
 }
 
-void CXmlParseSession::OnParserError(void* ctx, xmlErrorPtr error) noexcept
+void CXmlParseSession::OnError(void* session, xmlErrorPtr error) noexcept
 {
-    CXmlParseSession* s = Of(ctx);
-    if (!s || !error)
-        return;
-    try {
-        s->TakeLibXmlError(*error, false);
-    } catch (...) {
-        s->Caught(static_cast<xmlParserCtxtPtr>(ctx), false);
-    }
-}
-
-void CXmlParseSession::OnGlobalError(void* session, xmlErrorPtr error) noexcept
-{
-    // Errors libxml2 raises without a parser context (encoding conversion, mostly),
-    // possibly while it grows or converts the input buffer: the input is not read.
+    // Errors without a parser context (encoding conversion, mostly) can come while
+    // libxml2 grows or converts the input buffer: their input is not read.
     auto* s = static_cast<CXmlParseSession*>(session);
     if (!s || !error || s->m_scanning)
         return;
     try {
-        s->TakeLibXmlError(*error, true);
+        s->TakeLibXmlError(*error, error->ctxt == nullptr);
     } catch (...) {
-        s->Caught(nullptr, false);
+        s->Caught(static_cast<xmlParserCtxtPtr>(error->ctxt), false);
     }
 }
 
@@ -850,7 +754,7 @@ XmlParseResult CXmlParseSession::Run(IXmlBlockSource& source)
 {
     InitLibXmlOnce();
     CCurrentSession current(this);
-    libxml::StructuredErrorScope errorScope(&CXmlParseSession::OnGlobalError, this);
+    libxml::StructuredErrorScope errorScope(&CXmlParseSession::OnError, this);
 
     // The context starts without input: libxml2 detects a BOM or UTF-16 when the
     // first bytes are parsed, by which time the context knows its session.

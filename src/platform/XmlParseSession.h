@@ -6,9 +6,7 @@
 //
 // Elements reach us through libxml2's non-namespace-aware (SAX1) start and end tag
 // callbacks, so attributes come exactly as the file writes them (namespace
-// declarations included, DTD defaults never). Markup inside an entity's replacement
-// text, which libxml2 always parses with its namespace-aware path, comes through the
-// SAX2 callbacks.
+// declarations included, DTD defaults never), also in an entity's replacement text.
 
 #include <cstdint>
 #include <exception>
@@ -38,17 +36,12 @@ private:
 
     // SAX callbacks; ctx is the parser context (the document's, or the one libxml2
     // makes for an entity's replacement text), whose _private is the session.
-    static void OnStartDocument(void* ctx) noexcept;
     static void OnInternalSubset(void* ctx, const xmlChar* name, const xmlChar* externalId,
                                  const xmlChar* systemId) noexcept;
     static void OnExternalSubset(void* ctx, const xmlChar* name, const xmlChar* externalId,
                                  const xmlChar* systemId) noexcept;
     static void OnStartElement(void* ctx, const xmlChar* name, const xmlChar** attributes) noexcept;
     static void OnEndElement(void* ctx, const xmlChar* name) noexcept;
-    static void OnStartElementNs(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar* uri,
-                                 int nbNamespaces, const xmlChar** namespaces, int nbAttributes, int nbDefaulted,
-                                 const xmlChar** attributes) noexcept;
-    static void OnEndElementNs(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar* uri) noexcept;
     static void OnCharacters(void* ctx, const xmlChar* ch, int len) noexcept;
     static void OnCdataBlock(void* ctx, const xmlChar* ch, int len) noexcept;
     static void OnComment(void* ctx, const xmlChar* value) noexcept;
@@ -60,8 +53,7 @@ private:
                              xmlChar* content) noexcept;
     static void OnNotationDecl(void* ctx, const xmlChar* name, const xmlChar* publicId,
                                const xmlChar* systemId) noexcept;
-    static void OnParserError(void* ctx, xmlErrorPtr error) noexcept;
-    static void OnGlobalError(void* session, xmlErrorPtr error) noexcept;
+    static void OnError(void* session, xmlErrorPtr error) noexcept;
 
     // What the callbacks share.
     void StartElement(xmlParserCtxtPtr ctxt);
@@ -114,8 +106,6 @@ private:
     // Names of the open elements, back to back; m_nameStarts holds where each begins.
     std::string m_names;
     std::vector<size_t> m_nameStarts;
-    // Scratch for one start tag's attribute names, and the attribute list.
-    std::string m_attrNames;
-    std::vector<size_t> m_attrNameEnds;
+    // The attribute list of one start tag.
     std::vector<XmlAttribute> m_attributes;
 };

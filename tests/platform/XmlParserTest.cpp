@@ -142,6 +142,9 @@ const EventCase kEventCases[] = {
     {"PrefixReusedForTwoNamespaces", "<a xmlns:p='u'><b xmlns:p='v' p:c='1'/></a>",
      "<a xmlns:p=u><b xmlns:p=v p:c=1></></>"},
     {"AttributesInFileOrder", "<a z='1' xmlns:q='u' b='2'/>", "<a z=1 xmlns:q=u b=2></>"},
+    {"DeclarationsInsideAnEntity",
+     "<!DOCTYPE a [<!ENTITY e \"<b xmlns:q='' xmlns:xml='http://www.w3.org/XML/1998/namespace'/>\">]><a>&e;</a>",
+     "<a><b xmlns:q= xmlns:xml=http://www.w3.org/XML/1998/namespace></></>"},
     // DTD defaults are not part of the file, namespace declarations included.
     {"DtdNamespaceDefaultsAreNotAdded", "<!DOCTYPE e [<!ATTLIST e xmlns CDATA #FIXED '' xmlns:z CDATA 'u'>]><e/>",
      "<e></>"},
