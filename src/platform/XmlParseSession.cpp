@@ -618,7 +618,8 @@ void CXmlParseSession::TakeLibXmlError(const xmlError& error, bool withoutContex
 #endif
     if (m_failed)
         return;
-    // The program is not namespace-aware: an undeclared prefix is just part of a name.
+    // The program is not namespace-aware (nor is libxml2 with a SAX1 handler): an
+    // undeclared prefix is just part of a name.
     if (error.domain == XML_FROM_NAMESPACE)
         return;
     const bool fatal = error.level == XML_ERR_FATAL;
