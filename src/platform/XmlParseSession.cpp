@@ -785,7 +785,9 @@ XmlParseResult CXmlParseSession::Run(IXmlBlockSource& source)
             encoding = m_ctxt->input->buf->encoder->name;
     };
     auto startCount = [&] {
+        m_scanning = true; // its own errors are not the file's
         m_attributeScan.Open(encoding);
+        m_scanning = false;
         CountAttributes(probe.data(), probe.size());
         counting = true;
     };
