@@ -28,8 +28,8 @@ bool IsHeadless(int argc, char* argv[])
         const std::string_view arg = argv[i];
         if (arg == "--")
             break;
-        for (std::string_view option : {"--format", "-o", "--output", "-q", "--quiet", "-h", "-?", "--help",
-                                        "--help-all", "-v", "--version"}) {
+        for (std::string_view option :
+             {"--format", "-o", "--output", "-q", "--quiet", "-h", "-?", "--help", "--help-all", "-v", "--version"}) {
             if (arg == option || (arg.size() > option.size() && arg.substr(0, option.size()) == option &&
                                   arg[option.size()] == '='))
                 return true;

@@ -211,8 +211,8 @@ const ErrorCase kErrorCases[] = {
     {"UnquotedAttribute", "<a b=1/>", XmlStatus::SyntaxError, 1, "1/", "\" or '"},
     {"MissingEquals", "<a\n b/>", XmlStatus::SyntaxError, 2, "/", "="},
     {"DuplicateAttribute", "<a b='1' b='2'/>", XmlStatus::SyntaxError, 1, "attribute b again", "each attribute once"},
-    {"DuplicatePrefixedAttribute", "<r xmlns:p='u' p:a='1' p:a='2'/>", XmlStatus::SyntaxError, 1,
-     "attribute p:a again", "each attribute once"},
+    {"DuplicatePrefixedAttribute", "<r xmlns:p='u' p:a='1' p:a='2'/>", XmlStatus::SyntaxError, 1, "attribute p:a again",
+     "each attribute once"},
     {"DuplicateNamespaceDeclaration", "<r xmlns:p='u' xmlns:p='v'/>", XmlStatus::SyntaxError, 1,
      "attribute xmlns:p again", "each attribute once"},
     {"TextAfterDoctype", "<!DOCTYPE a>[<!ENTITY e 'x'>]><a>&e;</a>", XmlStatus::SyntaxError, 1, "[",
@@ -304,8 +304,8 @@ const DroppedCase kDroppedCases[] = {
     {"CommentsEverywhere", "<!-- a --><a><!-- b -->x<!-- c --></a><!-- d -->", 4, 0, false, 0},
     {"ProcessingInstructions", "<?xml version='1.0'?><?style x?><a><?p?></a><?q?>", 0, 3, false, 0},
     {"DoctypeWithInternalSubset",
-     "<!DOCTYPE a [<!-- in the subset --><?pi in the subset?><!ENTITY e 'x'><!ATTLIST a d CDATA 'v'>]><a>&e;</a>",
-     0, 0, true, 0},
+     "<!DOCTYPE a [<!-- in the subset --><?pi in the subset?><!ENTITY e 'x'><!ATTLIST a d CDATA 'v'>]><a>&e;</a>", 0, 0,
+     true, 0},
     {"DoctypeWithoutSubset", "<!DOCTYPE a SYSTEM 'a.dtd'><a/>", 0, 0, true, 0},
     {"CdataSections", "<a><![CDATA[x]]><![CDATA[]]>y<b><![CDATA[<z>]]></b></a>", 0, 0, false, 3},
     {"All", "<?xml version='1.0'?>\n<!DOCTYPE a>\n<!-- c --><?p?><a><![CDATA[x]]><!-- d --></a>", 2, 1, true, 1},
@@ -401,6 +401,7 @@ const LegacyCase kLegacyCases[] = {
     {"EucKrExtension", "EUC-KR", "\x81\x41\xB0\xA1", "\xEA\xB0\x82\xEA\xB0\x80"},
     {"KsC5601Label", "ks_c_5601-1987", "\x81\x41", "\xEA\xB0\x82"},
     {"Windows949Label", "windows-949", "\x81\x41", "\xEA\xB0\x82"},
+    {"Windows932Label", "windows-932", "\x5C\x87\x40", "\\\xE2\x91\xA0"},
     {"Gb2312Extension", "GB2312", "\x81\x40\xB0\xA1", "\xE4\xB8\x82\xE5\x95\x8A"},
 };
 
@@ -409,8 +410,8 @@ class XmlParserLegacy : public testing::TestWithParam<LegacyCase> {};
 TEST_P(XmlParserLegacy, ReadAsTheSuperset)
 {
     const LegacyCase& c = GetParam();
-    const std::string doc = std::string("<?xml version='1.0' encoding='") + c.encoding + "'?>\n<a v='" + c.bytes +
-                            "'>" + c.bytes + "</a>";
+    const std::string doc =
+        std::string("<?xml version='1.0' encoding='") + c.encoding + "'?>\n<a v='" + c.bytes + "'>" + c.bytes + "</a>";
     for (size_t blockSize : {size_t(1), size_t(7), CXmlParser::kBlockSize}) {
         CRecorder recorder;
         const XmlParseResult result = CXmlParser::ParseBuffer(doc, recorder, blockSize);
@@ -421,6 +422,29 @@ TEST_P(XmlParserLegacy, ReadAsTheSuperset)
 
 INSTANTIATE_TEST_SUITE_P(All, XmlParserLegacy, testing::ValuesIn(kLegacyCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Names that only ICU knows would get libxml2's ICU converters, which fail on a
+// character cut by the end of a block: they load alike in blocks of any size.
+TEST(XmlParserEncoding, MultiByteNamesLoadInAnyBlocks)
+{
+    const struct {
+        const char* encoding;
+        const char* bytes; // one two-byte character
+    } cases[] = {{"windows-950", "\xA4\x40"}, {"x-big5", "\xA4\x40"}, {"x-euc-jp", "\xA4\xA2"},
+                 {"ms949", "\xB0\xA1"},       {"cp943", "\x82\xA0"},  {"ks_c_5601", "\xB0\xA1"}};
+    for (const auto& c : cases) {
+        std::string doc = std::string("<?xml version='1.0' encoding='") + c.encoding + "'?>\n<a>";
+        for (int i = 0; i < 3000; ++i)
+            doc += c.bytes;
+        doc += "</a>";
+        for (size_t blockSize : {size_t(7), size_t(4096), CXmlParser::kBlockSize}) {
+            CRecorder recorder;
+            const XmlParseResult result = CXmlParser::ParseBuffer(doc, recorder, blockSize);
+            EXPECT_TRUE(result) << c.encoding << " in blocks of " << blockSize << ": " << result.Description();
+            EXPECT_EQ(recorder.m_textTotal, 9000u) << c.encoding;
+        }
+    }
+}
 
 TEST(XmlParserEncoding, BytesInvalidEvenInTheSuperset)
 {
