@@ -138,14 +138,16 @@ const xmlSAXHandler& CXmlParseSession::SaxHandler()
         // context.
         h.initialized = 1;
         // The DTD: libxml2 keeps the internal subset's entities in a document node
-        // (which holds nothing else). The external subset is never read. Attribute
-        // declarations are not reported: their defaults are not part of the file.
+        // (which holds nothing else). The external subset is never read. Of an
+        // attribute declaration only the type is used: its default is not part of
+        // the file.
         h.startDocument = xmlSAX2StartDocument;
         h.internalSubset = OnInternalSubset;
         h.externalSubset = OnExternalSubset;
         h.entityDecl = OnEntityDecl;
         h.unparsedEntityDecl = xmlSAX2UnparsedEntityDecl;
         h.notationDecl = OnNotationDecl;
+        h.attributeDecl = OnAttributeDecl;
         h.getEntity = OnGetEntity;
         h.getParameterEntity = OnGetParameterEntity;
         h.reference = OnReference;
@@ -234,10 +236,42 @@ void CXmlParseSession::OnStartElement(void* ctx, const xmlChar* name, const xmlC
         s->m_attributes.clear();
         for (const xmlChar** a = attributes; a && a[0]; a += 2)
             s->m_attributes.push_back({View(a[0]), View(a[1])});
+        if (!s->m_declaredTypes.empty())
+            s->NormaliseTokenValues(View(name));
         s->StartElement(ctxt);
     } catch (...) {
         s->Caught(ctxt, true);
     }
+}
+
+// Values of attributes declared with a type other than CDATA lose their leading and
+// trailing blanks, and runs of blanks become one, as XML says (libxml2 leaves this to
+// its namespace-aware path).
+void CXmlParseSession::NormaliseTokenValues(std::string_view element)
+{
+    const auto declared = m_declaredTypes.find(element);
+    if (declared == m_declaredTypes.end())
+        return;
+    m_normalised.clear();
+    std::vector<std::pair<size_t, size_t>> spans(m_attributes.size(), {0, SIZE_MAX});
+    for (size_t i = 0; i < m_attributes.size(); ++i) {
+        const auto type = declared->second.find(m_attributes[i].name);
+        if (type == declared->second.end() || !type->second)
+            continue;
+        const size_t start = m_normalised.size();
+        for (const char c : m_attributes[i].value) {
+            if (c != ' ')
+                m_normalised += c;
+            else if (m_normalised.size() > start && m_normalised.back() != ' ')
+                m_normalised += ' ';
+        }
+        if (m_normalised.size() > start && m_normalised.back() == ' ')
+            m_normalised.pop_back();
+        spans[i] = {start, m_normalised.size() - start};
+    }
+    for (size_t i = 0; i < m_attributes.size(); ++i)
+        if (spans[i].second != SIZE_MAX)
+            m_attributes[i].value = std::string_view(m_normalised).substr(spans[i].first, spans[i].second);
 }
 
 // The element whose name is on top of the stack, with m_attributes.
@@ -511,6 +545,23 @@ void CXmlParseSession::OnNotationDecl(void* ctx, const xmlChar* name, const xmlC
                 "a SYSTEM or PUBLIC identifier");
     } catch (...) {
         s->Caught(ctxt, false);
+    }
+}
+
+void CXmlParseSession::OnAttributeDecl(void* ctx, const xmlChar* element, const xmlChar* name, int type, int,
+                                       const xmlChar*, xmlEnumerationPtr tree) noexcept
+{
+    xmlFreeEnumeration(tree); // ours to free
+    CXmlParseSession* s = Of(ctx);
+    if (!s || s->m_failed || !element || !name)
+        return;
+    try {
+        if (s->RefuseFalseSubset())
+            return;
+        // The first declaration of an attribute is the binding one.
+        s->m_declaredTypes[std::string(View(element))].emplace(View(name), type != XML_ATTRIBUTE_CDATA);
+    } catch (...) {
+        s->Caught(static_cast<xmlParserCtxtPtr>(ctx), false);
     }
 }
 

@@ -10,7 +10,9 @@
 
 #include <cstdint>
 #include <exception>
+#include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/LibXml.h"
@@ -53,6 +55,8 @@ private:
                              xmlChar* content) noexcept;
     static void OnNotationDecl(void* ctx, const xmlChar* name, const xmlChar* publicId,
                                const xmlChar* systemId) noexcept;
+    static void OnAttributeDecl(void* ctx, const xmlChar* element, const xmlChar* name, int type, int def,
+                                const xmlChar* defaultValue, xmlEnumerationPtr tree) noexcept;
     static void OnError(void* session, xmlErrorPtr error) noexcept;
 
     // What the callbacks share.
@@ -60,6 +64,7 @@ private:
     void EndElement();
     void Characters(xmlParserCtxtPtr ctxt, const char* text, size_t len);
     void Caught(xmlParserCtxtPtr ctxt, bool stop) noexcept;
+    void NormaliseTokenValues(std::string_view element);
 
     bool RefuseFalseSubset();
     void Feed(const char* data, size_t size);
@@ -108,4 +113,9 @@ private:
     std::vector<size_t> m_nameStarts;
     // The attribute list of one start tag.
     std::vector<XmlAttribute> m_attributes;
+    // Attributes that the internal subset declares with a type other than CDATA, whose
+    // values XML asks to be trimmed and their runs of blanks collapsed: by element,
+    // the attribute names (true: such a type; false: CDATA, declared first).
+    std::map<std::string, std::map<std::string, bool, std::less<>>, std::less<>> m_declaredTypes;
+    std::string m_normalised; // scratch for those values
 };

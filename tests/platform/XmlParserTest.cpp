@@ -148,6 +148,12 @@ const EventCase kEventCases[] = {
     // DTD defaults are not part of the file, namespace declarations included.
     {"DtdNamespaceDefaultsAreNotAdded", "<!DOCTYPE e [<!ATTLIST e xmlns CDATA #FIXED '' xmlns:z CDATA 'u'>]><e/>",
      "<e></>"},
+    {"DeclaredTokenTypesNormalised",
+     "<!DOCTYPE a [<!ATTLIST a t NMTOKENS #IMPLIED c CDATA #IMPLIED i ID #IMPLIED>]><a t='  x \t y ' c=' x  y ' i=' "
+     "z'/>",
+     "<a t=x y c= x  y  i=z></>"},
+    {"FirstAttributeDeclarationBinds",
+     "<!DOCTYPE a [<!ATTLIST a t CDATA #IMPLIED><!ATTLIST a t NMTOKEN #IMPLIED>]><a t=' x'/>", "<a t= x></>"},
     {"DtdDefaultsInsideAnEntityAreNotAdded", "<!DOCTYPE a [<!ATTLIST b d CDATA 'x'><!ENTITY e '<b/>'>]><a>&e;</a>",
      "<a><b></></>"},
 };
