@@ -86,7 +86,7 @@ verdict=0
 for size in $sizes; do
     input="$data/doc-$size.xml"
     "$genxml" --size "$size" --seed 1 "$input" >/dev/null
-    v=$(best "$data/veltrin-$size.out" "$veltrin" --format "$input")
+    v=$(best "$data/veltrin-$size.out" "$veltrin" --format --quiet "$input")
     x=$(best "$data/xmllint-$size.out" xmllint --format "$input")
     vout=$(wc -c <"$data/veltrin-$size.out")
     xout=$(wc -c <"$data/xmllint-$size.out")

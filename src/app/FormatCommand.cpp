@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "model/DroppedMarkupText.h"
 #include "model/StringTable.h"
 #include "model/XMLEditorDoc.h"
 #include "platform/FileSink.h"
@@ -16,7 +17,7 @@ struct CLoadedDocument {
 };
 } // namespace
 
-int RunFormatCommand(const std::string& in, const std::optional<std::string>& out)
+int RunFormatCommand(const std::string& in, const std::optional<std::string>& out, bool quiet)
 {
     // The document is kept until the process ends, which follows the command at once:
     // the system takes a large document's memory back in one go, where freeing its
@@ -29,6 +30,10 @@ int RunFormatCommand(const std::string& in, const std::optional<std::string>& ou
 
     if (!doc.LoadXMLFile(in))
         return 1; // the loader has said why, as the editor would
+    // Nothing is lost without a word; the output is written all the same.
+    if (!quiet && doc.GetDroppedMarkup().Any())
+        Prompt().MessageBox(text::Format(str::kDroppedMarkupNote, {DescribeDroppedMarkup(doc.GetDroppedMarkup())}),
+                            MsgButtons::Ok, MsgIcon::Information);
     if (out)
         return doc.OnSaveDocument(*out) ? 0 : 1;
 

@@ -82,8 +82,10 @@ int main(int argc, char* argv[])
     const QCommandLineOption formatOption(QStringLiteral("format"), str::kCliFormat);
     const QCommandLineOption outputOption({QStringLiteral("o"), QStringLiteral("output")}, str::kCliOutput,
                                           str::kCliOutputName);
+    const QCommandLineOption quietOption({QStringLiteral("q"), QStringLiteral("quiet")}, str::kCliQuiet);
     parser.addOption(formatOption);
     parser.addOption(outputOption);
+    parser.addOption(quietOption);
     parser.addPositionalArgument(QStringLiteral("FILE"), str::kCliFileArg, QStringLiteral("[FILE]"));
 
     if (!parser.parse(QCoreApplication::arguments()))
@@ -102,9 +104,11 @@ int main(int argc, char* argv[])
         std::optional<std::string> out;
         if (parser.isSet(outputOption))
             out = parser.value(outputOption).toStdString();
-        return RunFormatCommand(files.front().toStdString(), out);
+        return RunFormatCommand(files.front().toStdString(), out, parser.isSet(quietOption));
     }
     if (files.size() > 1)
         return UsageError(str::kCliOneFileOnly);
+    if (parser.isSet(quietOption))
+        return UsageError(str::kCliQuietNeedsFormat);
     return UsageError(str::kCliOutputNeedsFormat);
 }

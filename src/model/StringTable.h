@@ -164,6 +164,8 @@ inline constexpr char kCliOutputName[] = "OUT";
 inline constexpr char kCliCannotWriteOutput[] = "Cannot write to standard output: %s.";
 inline constexpr char kCliFormatNeedsOneFile[] = "--format needs exactly one FILE.";
 inline constexpr char kCliOutputNeedsFormat[] = "-o needs --format.";
+inline constexpr char kCliQuiet[] = "Do not print the note about markup that the save format does not keep.";
+inline constexpr char kCliQuietNeedsFormat[] = "--quiet needs --format.";
 
 // Property pane: deleting rows; recent files in the File menu (our own: "&1 path").
 inline constexpr char kDeletePropertyAsk[] = "Are you sure, you want to delete selected property?";

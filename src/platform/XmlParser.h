@@ -1,9 +1,11 @@
 #pragma once
-// The XML parser component: streams a file through libxml2's SAX2 push parser
-// into a content handler. Not namespace-aware: prefixes stay in names and xmlns
-// attributes are ordinary attributes. External entities and DTDs are never read;
-// internal entities are substituted. Hostile input ends in an error, never a
-// crash, a hang or unbounded memory:
+// The XML parser component: streams a file through libxml2's push parser into a
+// content handler. Not namespace-aware: prefixes stay in names and xmlns attributes
+// are ordinary attributes, exactly as written; a DTD's attribute defaults are not
+// part of the file and never reported. External entities and DTDs are never read;
+// internal entities are substituted. Legacy encodings are read as their supersets
+// (Shift_JIS as Windows-31J, TIS-620 as windows-874, EUC-KR as CP949, GB2312 as GBK).
+// Hostile input ends in an error, never a crash, a hang or unbounded memory:
 // - libxml2's own size limits stay on (10 MB for one construct or attribute value,
 //   50,000 characters for a name) and its entity checks (billion laughs);
 // - entity expansion: past 8 MiB of text (character data and attribute values), the
@@ -11,11 +13,12 @@
 // - at most 50,000 attributes on one element and 1,000,000 levels of nesting.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 struct XmlAttribute {
-    std::string_view name;  // "prefix:local" as written; "xmlns" and "xmlns:p" included
+    std::string_view name;  // as written: "prefix:local", "xmlns" and "xmlns:p" included
     std::string_view value; // references resolved, white space normalised as XML says
 };
 
@@ -26,8 +29,9 @@ public:
     virtual ~IXmlContentHandler() = default;
     virtual void StartElement(std::string_view name, const XmlAttribute* attributes, size_t count) = 0;
     virtual void EndElement() = 0;
-    // Character data and CDATA, in pieces as they arrive; comments and processing
-    // instructions produce no call. Only called inside the document element.
+    // Character data and CDATA (line ends normalised in both), in pieces as they
+    // arrive; comments and processing instructions produce no call (they are counted
+    // in XmlParseResult::dropped). Only called inside the document element.
     virtual void Characters(std::string_view text) = 0;
 };
 
@@ -56,10 +60,10 @@ struct XmlDroppedMarkup {
 // document.
 struct XmlParseResult {
     XmlStatus status = XmlStatus::Ok;
-    int line = 0;         // 1-based line of the error; 0 when there is none
-    std::string found;    // the text found at the error, e.g. "</b>" or "end of file"
-    std::string expected; // the text expected there, e.g. "</a>"
-    std::string reason;   // for FileError: the system's reason, e.g. "No such file or directory"
+    int line = 0;             // 1-based line of the error; 0 when there is none
+    std::string found;        // the text found at the error, e.g. "</b>" or "end of file"
+    std::string expected;     // the text expected there, e.g. "</a>"
+    std::string reason;       // for FileError: the system's reason, e.g. "No such file or directory"
     XmlDroppedMarkup dropped; // counted while parsing
 
     explicit operator bool() const { return status == XmlStatus::Ok; }
@@ -70,6 +74,11 @@ class CXmlParser {
 public:
     // Parses the file at path (UTF-8), calling handler as content arrives.
     static XmlParseResult ParseFile(const std::string& path, IXmlContentHandler& handler);
-    // Parses a complete document held in memory (tests, clipboard).
-    static XmlParseResult ParseBuffer(std::string_view data, IXmlContentHandler& handler);
+    // The size of the blocks a file is read and fed in.
+    static constexpr size_t kBlockSize = size_t(1) << 20;
+
+    // Parses a complete document held in memory (tests, clipboard), fed to libxml2 in
+    // blocks of blockSize bytes (the result does not depend on it).
+    static XmlParseResult ParseBuffer(std::string_view data, IXmlContentHandler& handler,
+                                      size_t blockSize = kBlockSize);
 };

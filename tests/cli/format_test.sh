@@ -68,14 +68,44 @@ if [ -w /dev/full ]; then
         fail "full: message: $(cat "$dir/err.txt")"
 fi
 
+# What the save format does not keep: a note on standard error, the output as ever,
+# exit status 0; --quiet silences the note.
+printf '<?xml version="1.0"?>\n<!DOCTYPE a>\n<!-- one --><?pi x?><a><!-- two --><![CDATA[x]]></a>\n' >"$dir/dropped.xml"
+printf '<a>x</a>\r\n' >"$dir/dropped-expected.xml"
+note='Note: this file has 2 comments, 1 processing instruction, a document type declaration and the markers of 1 CDATA section, which are not saved.'
+run --format "$dir/dropped.xml" >"$dir/out.xml" 2>"$dir/err.txt"
+status=$?
+[ $status -eq 0 ] || fail "dropped: exit status $status"
+cmp -s "$dir/out.xml" "$dir/dropped-expected.xml" || fail "dropped: standard output differs from the expected bytes"
+[ "$(cat "$dir/err.txt")" = "$note" ] || fail "dropped: note: $(cat "$dir/err.txt")"
+run --format "$dir/dropped.xml" -o "$dir/dropped-saved.xml" 2>"$dir/err.txt" || fail "dropped -o: exit status $?"
+[ "$(cat "$dir/err.txt")" = "$note" ] || fail "dropped -o: note: $(cat "$dir/err.txt")"
+for quiet in --quiet -q; do
+    run --format "$dir/dropped.xml" $quiet >"$dir/out.xml" 2>"$dir/err.txt"
+    status=$?
+    [ $status -eq 0 ] || fail "$quiet: exit status $status"
+    cmp -s "$dir/out.xml" "$dir/dropped-expected.xml" || fail "$quiet: standard output differs from the expected bytes"
+    [ -s "$dir/err.txt" ] && fail "$quiet: unexpected message: $(cat "$dir/err.txt")"
+done
+
+# Files that crashed the loader: a clear error and status 1.
+printf '\000\074\000\000' >"$dir/ucs4.xml"
+run --format "$dir/ucs4.xml" >"$dir/out.txt" 2>"$dir/err.txt"
+status=$?
+[ $status -eq 1 ] || fail "ucs4: exit status $status"
+grep -qF 'Error on line 1. Found UCS-4 text in the unsupported byte order 3412 while expecting an encoding this program knows' "$dir/err.txt" ||
+    fail "ucs4: message: $(cat "$dir/err.txt")"
+
 # Help, version and usage errors.
 run --help >"$dir/out.txt" 2>&1 || fail "help: exit status $?"
 grep -q -- '--format' "$dir/out.txt" || fail "help: no --format"
+grep -q -- '--quiet' "$dir/out.txt" || fail "help: no --quiet"
 [ "$(run --version 2>&1)" = "Veltrin $2" ] || fail "version: $(run --version 2>&1)"
 run --format >/dev/null 2>&1
 [ $? -eq 2 ] || fail "format without a file: not a usage error"
 run --no-such-option >/dev/null 2>&1
 [ $? -eq 2 ] || fail "unknown option: not a usage error"
+[ "$(run --quiet "$dir/catalog.xml" 2>&1)" = "--quiet needs --format." ] || fail "quiet without --format"
 
 [ $failures -eq 0 ] && echo "all format command checks passed"
 exit $failures

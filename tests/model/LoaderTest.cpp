@@ -319,4 +319,29 @@ TEST_F(LoaderTest, FailedLoadKeepsNothingOfTheFile)
     EXPECT_EQ(m_prompt.m_shown.size(), 1u);
 }
 
+// What the save format has no place for is counted on the document, also when the
+// file is parsed on the worker thread; a failed load counts nothing.
+TEST_F(LoaderTest, CountsWhatTheSaveFormatDrops)
+{
+    Load("<!DOCTYPE a><!-- c --><?p?><a><![CDATA[x]]><!-- d --></a>");
+    ASSERT_TRUE(m_result);
+    const XmlDroppedMarkup& small = m_doc.GetDroppedMarkup();
+    EXPECT_EQ(small.comments, 2u);
+    EXPECT_EQ(small.processingInstructions, 1u);
+    EXPECT_TRUE(small.doctype);
+    EXPECT_EQ(small.cdataSections, 1u);
+
+    std::string big = "<a>";
+    for (int i = 0; i < 100000; ++i)
+        big += "<b>t<!-- c --></b>";
+    Load(big + "</a>");
+    ASSERT_TRUE(m_result);
+    EXPECT_EQ(m_doc.GetDroppedMarkup().comments, 100000u);
+    EXPECT_FALSE(m_doc.GetDroppedMarkup().doctype);
+
+    Load("<!-- c --><a></b>");
+    EXPECT_FALSE(m_result);
+    EXPECT_FALSE(m_doc.GetDroppedMarkup().Any());
+}
+
 } // namespace

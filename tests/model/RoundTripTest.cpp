@@ -97,6 +97,19 @@ const std::vector<Case>& Cases()
         {"texts among elements are trimmed", "<a>\n  one\n  <b/>\n  two  \n</a>", "a\n  \"one\"\n  b\n  \"two\"\n", ""},
         {"empty attribute value", "<a v=\"\"/>", "a [v=]\n", "<a v=\"\"></a>\r\n\r\n"},
         {"deep", Deep(1000), "", ""},
+        {"CR LF inside CDATA", "<a><![CDATA[x\r\ny\rz]]></a>", "a\n  \"x\ny\nz\"\n", "<a>x\ny\nz</a>\r\n"},
+        {"namespace declarations as written",
+         "<a xmlns:p=\"\" xmlns:xml=\"http://www.w3.org/XML/1998/namespace\" xmlns:xmlns=\"u\"\n"
+         "   xmlns=\"http://www.w3.org/XML/1998/namespace\"><q:b q:c=\"1\"/></a>",
+         "a [xmlns=http://www.w3.org/XML/1998/namespace xmlns:p= xmlns:xml=http://www.w3.org/XML/1998/namespace "
+         "xmlns:xmlns=u]\n  q:b [q:c=1]\n",
+         ""},
+        {"DTD defaults are not properties",
+         "<!DOCTYPE e [<!ATTLIST e xmlns CDATA #FIXED \"\" xmlns:z CDATA \"u\" d CDATA \"v\">]><e/>", "e\n",
+         "<e></e>\r\n\r\n"},
+        {"Shift_JIS read as Windows-31J",
+         "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><p v=\"C:\\x~\">http://h/~u\\\x87\x40</p>",
+         "p [v=C:\\x~]\n  \"http://h/~u\\\xE2\x91\xA0\"\n", "<p v=\"C:\\x~\">http://h/~u\\\xE2\x91\xA0</p>\r\n"},
     };
     return cases;
 }

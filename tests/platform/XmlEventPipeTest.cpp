@@ -82,6 +82,10 @@ void ExpectSame(const Parsed& a, const Parsed& b)
     EXPECT_EQ(a.result.found, b.result.found);
     EXPECT_EQ(a.result.expected, b.result.expected);
     EXPECT_EQ(a.result.reason, b.result.reason);
+    EXPECT_EQ(a.result.dropped.comments, b.result.dropped.comments);
+    EXPECT_EQ(a.result.dropped.processingInstructions, b.result.dropped.processingInstructions);
+    EXPECT_EQ(a.result.dropped.doctype, b.result.dropped.doctype);
+    EXPECT_EQ(a.result.dropped.cdataSections, b.result.dropped.cdataSections);
     EXPECT_EQ(a.log.size(), b.log.size());
     EXPECT_TRUE(a.log == b.log); // not printed: the logs may be megabytes
 }
@@ -154,6 +158,24 @@ TEST(XmlEventPipe, ErrorAfterManyBatchesKeepsThePrefix)
     ASSERT_EQ(direct.result.status, XmlStatus::SyntaxError);
     ASSERT_EQ(direct.result.line, 2);
     ExpectSame(direct, ByPipe(path));
+}
+
+// What the worker's parse counted reaches the caller, for a file of many batches.
+TEST(XmlEventPipe, DroppedMarkupCountsArrive)
+{
+    CTempDir dir;
+    const std::string path = dir.File("dropped.xml");
+    std::string xml = "<?xml version='1.0'?><!DOCTYPE root [<!ENTITY e 'x'>]><!-- head --><root>";
+    for (int i = 0; i < 30'000; ++i)
+        xml += "<e><!-- c --><?p?><![CDATA[t]]></e>";
+    WriteFile(path, xml + "</root>");
+    const Parsed piped = ByPipe(path);
+    ASSERT_TRUE(piped.result) << piped.result.Description();
+    EXPECT_EQ(piped.result.dropped.comments, 30'001u);
+    EXPECT_EQ(piped.result.dropped.processingInstructions, 30'000u);
+    EXPECT_TRUE(piped.result.dropped.doctype);
+    EXPECT_EQ(piped.result.dropped.cdataSections, 30'000u);
+    ExpectSame(ByParser(path), piped);
 }
 
 TEST(XmlEventPipe, MissingFileAndDirectory)

@@ -128,6 +128,34 @@ const EventCase kEventCases[] = {
     {"AttributeWhitespaceNormalised", "<a v='x\ty\nz'/>", "<a v=x y z></>"},
     {"LineEndsNormalised", "<a>x\r\ny\rz</a>", "<a>'x\ny\nz'</>"},
     {"EmptyAttributeValue", "<a v=''/>", "<a v=></>"},
+    {"CdataLineEndsNormalised", "<a><![CDATA[x\r\ny\rz\n]]></a>", "<a>'x\ny\nz\n'</>"},
+    {"CdataCrBeforeItsEnd", "<a><![CDATA[x\r]]><![CDATA[\ny]]></a>", "<a>'x\n\ny'</>"},
+    {"CharacterReferenceCrStays", "<a v='&#13;'>x&#13;&#10;y</a>", "<a v=\r>'x\r\ny'</>"},
+    // Every namespace declaration stays, as written.
+    {"EmptyPrefixDeclaration", "<a xmlns:p=''/>", "<a xmlns:p=></>"},
+    {"XmlPrefixDeclaration", "<a xmlns:xml='http://www.w3.org/XML/1998/namespace'/>",
+     "<a xmlns:xml=http://www.w3.org/XML/1998/namespace></>"},
+    {"XmlnsPrefixDeclaration", "<a xmlns:xmlns='urn:x'/>", "<a xmlns:xmlns=urn:x></>"},
+    {"XmlNamespaceAsDefault", "<a xmlns='http://www.w3.org/XML/1998/namespace'/>",
+     "<a xmlns=http://www.w3.org/XML/1998/namespace></>"},
+    {"EmptyDefaultNamespace", "<a xmlns='urn:d'><b xmlns=''/></a>", "<a xmlns=urn:d><b xmlns=></></>"},
+    {"PrefixReusedForTwoNamespaces", "<a xmlns:p='u'><b xmlns:p='v' p:c='1'/></a>",
+     "<a xmlns:p=u><b xmlns:p=v p:c=1></></>"},
+    {"AttributesInFileOrder", "<a z='1' xmlns:q='u' b='2'/>", "<a z=1 xmlns:q=u b=2></>"},
+    {"DeclarationsInsideAnEntity",
+     "<!DOCTYPE a [<!ENTITY e \"<b xmlns:q='' xmlns:xml='http://www.w3.org/XML/1998/namespace'/>\">]><a>&e;</a>",
+     "<a><b xmlns:q= xmlns:xml=http://www.w3.org/XML/1998/namespace></></>"},
+    // DTD defaults are not part of the file, namespace declarations included.
+    {"DtdNamespaceDefaultsAreNotAdded", "<!DOCTYPE e [<!ATTLIST e xmlns CDATA #FIXED '' xmlns:z CDATA 'u'>]><e/>",
+     "<e></>"},
+    {"DeclaredTokenTypesNormalised",
+     "<!DOCTYPE a [<!ATTLIST a t NMTOKENS #IMPLIED c CDATA #IMPLIED i ID #IMPLIED>]><a t='  x \t y ' c=' x  y ' i=' "
+     "z'/>",
+     "<a t=x y c= x  y  i=z></>"},
+    {"FirstAttributeDeclarationBinds",
+     "<!DOCTYPE a [<!ATTLIST a t CDATA #IMPLIED><!ATTLIST a t NMTOKEN #IMPLIED>]><a t=' x'/>", "<a t= x></>"},
+    {"DtdDefaultsInsideAnEntityAreNotAdded", "<!DOCTYPE a [<!ATTLIST b d CDATA 'x'><!ENTITY e '<b/>'>]><a>&e;</a>",
+     "<a><b></></>"},
 };
 
 INSTANTIATE_TEST_SUITE_P(All, XmlParserEvents, testing::ValuesIn(kEventCases),
@@ -189,6 +217,16 @@ const ErrorCase kErrorCases[] = {
     {"UnquotedAttribute", "<a b=1/>", XmlStatus::SyntaxError, 1, "1/", "\" or '"},
     {"MissingEquals", "<a\n b/>", XmlStatus::SyntaxError, 2, "/", "="},
     {"DuplicateAttribute", "<a b='1' b='2'/>", XmlStatus::SyntaxError, 1, "attribute b again", "each attribute once"},
+    {"DuplicatePrefixedAttribute", "<r xmlns:p='u' p:a='1' p:a='2'/>", XmlStatus::SyntaxError, 1, "attribute p:a again",
+     "each attribute once"},
+    {"DuplicateNamespaceDeclaration", "<r xmlns:p='u' xmlns:p='v'/>", XmlStatus::SyntaxError, 1,
+     "attribute xmlns:p again", "each attribute once"},
+    {"TextAfterDoctype", "<!DOCTYPE a>[<!ENTITY e 'x'>]><a>&e;</a>", XmlStatus::SyntaxError, 1, "[",
+     "a document element"},
+    {"UnsupportedVersion", "<?xml version=\"0.0\"?><a/>", XmlStatus::SyntaxError, 1, "version \"0.0\"",
+     "version \"1.0\""},
+    {"NotationWithoutIdentifier", "<!DOCTYPE a [\n<!NOTATION n >]><a/>", XmlStatus::SyntaxError, 2,
+     "notation \"n\" without an identifier", "a SYSTEM or PUBLIC identifier"},
     {"LessThanInAttribute", "<a b='<'/>", XmlStatus::SyntaxError, 1, "<", "an attribute value without '<'"},
     {"InvalidElementName", "<1/>", XmlStatus::SyntaxError, 1, "1/", "a name"},
     {"CdataEndInText", "<a>]]></a>", XmlStatus::SyntaxError, 1, "]]>", "text without ]]>"},
@@ -237,6 +275,66 @@ TEST(XmlParser, TruncatedPrefixesFailCleanly)
     ASSERT_TRUE(full.result) << full.result.Description();
     EXPECT_EQ(full.log, "<r a=1 b=x>'\n'<s>'t&Ac'</><t></>'\xC3\xA9'</>");
 }
+
+// libxml2 hands long CDATA over in pieces of about 300 bytes: a CR LF cut between two
+// pieces is still one line end, whatever the block size.
+TEST(XmlParser, CdataLineEndsAcrossPieces)
+{
+    for (size_t at = 290; at < 310; ++at) {
+        const std::string doc = "<a><![CDATA[" + std::string(at, 'x') + "\r\ny" + std::string(400, 'z') + "]]></a>";
+        const std::string expected = "<a>'" + std::string(at, 'x') + "\ny" + std::string(400, 'z') + "'</>";
+        for (size_t blockSize : {size_t(1), size_t(7), CXmlParser::kBlockSize}) {
+            CRecorder recorder;
+            const XmlParseResult result = CXmlParser::ParseBuffer(doc, recorder, blockSize);
+            ASSERT_TRUE(result) << result.Description();
+            EXPECT_EQ(recorder.Log(), expected) << at << " in blocks of " << blockSize;
+            EXPECT_EQ(result.dropped.cdataSections, 1u) << at << " in blocks of " << blockSize;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// What the save format drops is counted.
+
+struct DroppedCase {
+    const char* name;
+    const char* xml;
+    size_t comments;
+    size_t processingInstructions;
+    bool doctype;
+    size_t cdataSections;
+};
+
+const DroppedCase kDroppedCases[] = {
+    {"Nothing", "<?xml version='1.0'?><a x='1'>t<b/></a>", 0, 0, false, 0},
+    {"CommentsEverywhere", "<!-- a --><a><!-- b -->x<!-- c --></a><!-- d -->", 4, 0, false, 0},
+    {"ProcessingInstructions", "<?xml version='1.0'?><?style x?><a><?p?></a><?q?>", 0, 3, false, 0},
+    {"DoctypeWithInternalSubset",
+     "<!DOCTYPE a [<!-- in the subset --><?pi in the subset?><!ENTITY e 'x'><!ATTLIST a d CDATA 'v'>]><a>&e;</a>", 0, 0,
+     true, 0},
+    {"DoctypeWithoutSubset", "<!DOCTYPE a SYSTEM 'a.dtd'><a/>", 0, 0, true, 0},
+    {"CdataSections", "<a><![CDATA[x]]><![CDATA[]]>y<b><![CDATA[<z>]]></b></a>", 0, 0, false, 3},
+    {"All", "<?xml version='1.0'?>\n<!DOCTYPE a>\n<!-- c --><?p?><a><![CDATA[x]]><!-- d --></a>", 2, 1, true, 1},
+};
+
+class XmlParserDropped : public testing::TestWithParam<DroppedCase> {};
+
+TEST_P(XmlParserDropped, Counts)
+{
+    const DroppedCase& c = GetParam();
+    for (size_t blockSize : {size_t(1), size_t(7), CXmlParser::kBlockSize}) {
+        CRecorder recorder;
+        const XmlParseResult result = CXmlParser::ParseBuffer(c.xml, recorder, blockSize);
+        ASSERT_TRUE(result) << result.Description();
+        EXPECT_EQ(result.dropped.comments, c.comments) << "blocks of " << blockSize;
+        EXPECT_EQ(result.dropped.processingInstructions, c.processingInstructions) << "blocks of " << blockSize;
+        EXPECT_EQ(result.dropped.doctype, c.doctype) << "blocks of " << blockSize;
+        EXPECT_EQ(result.dropped.cdataSections, c.cdataSections) << "blocks of " << blockSize;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(All, XmlParserDropped, testing::ValuesIn(kDroppedCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
 // Encodings.
@@ -290,6 +388,84 @@ TEST(XmlParserEncoding, BytesInvalidInDeclaredEncoding)
     EXPECT_EQ(p.result.status, XmlStatus::EncodingError) << p.result.Description();
     EXPECT_GE(p.result.line, 1);
     EXPECT_NE(p.result.found.find("0xFF"), std::string::npos) << p.result.found;
+}
+
+// Legacy encodings are read as the supersets their writers use; the bytes in each
+// row are the ones where the two differ (or that only the superset defines).
+struct LegacyCase {
+    const char* name;
+    const char* encoding;
+    const char* bytes;
+    const char* utf8;
+};
+
+const LegacyCase kLegacyCases[] = {
+    {"ShiftJisBackslashAndTilde", "Shift_JIS", "\x5C\x7E", "\\~"},
+    {"ShiftJisWindowsRows", "Shift_JIS", "\x81\x5F\x87\x40\x82\xA0", "\xEF\xBC\xBC\xE2\x91\xA0\xE3\x81\x82"},
+    {"SjisLabel", "SJIS", "\x5C\x87\x40", "\\\xE2\x91\xA0"},
+    {"Tis620QuotationMarks", "TIS-620", "\x93\xA1\x94", "\xE2\x80\x9C\xE0\xB8\x81\xE2\x80\x9D"},
+    {"EucKrExtension", "EUC-KR", "\x81\x41\xB0\xA1", "\xEA\xB0\x82\xEA\xB0\x80"},
+    {"KsC5601Label", "ks_c_5601-1987", "\x81\x41", "\xEA\xB0\x82"},
+    {"Windows949Label", "windows-949", "\x81\x41", "\xEA\xB0\x82"},
+    {"Windows932Label", "windows-932", "\x5C\x87\x40", "\\\xE2\x91\xA0"},
+    {"Gb2312Extension", "GB2312", "\x81\x40\xB0\xA1", "\xE4\xB8\x82\xE5\x95\x8A"},
+};
+
+class XmlParserLegacy : public testing::TestWithParam<LegacyCase> {};
+
+TEST_P(XmlParserLegacy, ReadAsTheSuperset)
+{
+    const LegacyCase& c = GetParam();
+    const std::string doc =
+        std::string("<?xml version='1.0' encoding='") + c.encoding + "'?>\n<a v='" + c.bytes + "'>" + c.bytes + "</a>";
+    for (size_t blockSize : {size_t(1), size_t(7), CXmlParser::kBlockSize}) {
+        CRecorder recorder;
+        const XmlParseResult result = CXmlParser::ParseBuffer(doc, recorder, blockSize);
+        ASSERT_TRUE(result) << result.Description();
+        EXPECT_EQ(recorder.Log(), std::string("<a v=") + c.utf8 + ">'" + c.utf8 + "'</>") << "blocks of " << blockSize;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(All, XmlParserLegacy, testing::ValuesIn(kLegacyCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Names that only ICU knows would get libxml2's ICU converters, which fail on a
+// character cut by the end of a block: they load alike in blocks of any size.
+TEST(XmlParserEncoding, MultiByteNamesLoadInAnyBlocks)
+{
+    const struct {
+        const char* encoding;
+        const char* bytes; // one two-byte character
+    } cases[] = {{"windows-950", "\xA4\x40"}, {"x-big5", "\xA4\x40"}, {"x-euc-jp", "\xA4\xA2"},
+                 {"ms949", "\xB0\xA1"},       {"cp943", "\x82\xA0"},  {"ks_c_5601", "\xB0\xA1"}};
+    for (const auto& c : cases) {
+        std::string doc = std::string("<?xml version='1.0' encoding='") + c.encoding + "'?>\n<a>";
+        for (int i = 0; i < 3000; ++i)
+            doc += c.bytes;
+        doc += "</a>";
+        for (size_t blockSize : {size_t(7), size_t(4096), CXmlParser::kBlockSize}) {
+            CRecorder recorder;
+            const XmlParseResult result = CXmlParser::ParseBuffer(doc, recorder, blockSize);
+            EXPECT_TRUE(result) << c.encoding << " in blocks of " << blockSize << ": " << result.Description();
+            EXPECT_EQ(recorder.m_textTotal, 9000u) << c.encoding;
+        }
+    }
+}
+
+TEST(XmlParserEncoding, BytesInvalidEvenInTheSuperset)
+{
+    const struct {
+        const char* encoding;
+        const char* bytes;
+    } cases[] = {{"Shift_JIS", "\x85\x40"}, {"TIS-620", "\xFC"}, {"EUC-KR", "\xFF\xFF"}, {"GB2312", "\xFF\xFF"}};
+    for (const auto& c : cases) {
+        const Parsed p =
+            Parse(std::string("<?xml version='1.0' encoding='") + c.encoding + "'?>\n<a>\nok\n" + c.bytes + "</a>");
+        EXPECT_EQ(p.result.status, XmlStatus::EncodingError) << c.encoding << ": " << p.result.Description();
+        EXPECT_EQ(p.result.line, 4) << c.encoding;
+        EXPECT_EQ(p.result.found.rfind("bytes invalid in the file's encoding (0x", 0), 0u) << p.result.found;
+        EXPECT_EQ(p.result.expected, "text in the file's encoding");
+    }
 }
 
 // ---------------------------------------------------------------------------
