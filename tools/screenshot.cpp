@@ -55,7 +55,7 @@ void ExpandEverything(CTreeStore& tree)
 TreeItem FirstElementBelowTop(const CTreeStore& tree)
 {
     for (TreeItem c = tree.GetChildItem(tree.GetRootItem()); c; c = tree.GetNextSiblingItem(c)) {
-        if (tree.GetItemData(c) != 0)
+        if (tree.IsElement(c))
             return c;
     }
     return tree.GetRootItem();

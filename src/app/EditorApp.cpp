@@ -6,6 +6,7 @@
 
 #include "frame/MainFrame.h"
 #include "model/StringTable.h"
+#include "platform/qt/QtClipboard.h"
 #include "platform/qt/QtPrompt.h"
 
 void CEditorApp::InitProfile()
@@ -38,6 +39,8 @@ int CEditorApp::RunEditor(int argc, char** argv)
     // Message boxes and file dialogs belong to the main window from here on.
     CQtPrompt prompt(&frame);
     CPromptScope promptScope(prompt);
+    CQtClipboard clipboard;
+    CClipboardScope clipboardScope(clipboard);
 
     frame.show();
     if (!files.isEmpty())

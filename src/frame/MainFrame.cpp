@@ -10,6 +10,7 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -23,6 +24,7 @@
 #include "frame/CommandTable.h"
 #include "frame/UpdateRules.h"
 #include "model/StringTable.h"
+#include "platform/Clipboard.h"
 #include "platform/Prompt.h"
 #include "platform/TextServices.h"
 #include "platform/qt/ListRowsModel.h"
@@ -68,7 +70,16 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent), m_doc(m_tree)
     CreateStatusBar();
     // The Find dialog exists from the start, hidden until the Find command.
     m_pFindDlg = new CFindDlg(this);
+    // First shown searching down through names, values and properties, ignoring case.
+    m_pFindDlg->m_nDirection = 1;
+    m_pFindDlg->m_bItemNames = true;
+    m_pFindDlg->m_bItemValues = true;
+    m_pFindDlg->m_bProperties = true;
+    m_pFindDlg->m_bMatchCase = false;
+    m_pFindDlg->m_bWholeWords = false;
+    m_pFindDlg->UpdateData(false);
     m_pFindDlg->hide();
+    connect(m_pFindDlg, &CFindDlg::findRequested, this, &CMainFrame::OnFindDlgFind);
 
     m_updateTimer.setSingleShot(true);
     m_updateTimer.setInterval(0);
@@ -111,6 +122,13 @@ void CMainFrame::CreatePanes()
 
     m_pLeft->SetAddPropertyRow(
         [this](const std::string& name, const std::string& value) { m_pRight->AddPropertyRow(name, value); });
+    // The tree pane's Add property runs the property pane's command (the panes do not
+    // know each other); its context menu follows the same rules as the main menu.
+    m_pLeft->SetAddPropertyCommand([this] { m_pRight->OnAddProperty(); });
+    m_pLeft->SetMenuRule([this](int id) {
+        return IsTreeMenuCommandEnabled(
+            id, UpdateContext{m_tree, m_rows, m_pLeft->RemembersItem(), Clipboard().HasText()});
+    });
 
     // The rules follow the store and the rows: re-evaluated once the events are done.
     const CTreeStoreModel* tree = m_pLeft->Model();
@@ -318,14 +336,27 @@ bool CMainFrame::OpenDocumentFile(const std::string& path)
     return loaded;
 }
 
+bool CMainFrame::NothingToSave()
+{
+    // An empty document would make a file that no parser reads back.
+    if (m_tree.GetRootItem())
+        return false;
+    Prompt().MessageBox(str::kNothingToSave, MsgButtons::Ok, MsgIcon::Information);
+    return true;
+}
+
 bool CMainFrame::DoFileSave()
 {
+    if (NothingToSave())
+        return false;
     const std::string path = m_doc.GetPathName();
     return path.empty() ? DoFileSaveAs() : DoSave(path);
 }
 
 bool CMainFrame::DoFileSaveAs()
 {
+    if (NothingToSave())
+        return false;
     const std::string current = m_doc.GetPathName();
     const std::string suggested = current.empty() ? std::string(str::kUntitled) + str::kDefaultExtension : current;
     const std::optional<std::string> path = Prompt().AskSavePath(FileFilter(), suggested);
@@ -632,8 +663,26 @@ void CMainFrame::OnViewStatusBar()
     UpdateActions();
 }
 
-// These come with the Find dialog, the Add Property dialog and the information dialogs.
-void CMainFrame::OnFind() {}
-void CMainFrame::OnAddProperty() {}
+void CMainFrame::OnFind()
+{
+    m_pFindDlg->show();
+    m_pFindDlg->raise();
+    m_pFindDlg->activateWindow();
+    m_pFindDlg->FindEdit()->setFocus(Qt::OtherFocusReason);
+}
+
+void CMainFrame::OnFindDlgFind()
+{
+    const CFindDlg& d = *m_pFindDlg;
+    m_pLeft->FindString(d.m_strFind, d.m_nDirection, d.m_bItemNames, d.m_bItemValues, d.m_bProperties, d.m_bMatchCase,
+                        d.m_bWholeWords);
+}
+
+void CMainFrame::OnAddProperty()
+{
+    m_pRight->OnAddProperty();
+}
+
+// The information dialogs come later; their rules keep them disabled until then.
 void CMainFrame::OnOtherProducts() {}
 void CMainFrame::OnAppAbout() {}

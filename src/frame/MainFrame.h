@@ -96,6 +96,7 @@ public:
     void OnViewToolbar();
     void OnViewStatusBar();
     void OnOpenRecentFile(int index);
+    void OnFindDlgFind(); // the Find dialog's Find button
 
 signals:
     // A command passed its rule and was run by a handler along the route.
@@ -119,6 +120,7 @@ private:
     void OnFocusChanged(QWidget* now);
     void UpdateLockIndicators(const QKeyEvent* event);
     void NewDocument(); // after the question
+    bool NothingToSave(); // says so for an empty document
 
     // Declared first, destroyed last: the panes hold references to them.
     CTreeStore m_tree;

@@ -8,8 +8,7 @@ bool IsCommandEnabled(int id, const UpdateContext& context)
 {
     const CTreeStore& tree = context.tree;
     const TreeItem selected = tree.GetSelectedItem();
-    // An element's item data is its record; a text item has none.
-    const bool element = tree.GetItemData(selected) != 0;
+    const bool element = tree.IsElement(selected);
 
     switch (id) {
     case cmd::kEditCopy:
@@ -26,7 +25,8 @@ bool IsCommandEnabled(int id, const UpdateContext& context)
     case cmd::kDeleteProperty:
         return context.rows.GetNextSelected() != -1;
     case cmd::kInsertItem:
-        return !selected || element;
+        // At the top level only into an empty tree: a file has one top-level element.
+        return selected ? element : !tree.GetRootItem();
     case cmd::kExpandAll:
     case cmd::kCollapseAll:
         return bool(tree.GetRootItem());
@@ -34,10 +34,34 @@ bool IsCommandEnabled(int id, const UpdateContext& context)
         return bool(tree.GetPrevSiblingItem(selected));
     case cmd::kMoveItemDown:
         return bool(tree.GetNextSiblingItem(selected));
+    case cmd::kAppAbout:
+    case cmd::kOtherProducts:
+        return false; // the information dialogs are not built yet
     default:
         break;
     }
     // No rule of its own: enabled when something along the route handles it.
     const CommandInfo* info = FindCommand(id);
     return info && (info->onTree || info->onProps || info->onFrame);
+}
+
+bool IsTreeMenuCommandEnabled(int id, const UpdateContext& context)
+{
+    const CTreeStore& tree = context.tree;
+    const TreeItem selected = tree.GetSelectedItem();
+    switch (id) {
+    case cmd::kCopyToClipboard:
+        return bool(selected);
+    case cmd::kPasteFromClipboard:
+        return selected && context.clipboardHasText;
+    case cmd::kEditItem:
+        return tree.IsTextItem(selected);
+    case cmd::kAddProperty:
+    case cmd::kDeleteAllProperties:
+    case cmd::kDeleteItem:
+    case cmd::kInsertItem:
+        return IsCommandEnabled(id, context);
+    default:
+        return false;
+    }
 }

@@ -10,8 +10,12 @@ struct UpdateContext {
     const CTreeStore& tree;
     const CListRows& rows;
     bool remembersItem = false; // the tree pane holds a copied or a cut item
+    bool clipboardHasText = false; // the system clipboard holds text
 };
 
 // Whether the command may run now. Commands without a rule of their own are enabled
 // when some object handles them; Undo has no handler and is never enabled.
 bool IsCommandEnabled(int id, const UpdateContext& context);
+
+// The tree pane's context menu: its own conditions for the ids it shows.
+bool IsTreeMenuCommandEnabled(int id, const UpdateContext& context);

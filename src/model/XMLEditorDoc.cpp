@@ -2,6 +2,7 @@
 
 #include "model/StringTable.h"
 #include "model/XMLItem.h"
+#include "platform/TreeWalk.h"
 
 CXMLEditorDoc::CXMLEditorDoc(CTreeStore& tree) : m_tree(tree) {}
 
@@ -66,28 +67,13 @@ void CXMLEditorDoc::DeleteItemRecords(TreeItem item)
 {
     if (!m_tree.IsValid(item))
         return;
-    // Pre-order walk of the subtree with the store's links: no recursion, so any depth.
-    TreeItem current = item;
-    while (current) {
+    CTreeWalk walk(m_tree, item);
+    while (const TreeItem current = walk.Next()) {
         if (m_pPanes)
             m_pPanes->ForgetRememberedItem(current);
         if (CXMLItem* record = GetItemRecord(m_tree, current)) {
             m_tree.SetItemData(current, 0);  // nothing may reach the freed record
             delete record;
         }
-        if (TreeItem child = m_tree.GetChildItem(current)) {
-            current = child;
-            continue;
-        }
-        // Climb until a next sibling exists, without leaving the subtree.
-        while (current && current != item) {
-            if (TreeItem next = m_tree.GetNextSiblingItem(current)) {
-                current = next;
-                break;
-            }
-            current = m_tree.GetParentItem(current);
-        }
-        if (current == item)
-            break;
     }
 }

@@ -1,24 +1,25 @@
 #include "tree/LeftView.h"
 
-#include <QClipboard>
 #include <QContextMenuEvent>
-#include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QMimeData>
 #include <QMouseEvent>
+#include <QSignalBlocker>
 
-#include "model/NameRules.h"
 #include "model/PropertyRules.h"
 #include "model/StringTable.h"
 #include "model/XMLItem.h"
 #include "platform/ListRows.h"
 #include "platform/Prompt.h"
 #include "platform/qt/TreeStoreModel.h"
+#include "tree/EditItemDlg.h"
+#include "tree/InsertItemDlg.h"
+#include "tree/TreeSearch.h"
 
 CLeftView::CLeftView(CTreeStore& tree, CXMLEditorDoc& doc, CListRows& rows, QWidget* parent)
-    : QTreeView(parent), m_tree(tree), m_doc(doc), m_rows(rows), m_modifiedTracker(tree, rows, doc)
+    : QTreeView(parent), m_commands(doc, *this), m_hCopiedItem(m_commands.m_hCopiedItem),
+      m_hCutItem(m_commands.m_hCutItem), m_tree(tree), m_doc(doc), m_rows(rows), m_modifiedTracker(tree, rows, doc)
 {
     setHeaderHidden(true);
     setUniformRowHeights(true);
@@ -112,15 +113,12 @@ void CLeftView::StoreItemProperties(TreeItem hItem)
         const ListRow* row = m_rows.Row(r);
         rows.emplace_back(row->name, row->value);
     }
-    record->AssignProperties(rows, false);
+    m_doc.SetItemProperties(hItem, rows);
 }
 
 void CLeftView::ForgetRememberedItem(TreeItem hItem)
 {
-    if (hItem == m_hCopiedItem)
-        m_hCopiedItem = {};
-    if (hItem == m_hCutItem)
-        m_hCutItem = {};
+    m_commands.ForgetRememberedItem(hItem);
 }
 
 void CLeftView::OnSelChanged(TreeItem oldItem, TreeItem newItem)
@@ -164,7 +162,9 @@ void CLeftView::OnViewCurrentChanged(const QModelIndex& current)
 
 void CLeftView::SyncViewExpansion(const QModelIndex& index, bool expanded)
 {
-    if (isExpanded(index) == expanded)
+    // In a bulk change the view lays out once afterwards, so setting the state costs
+    // only its note; asking for it first would cost as much again.
+    if (!m_bBulkExpand && isExpanded(index) == expanded)
         return;
     m_bSyncing = true;
     setExpanded(index, expanded);
@@ -194,19 +194,7 @@ bool CLeftView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* even
 
 void CLeftView::OnEndLabelEdit(TreeItem item, std::string text)
 {
-    if (!m_tree.IsValid(item))
-        return;
-    if (IsElement(item) && !IsValidName(text)) {
-        Prompt().MessageBox(str::kEscapeCharsRemoved, MsgButtons::Ok);
-        RemoveEscapeChars(text);
-    }
-    if (text.empty()) {
-        Prompt().MessageBox(str::kEmptyNameNotAllowed, MsgButtons::Ok);
-        text = std::string(str::kFicticiousName);
-    }
-    // Only the label changes; the record keeps the name it was made with.
-    if (m_tree.GetItemText(item) != text)
-        m_tree.SetItemText(item, text);
+    m_commands.RenameItem(item, std::move(text));
 }
 
 // --- mouse and keys ------------------------------------------------------------------
@@ -260,6 +248,13 @@ void CLeftView::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    if (event->key() == Qt::Key_Asterisk) {
+        // The view's own expand-everything would expand row by row: ours lays out once.
+        if (const TreeItem selected = m_tree.GetSelectedItem())
+            ExpandAll(selected);
+        event->accept();
+        return;
+    }
     QTreeView::keyPressEvent(event);
 }
 
@@ -282,28 +277,25 @@ QMenu* CLeftView::CreateContextMenu(QWidget* parent)
         return action;
     };
     add(kIdCopyToClipboard, str::kCtxCopyToClipboard, &CLeftView::OnCopyToClipboard);
-    QAction* paste = add(kIdPasteFromClipboard, str::kCtxPasteFromClipboard, &CLeftView::OnPasteFromClipboard);
+    add(kIdPasteFromClipboard, str::kCtxPasteFromClipboard, &CLeftView::OnPasteFromClipboard);
     menu->addSeparator();
-    QAction* addProperty = add(kIdAddProperty, str::kMenuAddProperty, &CLeftView::OnAddProperty);
-    QAction* deleteAll = add(kIdDeleteAllProperties, str::kCtxDeleteAllProperties, &CLeftView::OnDeleteAllProperties);
+    add(kIdAddProperty, str::kMenuAddProperty, &CLeftView::OnAddProperty);
+    add(kIdDeleteAllProperties, str::kCtxDeleteAllProperties, &CLeftView::OnDeleteAllProperties);
     menu->addSeparator();
-    QAction* deleteItem = add(kIdDeleteItem, str::kCtxDeleteItem, &CLeftView::OnDeleteItem);
-    QAction* insertItem = add(kIdInsertItem, str::kCtxInsertItem, &CLeftView::OnInsertItem);
+    add(kIdDeleteItem, str::kCtxDeleteItem, &CLeftView::OnDeleteItem);
+    add(kIdInsertItem, str::kCtxInsertItem, &CLeftView::OnInsertItem);
+    // The entries' states come from the frame's rules, like every other command's.
 
-    deleteAll->setEnabled(m_rows.GetItemCount() > 0);
-    const TreeItem selected = m_tree.GetSelectedItem();
-    if (!selected) {
-        addProperty->setEnabled(false);
-        deleteAll->setEnabled(false);
-        deleteItem->setEnabled(false);
-    } else if (!IsElement(selected)) {
-        addProperty->setEnabled(false);
-        insertItem->setEnabled(false);
+    if (m_tree.IsTextItem(m_tree.GetSelectedItem())) {
         menu->addSeparator();
         add(kIdEditItem, str::kCtxEditItem, &CLeftView::OnEditItem);
     }
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    paste->setEnabled(data && data->hasText());
+    if (m_menuRule) {
+        for (QAction* action : menu->actions()) {
+            if (!action->isSeparator())
+                action->setEnabled(m_menuRule(action->data().toInt()));
+        }
+    }
     return menu;
 }
 
@@ -323,22 +315,87 @@ void CLeftView::OnDeleteAllProperties()
     m_rows.DeleteAllItems();
 }
 
-// The commands below come with the item commands, the item clipboard and item dragging.
-void CLeftView::OnAddProperty() {}
-void CLeftView::OnDeleteItem() {}
-void CLeftView::OnInsertItem() {}
-void CLeftView::OnEditItem() {}
-void CLeftView::OnCopyToClipboard() {}
-void CLeftView::OnPasteFromClipboard() {}
-void CLeftView::ExpandAll(TreeItem) {}
-void CLeftView::CollapseAll(TreeItem) {}
-void CLeftView::DeleteSelectedItem() {}
-void CLeftView::InsertNewItem() {}
-void CLeftView::MoveItemUp() {}
-void CLeftView::MoveItemDown() {}
-void CLeftView::CopyItem() {}
-void CLeftView::CutItem() {}
-void CLeftView::PasteItem() {}
+void CLeftView::OnAddProperty()
+{
+    if (m_addPropertyCommand)
+        m_addPropertyCommand();
+}
+
+void CLeftView::OnDeleteItem() { DeleteSelectedItem(); }
+void CLeftView::OnInsertItem() { InsertNewItem(); }
+void CLeftView::OnEditItem() { EditSelectedItem(); }
+void CLeftView::OnCopyToClipboard() { m_commands.CopyToClipboard(); }
+void CLeftView::OnPasteFromClipboard() { m_commands.PasteFromClipboard(); }
+void CLeftView::DeleteSelectedItem() { m_commands.DeleteSelectedItem(); }
+void CLeftView::MoveItemUp() { m_commands.MoveItemUp(); }
+void CLeftView::MoveItemDown() { m_commands.MoveItemDown(); }
+void CLeftView::CopyItem() { m_commands.CopyItem(); }
+void CLeftView::CutItem() { m_commands.CutItem(); }
+void CLeftView::PasteItem() { m_commands.PasteItem(); }
+
+void CLeftView::InsertNewItem()
+{
+    // Owned by the main window, like every dialog of the program.
+    CInsertItemDlg dlg(window());
+    dlg.SetTopLevel(!m_tree.GetSelectedItem());
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    m_commands.InsertNewItem(dlg.m_strName, dlg.m_strValue);
+}
+
+void CLeftView::EditSelectedItem()
+{
+    const TreeItem selected = m_tree.GetSelectedItem();
+    if (!selected)
+        return;
+    CEditItemDlg dlg(window());
+    dlg.m_strText = std::string(m_tree.GetItemText(selected));
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    m_commands.EditSelectedItem(dlg.m_strText);
+}
+
+void CLeftView::ExpandAll(TreeItem hItem)
+{
+    // The view is told to lay out anew once the events are done, so each expansion
+    // that the store reports is only noted; QTreeView's own expand would lay out the
+    // rows below every item it opens.
+    scheduleDelayedItemsLayout();
+    m_bBulkExpand = true;
+    m_commands.ExpandAll(hItem);
+    m_bBulkExpand = false;
+}
+
+void CLeftView::CollapseAll(TreeItem hItem)
+{
+    if (hItem) {
+        m_commands.CollapseAll(hItem);
+        return;
+    }
+    // Everything: the view forgets its expanded rows at once.
+    m_bSyncing = true;
+    m_bBulkExpand = true;
+    const QSignalBlocker blocker(m_pModel);
+    m_commands.CollapseAll({});
+    m_bBulkExpand = false;
+    collapseAll();
+    m_bSyncing = false;
+}
+
+void CLeftView::FindString(const std::string& str, int nDirection, bool bItemNames, bool bItemValues,
+                           bool bProperties, bool bMatchCase, bool bWholeWords)
+{
+    CTreeSearch search(m_tree);
+    search.SetOptions(nDirection, bItemNames, bItemValues, bProperties, bMatchCase, bWholeWords);
+    const TreeItem hit = search.Find(str);
+    if (!hit) {
+        Prompt().MessageBox(str::kTextNotFound, MsgButtons::Ok);
+        return;
+    }
+    m_tree.EnsureVisible(hit);
+    m_tree.SelectItem(hit);
+    scrollTo(m_pModel->indexFor(hit));
+}
 
 void CLeftView::EndDrag()
 {

@@ -11,6 +11,7 @@
 
 #include "model/XMLEditorDoc.h"
 #include "platform/TreeStore.h"
+#include "tree/ItemCommands.h"
 #include "tree/ModifiedTracker.h"
 
 class CListRows;
@@ -55,7 +56,15 @@ public:
         m_addPropertyRow = std::move(fn);
     }
 
-    bool RemembersItem() const { return bool(m_hCopiedItem) || bool(m_hCutItem); }
+    // The property pane's OnAddProperty (its dialog and AddPropertyRow), connected by
+    // the frame.
+    void SetAddPropertyCommand(std::function<void()> fn) { m_addPropertyCommand = std::move(fn); }
+    // The enabling rule of the context menu's commands, given by the frame (which holds
+    // every command's rules). Without one every entry is enabled.
+    void SetMenuRule(std::function<bool(int)> fn) { m_menuRule = std::move(fn); }
+
+    bool RemembersItem() const { return m_commands.RemembersItem(); }
+    CItemCommands& Commands() { return m_commands; }
 
     // Command handlers of the pane (context menu, or main menu while the pane is active).
     void OnAddProperty();
@@ -76,12 +85,20 @@ public:
     void CopyItem();
     void CutItem();
     void PasteItem();
+    void EditSelectedItem();
+    // One search with these settings: selects and reveals the hit, or says there is none.
+    void FindString(const std::string& str, int nDirection, bool bItemNames, bool bItemValues, bool bProperties,
+                    bool bMatchCase, bool bWholeWords);
 
     // Ends an item drag, if one is under way (dragging items comes later).
     void EndDrag();
 
-    TreeItem m_hCopiedItem; // remembered by Copy, null when none
-    TreeItem m_hCutItem;    // remembered by Cut, null when none
+private:
+    CItemCommands m_commands; // before the two references below
+
+public:
+    TreeItem& m_hCopiedItem; // remembered by Copy, null when none
+    TreeItem& m_hCutItem;    // remembered by Cut, null when none
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -98,7 +115,7 @@ private:
     void SyncViewExpansion(const QModelIndex& index, bool expanded);
     void OnViewExpansion(const QModelIndex& index, bool expanded);
     TreeItem RowItemAt(const QPoint& pt) const; // the item on the row under a viewport point
-    bool IsElement(TreeItem item) const { return m_tree.GetItemData(item) != 0; }
+    bool IsElement(TreeItem item) const { return m_tree.IsElement(item); }
 
     CTreeStore& m_tree;
     CXMLEditorDoc& m_doc;
@@ -106,10 +123,13 @@ private:
     CModifiedTracker m_modifiedTracker;
     CTreeStoreModel* m_pModel = nullptr;
     std::function<void(const std::string&, const std::string&)> m_addPropertyRow;
+    std::function<void()> m_addPropertyCommand;
+    std::function<bool(int)> m_menuRule;
 
     bool m_bImagesReady = false;
     bool m_bDragging = false;
     bool m_bSyncing = false;         // the view is being set from the store
+    bool m_bBulkExpand = false;      // Expand or Collapse all: the view lays out once afterwards
     int m_nModelChanging = 0;        // rows being removed or the model being reset
     bool m_bViewSyncPending = false; // the caret moved during a model change
     bool m_bPressOnSelected = false; // the last left press hit the already selected row

@@ -105,7 +105,7 @@ Qt::ItemFlags CTreeStoreModel::flags(const QModelIndex& index) const
     const TreeItem item = itemFor(index);
     // Only elements (items with a record) are renamed in place; text items change
     // through the Edit item command.
-    if (m_store->GetItemData(item) != 0)
+    if (m_store->IsElement(item))
         return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable;
     if (!m_store->IsValid(item))
         return Qt::NoItemFlags;
@@ -128,6 +128,14 @@ void CTreeStoreModel::OnEndInsert(TreeItem item) { endInsertRows(); }
 void CTreeStoreModel::OnBeginRemove(TreeItem parent, int row) { beginRemoveRows(indexFor(parent), row, row); }
 
 void CTreeStoreModel::OnEndRemove() { endRemoveRows(); }
+
+void CTreeStoreModel::OnBeginMove(TreeItem srcParent, int srcRow, TreeItem dstParent, int dstRow)
+{
+    // The store reports no move onto the item's own place, which Qt would refuse.
+    beginMoveRows(indexFor(srcParent), srcRow, srcRow, indexFor(dstParent), dstRow);
+}
+
+void CTreeStoreModel::OnEndMove(TreeItem) { endMoveRows(); }
 
 void CTreeStoreModel::OnBeginReset() { beginResetModel(); }
 

@@ -47,6 +47,8 @@ private:
     void OnEndInsert(TreeItem item) override;
     void OnBeginRemove(TreeItem parent, int row) override;
     void OnEndRemove() override;
+    void OnBeginMove(TreeItem srcParent, int srcRow, TreeItem dstParent, int dstRow) override;
+    void OnEndMove(TreeItem item) override;
     void OnBeginReset() override;
     void OnEndReset() override;
     void OnItemChanged(TreeItem item) override;
