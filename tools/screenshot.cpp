@@ -16,6 +16,7 @@
 
 #include "app/EditorApp.h"
 #include "frame/MainFrame.h"
+#include "tree/LeftView.h"
 #include "platform/TreeStore.h"
 
 namespace {
@@ -31,23 +32,6 @@ void Settle()
     for (int i = 0; i < 4; ++i) {
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents(QEventLoop::AllEvents);
-    }
-}
-
-// Every item with children open, with an explicit stack.
-void ExpandEverything(CTreeStore& tree)
-{
-    std::vector<TreeItem> stack;
-    for (TreeItem top = tree.GetRootItem(); top; top = tree.GetNextSiblingItem(top))
-        stack.push_back(top);
-    while (!stack.empty()) {
-        const TreeItem item = stack.back();
-        stack.pop_back();
-        if (!tree.ItemHasChildren(item))
-            continue;
-        tree.Expand(item, TreeExpand::Expand);
-        for (TreeItem c = tree.GetChildItem(item); c; c = tree.GetNextSiblingItem(c))
-            stack.push_back(c);
     }
 }
 
@@ -105,7 +89,7 @@ int main(int argc, char* argv[])
     Settle();
 
     CTreeStore& tree = frame.GetTree();
-    ExpandEverything(tree);
+    frame.GetLeftPane()->ExpandAll({});
     tree.SelectItem(FirstElementBelowTop(tree));
     Settle();
 
