@@ -120,8 +120,6 @@ void CMainFrame::CreatePanes()
     m_pSplitter->setSizes({kInitialTreeWidth, width() - kInitialTreeWidth});
     setCentralWidget(m_pSplitter);
 
-    m_pLeft->SetAddPropertyRow(
-        [this](const std::string& name, const std::string& value) { m_pRight->AddPropertyRow(name, value); });
     // The tree pane's Add property runs the property pane's command (the panes do not
     // know each other); its context menu follows the same rules as the main menu.
     m_pLeft->SetAddPropertyCommand([this] { m_pRight->OnAddProperty(); });

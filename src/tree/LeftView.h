@@ -49,13 +49,6 @@ public:
     // Shows the context menu at a point in the viewport's coordinates.
     void ShowContextMenu(const QPoint& ptClient);
 
-    // The property pane's AddPropertyRow, connected by the frame (the panes do not
-    // know each other).
-    void SetAddPropertyRow(std::function<void(const std::string&, const std::string&)> fn)
-    {
-        m_addPropertyRow = std::move(fn);
-    }
-
     // The property pane's OnAddProperty (its dialog and AddPropertyRow), connected by
     // the frame.
     void SetAddPropertyCommand(std::function<void()> fn) { m_addPropertyCommand = std::move(fn); }
@@ -64,7 +57,6 @@ public:
     void SetMenuRule(std::function<bool(int)> fn) { m_menuRule = std::move(fn); }
 
     bool RemembersItem() const { return m_commands.RemembersItem(); }
-    CItemCommands& Commands() { return m_commands; }
 
     // Command handlers of the pane (context menu, or main menu while the pane is active).
     void OnAddProperty();
@@ -122,7 +114,6 @@ private:
     CListRows& m_rows;
     CModifiedTracker m_modifiedTracker;
     CTreeStoreModel* m_pModel = nullptr;
-    std::function<void(const std::string&, const std::string&)> m_addPropertyRow;
     std::function<void()> m_addPropertyCommand;
     std::function<bool(int)> m_menuRule;
 
