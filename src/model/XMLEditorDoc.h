@@ -3,6 +3,7 @@
 // the store as indented XML, and keeps the path and the modified flag.
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -93,8 +94,9 @@ public:
     // is used as scratch space. False for a text item.
     bool SetItemProperties(TreeItem item, std::vector<CPropertyMap::Entry>& properties);
     // Expands or collapses the item and every item below it that has children (a null
-    // item: the whole tree), in one walk.
-    void SetSubtreeExpanded(TreeItem item, bool expanded);
+    // item: the whole tree), in one walk; items maxDepth or more levels below item (or
+    // below the top level) are left as they are.
+    void SetSubtreeExpanded(TreeItem item, bool expanded, int maxDepth = std::numeric_limits<int>::max());
 
     // Saving. OnSaveDocument writes the tree atomically to path; on failure it says so
     // through Prompt(), leaves the old file as it was and returns false. On success the

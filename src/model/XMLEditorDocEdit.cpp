@@ -98,12 +98,16 @@ bool CXMLEditorDoc::SetItemProperties(TreeItem item, std::vector<CPropertyMap::E
     return true;
 }
 
-void CXMLEditorDoc::SetSubtreeExpanded(TreeItem item, bool expanded)
+void CXMLEditorDoc::SetSubtreeExpanded(TreeItem item, bool expanded, int maxDepth)
 {
     // Items without children keep their flag: nothing of it shows.
     CTreeWalk walk(m_tree, item);
     const TreeExpand code = expanded ? TreeExpand::Expand : TreeExpand::Collapse;
     while (const TreeItem current = walk.Next()) {
+        if (walk.Depth() >= maxDepth) {
+            walk.SkipChildren();
+            continue;
+        }
         if (m_tree.ItemHasChildren(current))
             m_tree.Expand(current, code);
     }

@@ -77,7 +77,7 @@ void CItemCommands::MoveItemDown()
         Settle(item);
 }
 
-void CItemCommands::ExpandAll(TreeItem item) { m_doc.SetSubtreeExpanded(item, true); }
+void CItemCommands::ExpandAll(TreeItem item, int maxDepth) { m_doc.SetSubtreeExpanded(item, true, maxDepth); }
 
 void CItemCommands::CollapseAll(TreeItem item) { m_doc.SetSubtreeExpanded(item, false); }
 

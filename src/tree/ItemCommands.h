@@ -4,6 +4,7 @@
 // clipboard and the label's exchange with the text clipboard. Plain C++ over the
 // document's edit operations, so every command runs and is tested without a window.
 
+#include <limits>
 #include <string>
 
 #include "platform/TreeStore.h"
@@ -25,8 +26,9 @@ public:
     void EditSelectedItem(const std::string& text);
     void MoveItemUp();
     void MoveItemDown();
-    // item and everything below it; a null item: the whole tree.
-    void ExpandAll(TreeItem item);
+    // item and everything below it (a null item: the whole tree), down to maxDepth
+    // levels below it.
+    void ExpandAll(TreeItem item, int maxDepth = std::numeric_limits<int>::max());
     void CollapseAll(TreeItem item);
 
     void CopyItem();

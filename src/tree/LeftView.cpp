@@ -6,6 +6,8 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSignalBlocker>
+#include <algorithm>
+#include <vector>
 
 #include "model/PropertyRules.h"
 #include "model/StringTable.h"
@@ -137,9 +139,39 @@ void CLeftView::OnSelChanged(TreeItem oldItem, TreeItem newItem)
 
 // --- keeping the view and the store in step --------------------------------------
 
+int CLeftView::ViewDepth(TreeItem item) const
+{
+    int depth = 0;
+    for (TreeItem p = m_tree.GetParentItem(item); p && depth < kMaxViewDepth; p = m_tree.GetParentItem(p))
+        ++depth;
+    return depth;
+}
+
+TreeItem CLeftView::ShownItem(TreeItem item) const
+{
+    std::vector<TreeItem> path; // item, its parent, ..., the top-level item
+    for (TreeItem p = item; p; p = m_tree.GetParentItem(p))
+        path.push_back(p);
+    if (path.size() <= static_cast<size_t>(kMaxViewDepth) + 1)
+        return item;
+    return path[path.size() - 1 - kMaxViewDepth];
+}
+
+void CLeftView::RevealItem(TreeItem item)
+{
+    std::vector<TreeItem> path; // ancestors, innermost first
+    for (TreeItem p = m_tree.GetParentItem(item); p; p = m_tree.GetParentItem(p))
+        path.push_back(p);
+    const size_t open = std::min(path.size(), static_cast<size_t>(kMaxViewDepth));
+    for (size_t i = 0; i < open; ++i) // outermost first
+        m_tree.Expand(path[path.size() - 1 - i], TreeExpand::Expand);
+}
+
 void CLeftView::SyncViewToCaret()
 {
-    const QModelIndex index = m_pModel->indexFor(m_tree.GetSelectedItem());
+    // The view's own scrolling to a row opens every ancestor of it: never past the
+    // levels the view can lay out.
+    const QModelIndex index = m_pModel->indexFor(ShownItem(m_tree.GetSelectedItem()));
     QItemSelectionModel* sel = selectionModel();
     if (currentIndex() == index && (!index.isValid() || sel->isSelected(index)))
         return;
@@ -165,6 +197,8 @@ void CLeftView::SyncViewExpansion(const QModelIndex& index, bool expanded)
     // In a bulk change the view lays out once afterwards, so setting the state costs
     // only its note; asking for it first would cost as much again.
     if (!m_bBulkExpand && isExpanded(index) == expanded)
+        return;
+    if (expanded && !m_bBulkExpand && ViewDepth(m_pModel->itemFor(index)) >= kMaxViewDepth)
         return;
     m_bSyncing = true;
     setExpanded(index, expanded);
@@ -362,7 +396,7 @@ void CLeftView::ExpandAll(TreeItem hItem)
     // rows below every item it opens.
     scheduleDelayedItemsLayout();
     m_bBulkExpand = true;
-    m_commands.ExpandAll(hItem);
+    m_commands.ExpandAll(hItem, kMaxViewDepth - (hItem ? ViewDepth(hItem) : 0));
     m_bBulkExpand = false;
 }
 
@@ -392,9 +426,9 @@ void CLeftView::FindString(const std::string& str, int nDirection, bool bItemNam
         Prompt().MessageBox(str::kTextNotFound, MsgButtons::Ok);
         return;
     }
-    m_tree.EnsureVisible(hit);
+    RevealItem(hit);
     m_tree.SelectItem(hit);
-    scrollTo(m_pModel->indexFor(hit));
+    scrollTo(m_pModel->indexFor(ShownItem(hit)));
 }
 
 void CLeftView::EndDrag()

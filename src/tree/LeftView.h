@@ -29,6 +29,11 @@ public:
     static constexpr int kIdDeleteItem = 32774;
     static constexpr int kIdInsertItem = 32775;
     static constexpr int kIdEditItem = 32776;
+    // QTreeView lays out open rows recursively, one call per level: some tens of
+    // thousands of open levels overflow the stack, and it slows down with the square
+    // of the depth long before. The pane opens at most this many levels; items deeper
+    // down stay closed in the view, and a selected one shows as its ancestor there.
+    static constexpr int kMaxViewDepth = 4096;
 
     CLeftView(CTreeStore& tree, CXMLEditorDoc& doc, CListRows& rows, QWidget* parent = nullptr);
     ~CLeftView() override;
@@ -107,6 +112,9 @@ private:
     void SyncViewExpansion(const QModelIndex& index, bool expanded);
     void OnViewExpansion(const QModelIndex& index, bool expanded);
     TreeItem RowItemAt(const QPoint& pt) const; // the item on the row under a viewport point
+    int ViewDepth(TreeItem item) const;         // levels above item, counted up to kMaxViewDepth
+    TreeItem ShownItem(TreeItem item) const;    // item, or its ancestor at kMaxViewDepth
+    void RevealItem(TreeItem item);             // opens its ancestors, as far as the view goes
     bool IsElement(TreeItem item) const { return m_tree.IsElement(item); }
 
     CTreeStore& m_tree;

@@ -306,6 +306,50 @@ private slots:
         QCOMPARE(ReadBytes(path), QByteArray("<kept></kept>\r\n\r\n"));
     }
 
+    // A file nested 100,000 levels deep: the view opens at most kMaxViewDepth levels,
+    // so it never lays out (recursively) more than that; every command still works.
+    void deepChainInTheWindow()
+    {
+        TreeItem deepest;
+        {
+            CTreeStore::UpdateGuard batch(Tree());
+            deepest = m_shelf;
+            for (int i = 0; i < 100000; ++i)
+                deepest = AddElement(Tree(), i == 99999 ? "needle" : "d", {}, deepest);
+        }
+        QCoreApplication::processEvents();
+        Frame().OnCommand(cmd::kExpandAll);
+        Left().viewport()->repaint();
+        QVERIFY(Left().isExpanded(Index(m_shelf)));
+        // Find reaches the deepest item: selected, its properties shown, the view's
+        // current row its deepest open ancestor.
+        Tree().SelectItem(m_root);
+        CFindDlg* dlg = Frame().GetFindDialog();
+        dlg->FindEdit()->setText("needle");
+        dlg->accept();
+        QCOMPARE(Tree().GetSelectedItem(), deepest);
+        QVERIFY(Left().currentIndex().isValid());
+        QVERIFY(m_prompt.Texts().empty());
+        Left().viewport()->repaint();
+        QTest::keyClick(&Left(), Qt::Key_Asterisk, Qt::KeypadModifier);
+        Frame().OnCommand(cmd::kCollapseAll);
+        QVERIFY(!Left().isExpanded(Index(m_shelf)));
+        // Copy the chain under book, move shelf up, delete the copy.
+        Tree().SelectItem(Tree().GetChildItem(m_shelf));
+        Frame().OnCommand(cmd::kEditCopy);
+        Tree().SelectItem(m_book);
+        Frame().OnCommand(cmd::kEditPaste);
+        QCOMPARE(Tree().GetCount(), size_t(5 + 2 * 100000));
+        Tree().SelectItem(m_shelf);
+        Frame().OnCommand(cmd::kMoveItemUp);
+        QCOMPARE(Tree().GetRow(m_shelf), 0);
+        Tree().SelectItem(m_book);
+        m_prompt.m_answers = {MsgAnswer::Yes};
+        Frame().OnCommand(cmd::kDeleteItem);
+        QCOMPARE(Tree().GetCount(), size_t(2 + 100000));
+        Left().viewport()->repaint();
+    }
+
     void addPropertyFromTheTreePaneRunsThePropertyCommand()
     {
         // The frame connects the tree pane's Add property to the property pane's.

@@ -148,6 +148,11 @@ TEST(ItemCommands, ExpandAndCollapseAll)
     d.commands.ExpandAll(d["a"]);
     EXPECT_TRUE(d.tree.IsExpanded(d["a1"]));
     EXPECT_FALSE(d.tree.IsExpanded(d["cat"]));
+    // Down to a depth: the levels below stay as they are.
+    d.commands.CollapseAll({});
+    d.commands.ExpandAll({}, 2);
+    EXPECT_TRUE(d.tree.IsExpanded(d["cat"]) && d.tree.IsExpanded(d["a"]));
+    EXPECT_FALSE(d.tree.IsExpanded(d["a1"]));
 }
 
 TEST(ItemCommands, CutThenPasteMovesAndForgets)

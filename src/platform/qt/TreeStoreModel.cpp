@@ -61,7 +61,7 @@ int CTreeStoreModel::rowCount(const QModelIndex& parent) const
     return m_store->GetChildCount(itemFor(parent));
 }
 
-int CTreeStoreModel::columnCount(const QModelIndex& parent) const { return 1; }
+int CTreeStoreModel::columnCount(const QModelIndex&) const { return 1; }
 
 bool CTreeStoreModel::hasChildren(const QModelIndex& parent) const
 {
@@ -123,7 +123,7 @@ bool CTreeStoreModel::setData(const QModelIndex& index, const QVariant& value, i
 
 void CTreeStoreModel::OnBeginInsert(TreeItem parent, int row) { beginInsertRows(indexFor(parent), row, row); }
 
-void CTreeStoreModel::OnEndInsert(TreeItem item) { endInsertRows(); }
+void CTreeStoreModel::OnEndInsert(TreeItem) { endInsertRows(); }
 
 void CTreeStoreModel::OnBeginRemove(TreeItem parent, int row) { beginRemoveRows(indexFor(parent), row, row); }
 
