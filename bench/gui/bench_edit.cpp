@@ -1,6 +1,6 @@
 // The editing commands on a document of a million items, through the tree pane on
 // the offscreen platform, each timed until the view has laid out and painted again:
-// Expand all, Collapse all, a Find press that walks the whole tree without a hit,
+// Expand all (and, for comparison, QTreeView::expandAll), Collapse all, a Find press that walks the whole tree without a hit,
 // moving an item with a 100,000-item subtree, deleting a 1,000,000-item subtree and
 // pasting a copy of a 100,000-item subtree.
 
@@ -89,6 +89,14 @@ void BM_ExpandAll(benchmark::State& state)
         [](Pane& p) { p.view->ExpandAll({}); });
 }
 
+// For comparison: the view's own expand-everything on the same document.
+void BM_QTreeViewExpandAll(benchmark::State& state)
+{
+    Run(
+        state, [](Pane& p) { AddBooks(p.doc, p.doc.InsertElement({}, InsertPos::AtLast(), "catalog"), kItems - 1); },
+        [](Pane& p) { p.view->QTreeView::expandAll(); });
+}
+
 void BM_CollapseAll(benchmark::State& state)
 {
     Run(
@@ -168,6 +176,7 @@ void BM_PasteCopyOfLargeSubtree(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_ExpandAll)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_QTreeViewExpandAll)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_CollapseAll)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FindWithoutAHit)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_MoveItemWithLargeSubtree)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);

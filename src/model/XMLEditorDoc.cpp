@@ -57,7 +57,10 @@ void CXMLEditorDoc::LoadFromPath()
 
 void CXMLEditorDoc::ClearTree()
 {
-    // Every top-level item, not only the first: a record must never outlive its item.
+    // Every top-level item, not only the first, and every kept detached subtree: a
+    // record must never outlive its item.
+    while (!m_detached.empty())
+        ReleaseDetached(m_detached.back());
     for (TreeItem top = m_tree.GetRootItem(); top; top = m_tree.GetNextSiblingItem(top))
         DeleteItemRecords(top);
     m_tree.DeleteAllItems();

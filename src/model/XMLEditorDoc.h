@@ -81,8 +81,9 @@ public:
     // Deletes the item with its subtree in two steps: DeleteItemRecords, then the items.
     void DeleteItem(TreeItem item);
     // Takes the item with its subtree out of the tree without freeing anything, so it
-    // can be put back as it was (AttachItem) or freed later (ReleaseDetached). Copied
-    // or cut items inside are forgotten. False for an invalid item.
+    // can be put back as it was (AttachItem) or freed later (ReleaseDetached; ClearTree
+    // releases whatever is still kept). Copied or cut items inside are forgotten.
+    // False for an invalid item.
     bool DetachItem(TreeItem item);
     bool AttachItem(TreeItem detached, TreeItem parent, InsertPos pos);
     // Frees a detached subtree: records first, then the items.
@@ -115,4 +116,5 @@ private:
     bool m_bModified = false;
     XmlDroppedMarkup m_dropped;
     std::function<void(bool)> m_onModifiedChanged;
+    std::vector<TreeItem> m_detached; // kept by DetachItem, until attached or released
 };

@@ -59,16 +59,23 @@ bool CXMLEditorDoc::DetachItem(TreeItem item)
         while (const TreeItem current = walk.Next())
             m_pPanes->ForgetRememberedItem(current);
     }
-    return m_tree.DetachItem(item);
+    if (!m_tree.DetachItem(item))
+        return false;
+    m_detached.push_back(item);
+    return true;
 }
 
 bool CXMLEditorDoc::AttachItem(TreeItem detached, TreeItem parent, InsertPos pos)
 {
-    return m_tree.AttachItem(detached, parent, pos);
+    if (!m_tree.AttachItem(detached, parent, pos))
+        return false;
+    std::erase(m_detached, detached);
+    return true;
 }
 
 void CXMLEditorDoc::ReleaseDetached(TreeItem detached)
 {
+    std::erase(m_detached, detached);
     if (!m_tree.IsDetached(detached))
         return;
     DeleteItemRecords(detached);
