@@ -681,6 +681,3 @@ void CMainFrame::OnAddProperty()
     m_pRight->OnAddProperty();
 }
 
-// The information dialogs come later; their rules keep them disabled until then.
-void CMainFrame::OnOtherProducts() {}
-void CMainFrame::OnAppAbout() {}

@@ -75,7 +75,6 @@ public:
     void OnFileSave();
     void OnFileSaveAs();
     void OnAppExit();
-    void OnAppAbout();
     void OnEditCut();
     void OnEditCopy();
     void OnEditPaste();
@@ -90,7 +89,6 @@ public:
     void OnCollapseAll();
     void OnMoveItemUp();
     void OnMoveItemDown();
-    void OnOtherProducts();
     void OnNextPane();
     void OnPrevPane();
     void OnViewToolbar();

@@ -34,9 +34,6 @@ bool IsCommandEnabled(int id, const UpdateContext& context)
         return bool(tree.GetPrevSiblingItem(selected));
     case cmd::kMoveItemDown:
         return bool(tree.GetNextSiblingItem(selected));
-    case cmd::kAppAbout:
-    case cmd::kOtherProducts:
-        return false; // the information dialogs are not built yet
     default:
         break;
     }
