@@ -103,24 +103,48 @@ private slots:
         m_frame.reset();
     }
 
-    void insertDialogCleansTheNameAndInserts()
+    void insertDialogCases_data()
     {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<QString>("added"); // the new subtree under shelf, as DumpTree shows it there
+        QTest::newRow("name and value") << "book" << "Hello" << QStringList() << "    book\n      \"Hello\"\n";
+        QTest::newRow("value only") << "" << "Hello" << QStringList() << "    \"Hello\"\n";
+        QTest::newRow("name cleaned") << "9 lives" << "" << QStringList{str::kEscapeCharsRemoved} << "    lives\n";
+        QTest::newRow("name cleaned away") << "99" << "x" << QStringList{str::kEscapeCharsRemoved} << "    \"x\"\n";
+        QTest::newRow("multi-line value") << "n" << "line one\nline two" << QStringList()
+                                          << "    n\n      \"line one\nline two\"\n";
+    }
+    void insertDialogCases()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, value);
+        QFETCH(QStringList, messages);
+        QFETCH(QString, added);
         Tree().SelectItem(m_shelf);
-        WhenOpen<CInsertItemDlg>([this](CInsertItemDlg& dlg) {
+        WhenOpen<CInsertItemDlg>([name, value](CInsertItemDlg& dlg) {
             QCOMPARE(dlg.windowTitle(), QString("Insert new item"));
-            QTest::keyClicks(dlg.NameEdit(), "9 lives");
+            QTest::keyClicks(dlg.NameEdit(), name);
             QTest::keyClick(dlg.NameEdit(), Qt::Key_Tab);
-            QTest::keyClicks(dlg.ValueEdit(), "line one");
-            QTest::keyClick(dlg.ValueEdit(), Qt::Key_Return); // a new line, not OK
-            QTest::keyClicks(dlg.ValueEdit(), "line two");
+            const QStringList lines = value.split('\n');
+            for (int i = 0; i < lines.size(); ++i) {
+                if (i > 0)
+                    QTest::keyClick(dlg.ValueEdit(), Qt::Key_Return); // a new line, not OK
+                QTest::keyClicks(dlg.ValueEdit(), lines[i]);
+            }
             QVERIFY(dlg.isVisible());
             QTest::mouseClick(Button(dlg, "OK"), Qt::LeftButton);
         });
         Key(Qt::Key_Insert);
-        QCOMPARE(m_prompt.Texts(), std::vector<std::string>{str::kEscapeCharsRemoved});
-        const TreeItem added = Tree().GetChildItem(m_shelf);
-        QCOMPARE(Tree().GetItemText(added), std::string_view("lives"));
-        QCOMPARE(Tree().GetItemText(Tree().GetChildItem(added)), std::string_view("line one\nline two"));
+        QStringList shown;
+        for (const std::string& t : m_prompt.Texts())
+            shown << QString::fromStdString(t);
+        QCOMPARE(shown, messages);
+        const std::string dump = DumpTree(Tree());
+        const std::string prefix = "catalog\n  book [id=1]\n    title\n      \"XML & You\"\n  shelf\n";
+        QVERIFY(dump.rfind(prefix, 0) == 0);
+        QCOMPARE(QString::fromStdString(dump.substr(prefix.size())), added);
         QCOMPARE(Tree().GetSelectedItem(), m_shelf);
         QVERIFY(Frame().GetDocument().IsModified());
     }
