@@ -10,6 +10,8 @@
 #include <QElapsedTimer>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "model/XMLEditorDoc.h"
 #include "platform/ListRows.h"
@@ -28,13 +30,15 @@ void SettleAndPaint(CLeftView& view)
     view.viewport()->repaint();
 }
 
-// books of 10 items each (book > 4 fields, 2 of them with a text; 3 more texts) under
-// parent, until count items are made.
+// books of 10 items each (book [id lang] > 4 fields, 2 of them with a text; 3 more
+// texts) under parent, until count items are made.
 void AddBooks(CXMLEditorDoc& doc, TreeItem parent, int count)
 {
     int made = 0;
     while (made < count) {
         const TreeItem book = doc.InsertElement(parent, InsertPos::AtLast(), "book");
+        std::vector<CPropertyMap::Entry> props{{"id", "b" + std::to_string(made)}, {"lang", "en"}};
+        doc.SetItemProperties(book, props);
         ++made;
         for (int k = 0; k < 4 && made < count; ++k) {
             const TreeItem field = doc.InsertElement(book, InsertPos::AtLast(), k < 2 ? "title" : "price",

@@ -5,7 +5,6 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QSignalBlocker>
 #include <algorithm>
 #include <vector>
 
@@ -157,6 +156,15 @@ TreeItem CLeftView::ShownItem(TreeItem item) const
     return path[path.size() - 1 - kMaxViewDepth];
 }
 
+bool CLeftView::IsShown(TreeItem item) const
+{
+    for (TreeItem p = m_tree.GetParentItem(item); p; p = m_tree.GetParentItem(p)) {
+        if (!m_tree.IsExpanded(p))
+            return false;
+    }
+    return true;
+}
+
 void CLeftView::RevealItem(TreeItem item)
 {
     std::vector<TreeItem> path; // ancestors, innermost first
@@ -177,8 +185,15 @@ void CLeftView::SyncViewToCaret()
         return;
     m_bSyncing = true;
     if (index.isValid()) {
+        // A caret inside a closed subtree (after Collapse all) stays hidden: scrolling
+        // to it would open its ancestors again.
+        const bool shown = IsShown(m_pModel->itemFor(index));
+        const bool autoScrolling = hasAutoScroll();
+        setAutoScroll(autoScrolling && shown);
         sel->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
-        scrollTo(index);
+        setAutoScroll(autoScrolling);
+        if (shown)
+            scrollTo(index);
     } else {
         sel->clear();
     }
@@ -406,14 +421,9 @@ void CLeftView::CollapseAll(TreeItem hItem)
         m_commands.CollapseAll(hItem);
         return;
     }
-    // Everything: the view forgets its expanded rows at once.
-    m_bSyncing = true;
-    m_bBulkExpand = true;
-    const QSignalBlocker blocker(m_pModel);
-    m_commands.CollapseAll({});
-    m_bBulkExpand = false;
-    collapseAll();
-    m_bSyncing = false;
+    // Everything: in one reset of the view, which then forgets its expanded rows at once
+    // (its own collapseAll drops them one by one).
+    m_pModel->ResetAround([this] { m_commands.CollapseAll({}); });
 }
 
 void CLeftView::FindString(const std::string& str, int nDirection, bool bItemNames, bool bItemValues,

@@ -115,6 +115,7 @@ private:
     int ViewDepth(TreeItem item) const;         // levels above item, counted up to kMaxViewDepth
     TreeItem ShownItem(TreeItem item) const;    // item, or its ancestor at kMaxViewDepth
     void RevealItem(TreeItem item);             // opens its ancestors, as far as the view goes
+    bool IsShown(TreeItem item) const;          // every ancestor open
     bool IsElement(TreeItem item) const { return m_tree.IsElement(item); }
 
     CTreeStore& m_tree;

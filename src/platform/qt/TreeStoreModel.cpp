@@ -150,6 +150,8 @@ void CTreeStoreModel::OnItemChanged(TreeItem item)
 
 void CTreeStoreModel::OnExpandChanged(TreeItem item, bool expanded)
 {
+    if (m_bResetting)
+        return; // the views start afresh after the reset
     const QModelIndex index = indexFor(item);
     if (index.isValid())
         emit expandChanged(index, expanded);
