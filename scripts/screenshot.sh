@@ -1,6 +1,7 @@
 #!/bin/sh
 # Makes docs/screenshot.png: the editor window on the offscreen platform with
-# samples/catalog.xml open, the tree expanded and the first book selected.
+# samples/catalog.xml open, the tree expanded and the first book selected; and
+# docs/dialog_*.png, the tree pane's dialogs.
 #
 #   scripts/screenshot.sh [--build DIR] [--size WxH] [FILE [OUT.png]]
 #
@@ -29,7 +30,7 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
     cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$work/build.log" 2>&1 ||
         { cat "$work/build.log" >&2; exit 1; }
 fi
-cmake --build "$build" -j "${JOBS:-$(nproc)}" --target veltrin_screenshot >"$work/build.log" 2>&1 ||
+cmake --build "$build" -j "${JOBS:-$(nproc)}" --target veltrin_screenshot veltrin_dialog_screenshots >"$work/build.log" 2>&1 ||
     { cat "$work/build.log" >&2; exit 1; }
 
 export QT_QPA_PLATFORM=offscreen
@@ -37,4 +38,6 @@ export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 mkdir -p "$(dirname "$out")"
 "$build/tools/veltrin_screenshot" --size "$size" "$file" "$out" 2>"$work/run.err" ||
+    { cat "$work/run.err" >&2; exit 1; }
+"$build/tools/veltrin_dialog_screenshots" "$repo/docs" 2>"$work/run.err" ||
     { cat "$work/run.err" >&2; exit 1; }

@@ -16,6 +16,7 @@
 
 #include "app/EditorApp.h"
 #include "frame/MainFrame.h"
+#include "tree/LeftView.h"
 #include "platform/TreeStore.h"
 
 namespace {
@@ -34,28 +35,11 @@ void Settle()
     }
 }
 
-// Every item with children open, with an explicit stack.
-void ExpandEverything(CTreeStore& tree)
-{
-    std::vector<TreeItem> stack;
-    for (TreeItem top = tree.GetRootItem(); top; top = tree.GetNextSiblingItem(top))
-        stack.push_back(top);
-    while (!stack.empty()) {
-        const TreeItem item = stack.back();
-        stack.pop_back();
-        if (!tree.ItemHasChildren(item))
-            continue;
-        tree.Expand(item, TreeExpand::Expand);
-        for (TreeItem c = tree.GetChildItem(item); c; c = tree.GetNextSiblingItem(c))
-            stack.push_back(c);
-    }
-}
-
 // The first element child of the top element (an element carries a record).
 TreeItem FirstElementBelowTop(const CTreeStore& tree)
 {
     for (TreeItem c = tree.GetChildItem(tree.GetRootItem()); c; c = tree.GetNextSiblingItem(c)) {
-        if (tree.GetItemData(c) != 0)
+        if (tree.IsElement(c))
             return c;
     }
     return tree.GetRootItem();
@@ -105,7 +89,7 @@ int main(int argc, char* argv[])
     Settle();
 
     CTreeStore& tree = frame.GetTree();
-    ExpandEverything(tree);
+    frame.GetLeftPane()->ExpandAll({});
     tree.SelectItem(FirstElementBelowTop(tree));
     Settle();
 

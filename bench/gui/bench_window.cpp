@@ -110,7 +110,7 @@ TreeFacts Survey(const CTreeStore& tree)
         stack.pop_back();
         ++f.items;
         f.maxDepth = std::max(f.maxDepth, depth);
-        if (tree.GetItemData(item) == 0) {
+        if (!tree.IsElement(item)) {
             ++f.texts;
             continue;
         }
@@ -223,7 +223,7 @@ int main(int argc, char* argv[])
     const int topChildren = tree.GetChildCount(root);
     for (int k = 1; k <= 8 && topChildren > 0; ++k) {
         const TreeItem c = tree.GetChildAt(root, int(int64_t(topChildren) * k / 9));
-        if (tree.GetItemData(c) != 0)
+        if (tree.IsElement(c))
             targets.push_back(c);
     }
     if (targets.empty())

@@ -6,6 +6,7 @@
 
 #include "frame/MainFrame.h"
 #include "model/StringTable.h"
+#include "platform/qt/QtClipboard.h"
 #include "platform/qt/QtPrompt.h"
 
 void CEditorApp::InitProfile()
@@ -41,6 +42,8 @@ int CEditorApp::RunEditor(int argc, char** argv)
     // Message boxes and file dialogs belong to the main window from here on.
     CQtPrompt prompt(&frame, str::kAppTitle);
     CPromptScope promptScope(prompt);
+    CQtClipboard clipboard;
+    CClipboardScope clipboardScope(clipboard);
 
     frame.show();
     // Opened once the event loop runs, so that the window is placed before a message

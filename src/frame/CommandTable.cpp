@@ -16,7 +16,7 @@ using P = CPropertyListView;
 // Save, Exit and About, are carried by the frame here).
 const CommandInfo kCommands[] = {
     {cmd::kOtherProducts, str::kMenuOtherProducts, nullptr, ":/res/tb_other_products.svg", nullptr, false, nullptr,
-     nullptr, &F::OnOtherProducts},
+     nullptr, nullptr}, // no handler until the products dialog exists: never enabled
     {cmd::kDeleteProperty, str::kMenuDeleteProperty, "Ctrl+Del", ":/res/tb_delete_property.svg",
      str::kPromptDeleteProperty, false, nullptr, &P::OnDeleteProperty, &F::OnDeleteProperty},
     {cmd::kAddProperty, str::kMenuAddProperty, nullptr, ":/res/tb_add_property.svg", str::kPromptAddProperty, false,
@@ -55,7 +55,8 @@ const CommandInfo kCommands[] = {
      nullptr, &F::OnEditPaste},
     // No object handles Undo: its keys do nothing.
     {cmd::kEditUndo, nullptr, "Alt+Backspace;Ctrl+Z", nullptr, str::kPromptUndo, false, nullptr, nullptr, nullptr},
-    {cmd::kAppAbout, str::kMenuAbout, nullptr, nullptr, str::kPromptAbout, false, nullptr, nullptr, &F::OnAppAbout},
+    // No handler until the About dialog exists: never enabled.
+    {cmd::kAppAbout, str::kMenuAbout, nullptr, nullptr, str::kPromptAbout, false, nullptr, nullptr, nullptr},
     // Ctrl+Q, as on every Linux desktop.
     {cmd::kAppExit, str::kMenuExit, "Ctrl+Q", nullptr, str::kPromptExit, false, nullptr, nullptr, &F::OnAppExit},
     {cmd::kNextPane, nullptr, "F6", nullptr, str::kPromptNextPane, false, nullptr, nullptr, &F::OnNextPane},

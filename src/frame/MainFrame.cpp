@@ -10,6 +10,7 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -24,11 +25,11 @@
 #include "frame/UpdateRules.h"
 #include "frame/WindowLayout.h"
 #include "model/StringTable.h"
+#include "platform/Clipboard.h"
 #include "platform/Prompt.h"
 #include "platform/TextServices.h"
 #include "platform/qt/ListRowsModel.h"
 #include "platform/qt/TreeStoreModel.h"
-#include "props/AddPropertyDlg.h"
 #include "props/XMLEditorView.h"
 #include "tree/FindDlg.h"
 #include "tree/LeftView.h"
@@ -98,8 +99,17 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent), m_doc(m_tree)
     CreateStatusBar();
     // The Find dialog exists from the start, hidden until the Find command.
     m_pFindDlg = new CFindDlg(this);
+    // First shown searching down through names, values and properties, ignoring case.
+    m_pFindDlg->m_nDirection = 1;
+    m_pFindDlg->m_bItemNames = true;
+    m_pFindDlg->m_bItemValues = true;
+    m_pFindDlg->m_bProperties = true;
+    m_pFindDlg->m_bMatchCase = false;
+    m_pFindDlg->m_bWholeWords = false;
+    m_pFindDlg->UpdateData(false);
     m_pFindDlg->hide();
     CWindowLayout::Restore(*this, *m_pSplitter, *m_pToolBar, *statusBar(), QSize(kInitialWidth, kInitialHeight));
+    connect(m_pFindDlg, &CFindDlg::findRequested, this, &CMainFrame::OnFindDlgFind);
 
     m_updateTimer.setSingleShot(true);
     m_updateTimer.setInterval(0);
@@ -143,10 +153,16 @@ void CMainFrame::CreatePanes()
     m_pSplitter->setCollapsible(0, false);
     setCentralWidget(m_pSplitter);
 
-    m_pLeft->SetAddPropertyRow(
-        [this](const std::string& name, const std::string& value) { m_pRight->AddPropertyRow(name, value); });
+    // The tree pane's Add property runs the property pane's command (the panes do not
+    // know each other); its context menu follows the same rules as the main menu.
+    m_pLeft->SetAddPropertyCommand([this] { m_pRight->OnAddProperty(); });
+    m_pLeft->SetMenuRule([this](int id) {
+        return IsTreeMenuCommandEnabled(
+            id, UpdateContext{m_tree, m_rows, m_pLeft->RemembersItem(), Clipboard().HasText()});
+    });
     m_pRight->SetContextMenuRule([this](int id) {
-        return IsPropertyMenuCommandEnabled(id, UpdateContext{m_tree, m_rows, m_pLeft && m_pLeft->RemembersItem()});
+        return IsPropertyMenuCommandEnabled(
+            id, UpdateContext{m_tree, m_rows, m_pLeft && m_pLeft->RemembersItem(), Clipboard().HasText()});
     });
 
     // The rules follow the store and the rows: re-evaluated once the events are done.
@@ -359,14 +375,27 @@ bool CMainFrame::OpenDocumentFile(const std::string& path)
     return loaded;
 }
 
+bool CMainFrame::NothingToSave()
+{
+    // An empty document would make a file that no parser reads back.
+    if (m_tree.GetRootItem())
+        return false;
+    Prompt().MessageBox(str::kNothingToSave, MsgButtons::Ok, MsgIcon::Information);
+    return true;
+}
+
 bool CMainFrame::DoFileSave()
 {
+    if (NothingToSave())
+        return false;
     const std::string path = m_doc.GetPathName();
     return path.empty() ? DoFileSaveAs() : DoSave(path);
 }
 
 bool CMainFrame::DoFileSaveAs()
 {
+    if (NothingToSave())
+        return false;
     const std::string current = m_doc.GetPathName();
     const std::string suggested = current.empty() ? std::string(str::kUntitled) + str::kDefaultExtension : current;
     const std::optional<std::string> path = Prompt().AskSavePath(FileFilter(), suggested);
@@ -696,15 +725,23 @@ void CMainFrame::OnViewStatusBar()
     UpdateActions();
 }
 
-void CMainFrame::OnAddProperty()
+void CMainFrame::OnFind()
 {
-    CAddPropertyDlg dlg(this);
-    if (dlg.DoModal() != QDialog::Accepted)
-        return;
-    m_pRight->AddPropertyRow(dlg.m_strPropName, dlg.m_strPropValue);
+    m_pFindDlg->show();
+    m_pFindDlg->raise();
+    m_pFindDlg->activateWindow();
+    m_pFindDlg->FindEdit()->setFocus(Qt::OtherFocusReason);
 }
 
-// These come with the Find dialog and the information dialogs.
-void CMainFrame::OnFind() {}
-void CMainFrame::OnOtherProducts() {}
-void CMainFrame::OnAppAbout() {}
+void CMainFrame::OnFindDlgFind()
+{
+    const CFindDlg& d = *m_pFindDlg;
+    m_pLeft->FindString(d.m_strFind, d.m_nDirection, d.m_bItemNames, d.m_bItemValues, d.m_bProperties, d.m_bMatchCase,
+                        d.m_bWholeWords);
+}
+
+void CMainFrame::OnAddProperty()
+{
+    m_pRight->OnAddProperty();
+}
+

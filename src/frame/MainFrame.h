@@ -78,7 +78,6 @@ public:
     void OnFileSave();
     void OnFileSaveAs();
     void OnAppExit();
-    void OnAppAbout();
     void OnEditCut();
     void OnEditCopy();
     void OnEditPaste();
@@ -93,12 +92,12 @@ public:
     void OnCollapseAll();
     void OnMoveItemUp();
     void OnMoveItemDown();
-    void OnOtherProducts();
     void OnNextPane();
     void OnPrevPane();
     void OnViewToolbar();
     void OnViewStatusBar();
     void OnOpenRecentFile(int index);
+    void OnFindDlgFind(); // the Find dialog's Find button
 
 signals:
     // A command passed its rule and was run by a handler along the route.
@@ -124,6 +123,7 @@ private:
     void NewDocument(); // after the question
     void UpdatePaneHighlight();
     std::string StartFolder() const; // where File Open starts
+    bool NothingToSave(); // says so for an empty document
 
     // Declared first, destroyed last: the panes hold references to them.
     CTreeStore m_tree;

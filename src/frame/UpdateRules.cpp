@@ -8,8 +8,7 @@ bool IsCommandEnabled(int id, const UpdateContext& context)
 {
     const CTreeStore& tree = context.tree;
     const TreeItem selected = tree.GetSelectedItem();
-    // An element's item data is its record; a text item has none.
-    const bool element = tree.GetItemData(selected) != 0;
+    const bool element = tree.IsElement(selected);
 
     switch (id) {
     case cmd::kEditCopy:
@@ -26,7 +25,8 @@ bool IsCommandEnabled(int id, const UpdateContext& context)
     case cmd::kDeleteProperty:
         return context.rows.GetNextSelected() != -1;
     case cmd::kInsertItem:
-        return !selected || element;
+        // At the top level only into an empty tree: a file has one top-level element.
+        return selected ? element : !tree.GetRootItem();
     case cmd::kExpandAll:
     case cmd::kCollapseAll:
         return bool(tree.GetRootItem());
@@ -50,6 +50,27 @@ bool IsPropertyMenuCommandEnabled(int id, const UpdateContext& context)
     case cmd::kAddProperty:
     case cmd::kParsePropertyString:
         // An element selected in the tree, as for the main menu's entries.
+        return IsCommandEnabled(id, context);
+    default:
+        return false;
+    }
+}
+
+bool IsTreeMenuCommandEnabled(int id, const UpdateContext& context)
+{
+    const CTreeStore& tree = context.tree;
+    const TreeItem selected = tree.GetSelectedItem();
+    switch (id) {
+    case cmd::kCopyToClipboard:
+        return bool(selected);
+    case cmd::kPasteFromClipboard:
+        return selected && context.clipboardHasText;
+    case cmd::kEditItem:
+        return tree.IsTextItem(selected);
+    case cmd::kAddProperty:
+    case cmd::kDeleteAllProperties:
+    case cmd::kDeleteItem:
+    case cmd::kInsertItem:
         return IsCommandEnabled(id, context);
     default:
         return false;

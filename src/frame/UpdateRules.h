@@ -10,6 +10,7 @@ struct UpdateContext {
     const CTreeStore& tree;
     const CListRows& rows;
     bool remembersItem = false; // the tree pane holds a copied or a cut item
+    bool clipboardHasText = false; // the system clipboard holds text
 };
 
 // Whether the command may run now. Commands without a rule of their own are enabled
@@ -20,3 +21,6 @@ bool IsCommandEnabled(int id, const UpdateContext& context);
 // string): Delete property needs a selected row, the other two an element selected in
 // the tree. Ids not on that menu are disabled.
 bool IsPropertyMenuCommandEnabled(int id, const UpdateContext& context);
+
+// The tree pane's context menu: its own conditions for the ids it shows.
+bool IsTreeMenuCommandEnabled(int id, const UpdateContext& context);

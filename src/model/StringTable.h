@@ -171,4 +171,38 @@ inline constexpr char kCliQuietNeedsFormat[] = "--quiet needs --format.";
 inline constexpr char kDeletePropertyAsk[] = "Are you sure, you want to delete selected property?";
 inline constexpr char kRecentFileEntry[] = "&%d %s";
 
+
+// Item commands, the item clipboard and Find.
+inline constexpr char kDeleteItemAsk[] = "Are you sure you want to delete this item and all of its siblings?";
+inline constexpr char kTypeNameOrValue[] = "Type either name or value or both for this item!";
+inline constexpr char kEmptyNamesNotAllowed[] = "Empty names not allowed!";
+inline constexpr char kPasteIntoSource[] =
+    "Cannot do this because the destination is the same item  or is the subitem of the source!";
+inline constexpr char kTextNotFound[] = "Text not found!";
+inline constexpr char kCaptionInsertItem[] = "Insert new item";
+inline constexpr char kCaptionEditItem[] = "Edit item";
+inline constexpr char kCaptionFind[] = "Find";
+inline constexpr char kLabelName[] = "Name:";
+inline constexpr char kLabelValue[] = "Value:";
+inline constexpr char kButtonOk[] = "OK";
+inline constexpr char kButtonOkAccel[] = "&OK";
+inline constexpr char kButtonCancel[] = "Cancel";
+inline constexpr char kFindUp[] = "&Up";
+inline constexpr char kFindDown[] = "&Down";
+inline constexpr char kFindDirection[] = "Direction ";
+inline constexpr char kFindString[] = "String to find:";
+inline constexpr char kFindMatchCase[] = "Match &case";
+inline constexpr char kFindItemNames[] = "Item &names";
+inline constexpr char kFindSearchWhere[] = "Search where ";
+inline constexpr char kFindProperties[] = "P&roperties";
+inline constexpr char kFindItemValues[] = "Item &values";
+inline constexpr char kFindWholeWords[] = "Match only &whole words";
+inline constexpr char kFindButton[] = "&Find";
+inline constexpr char kButtonClose[] = "Close";
+// Our own: the one top-level item must be an element; an empty document is not saved.
+inline constexpr char kTopLevelNeedsName[] =
+    "The top-level item must be an element: type a name for it.";
+inline constexpr char kNothingToSave[] =
+    "There is nothing to save: the document has no element yet. The file on disk was not changed.";
+
 }  // namespace str

@@ -2,6 +2,7 @@
 
 #include "model/StringTable.h"
 #include "model/XMLItem.h"
+#include "platform/TreeWalk.h"
 
 CXMLEditorDoc::CXMLEditorDoc(CTreeStore& tree) : m_tree(tree) {}
 
@@ -56,7 +57,10 @@ void CXMLEditorDoc::LoadFromPath()
 
 void CXMLEditorDoc::ClearTree()
 {
-    // Every top-level item, not only the first: a record must never outlive its item.
+    // Every top-level item, not only the first, and every kept detached subtree: a
+    // record must never outlive its item.
+    while (!m_detached.empty())
+        ReleaseDetached(m_detached.back());
     for (TreeItem top = m_tree.GetRootItem(); top; top = m_tree.GetNextSiblingItem(top))
         DeleteItemRecords(top);
     m_tree.DeleteAllItems();
@@ -66,28 +70,13 @@ void CXMLEditorDoc::DeleteItemRecords(TreeItem item)
 {
     if (!m_tree.IsValid(item))
         return;
-    // Pre-order walk of the subtree with the store's links: no recursion, so any depth.
-    TreeItem current = item;
-    while (current) {
+    CTreeWalk walk(m_tree, item);
+    while (const TreeItem current = walk.Next()) {
         if (m_pPanes)
             m_pPanes->ForgetRememberedItem(current);
         if (CXMLItem* record = GetItemRecord(m_tree, current)) {
             m_tree.SetItemData(current, 0);  // nothing may reach the freed record
             delete record;
         }
-        if (TreeItem child = m_tree.GetChildItem(current)) {
-            current = child;
-            continue;
-        }
-        // Climb until a next sibling exists, without leaving the subtree.
-        while (current && current != item) {
-            if (TreeItem next = m_tree.GetNextSiblingItem(current)) {
-                current = next;
-                break;
-            }
-            current = m_tree.GetParentItem(current);
-        }
-        if (current == item)
-            break;
     }
 }

@@ -3,8 +3,12 @@
 // the store as indented XML, and keeps the path and the modified flag.
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "model/PropertyMap.h"
 
 #include "platform/TreeStore.h"
 #include "platform/XmlParser.h"
@@ -64,6 +68,37 @@ public:
     // The caller deletes the items right after.
     void DeleteItemRecords(TreeItem item);
 
+    // Edit operations. Every change that a command makes to the tree or to a record
+    // goes through these, so that each command can later be recorded as one step.
+    // An element: a record (name, value, no properties) and the label name, images 1
+    // and 0; with a value, a bold text item below it as its only child.
+    TreeItem InsertElement(TreeItem parent, InsertPos pos, std::string_view name, std::string_view value = {});
+    // A text item: bold, image 2, no record.
+    TreeItem InsertText(TreeItem parent, InsertPos pos, std::string_view text);
+    // A copy of source alone (label, images, bold state, a deep copy of its record),
+    // under parent as its last child, or detached when parent is null.
+    TreeItem InsertCopyOf(TreeItem source, TreeItem parent);
+    // Deletes the item with its subtree in two steps: DeleteItemRecords, then the items.
+    void DeleteItem(TreeItem item);
+    // Takes the item with its subtree out of the tree without freeing anything, so it
+    // can be put back as it was (AttachItem) or freed later (ReleaseDetached; ClearTree
+    // releases whatever is still kept). Copied or cut items inside are forgotten.
+    // False for an invalid item.
+    bool DetachItem(TreeItem item);
+    bool AttachItem(TreeItem detached, TreeItem parent, InsertPos pos);
+    // Frees a detached subtree: records first, then the items.
+    void ReleaseDetached(TreeItem detached);
+    // Moves the item with its subtree inside the store (one row move for the view).
+    bool MoveItem(TreeItem item, TreeItem parent, InsertPos pos);
+    bool SetItemLabel(TreeItem item, std::string_view label);
+    // Replaces an element's properties (of equal names the first wins). The vector
+    // is used as scratch space. False for a text item.
+    bool SetItemProperties(TreeItem item, std::vector<CPropertyMap::Entry>& properties);
+    // Expands or collapses the item and every item below it that has children (a null
+    // item: the whole tree), in one walk; items maxDepth or more levels below item (or
+    // below the top level) are left as they are.
+    void SetSubtreeExpanded(TreeItem item, bool expanded, int maxDepth = std::numeric_limits<int>::max());
+
     // Saving. OnSaveDocument writes the tree atomically to path; on failure it says so
     // through Prompt(), leaves the old file as it was and returns false. On success the
     // path is set and the modified flag cleared.
@@ -81,4 +116,5 @@ private:
     bool m_bModified = false;
     XmlDroppedMarkup m_dropped;
     std::function<void(bool)> m_onModifiedChanged;
+    std::vector<TreeItem> m_detached; // kept by DetachItem, until attached or released
 };

@@ -13,7 +13,6 @@
 #include <cstring>
 #include <new>
 #include <optional>
-#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -24,6 +23,7 @@
 #include "platform/FileSink.h"
 #include "platform/Prompt.h"
 #include "platform/TextServices.h"
+#include "platform/TreeWalk.h"
 
 namespace {
 
@@ -243,51 +243,36 @@ template <class Write> void Emit(CBufferedSink& out, size_t indent, size_t bound
     write(out);
 }
 
-// Writes the item and its subtree at the given depth. The walk keeps the items whose
-// closing tag is still due on an explicit stack, so the document's depth never
-// becomes the call stack's.
+// Writes the item and its subtree at the given depth. The walk keeps the open
+// elements on its own stack, so the document's depth never becomes the call stack's.
 void WriteItem(int depth, CBufferedSink& out, const CTreeStore& tree, TreeItem item)
 {
     if (!tree.IsValid(item))
         return;
-    std::vector<TreeItem> open; // elements written with children on lines of their own
-    for (;;) {
-        const CXMLItem* record = CXMLEditorDoc::GetItemRecord(tree, item);
-        const std::string_view label = tree.GetItemText(item);
-        const TreeItem child = tree.GetChildItem(item);
+    CTreeWalk walk(tree, item);
+    walk.ReportLeaving(true); // an element with children on lines of their own closes then
+    while (const TreeItem current = walk.Next()) {
+        const size_t indent = static_cast<size_t>(depth + walk.Depth()) * 4;
+        const std::string_view label = tree.GetItemText(current);
+        if (walk.Leaving()) {
+            Emit(out, indent, ItemLineBound(indent, label, nullptr, {}),
+                 [&](auto& o) { WriteClosingLine(o, indent, label); });
+            continue;
+        }
+        const CXMLItem* record = CXMLEditorDoc::GetItemRecord(tree, current);
+        const TreeItem child = tree.GetChildItem(current);
         Shape shape = Shape::Open;
         std::string_view lone;
         if (!child) {
             shape = Shape::Leaf;
-        } else if (!CXMLEditorDoc::GetItemRecord(tree, child) && !tree.GetNextSiblingItem(child)) {
+        } else if (tree.IsTextItem(child) && !tree.GetNextSiblingItem(child)) {
             shape = Shape::LoneText;
             lone = tree.GetItemText(child);
         }
-        const size_t indent = static_cast<size_t>(depth) * 4;
         Emit(out, indent, ItemLineBound(indent, label, record, lone),
              [&](auto& o) { WriteItemLine(o, indent, label, record, shape, lone); });
-        if (shape == Shape::Open) {
-            open.push_back(item);
-            item = child;
-            ++depth;
-            continue;
-        }
-        // Go on with the next sibling, closing every element that this one ends.
-        for (;;) {
-            if (open.empty())
-                return;
-            if (const TreeItem next = tree.GetNextSiblingItem(item)) {
-                item = next;
-                break;
-            }
-            item = open.back();
-            open.pop_back();
-            --depth;
-            const std::string_view closing = tree.GetItemText(item);
-            const size_t closingIndent = static_cast<size_t>(depth) * 4;
-            Emit(out, closingIndent, ItemLineBound(closingIndent, closing, nullptr, {}),
-                 [&](auto& o) { WriteClosingLine(o, closingIndent, closing); });
-        }
+        if (shape != Shape::Open)
+            walk.SkipChildren();
     }
 }
 

@@ -44,42 +44,52 @@ bool IsAlnum(char32_t cp)
     return u_isalnum(static_cast<UChar32>(cp));
 }
 
-std::string ToLower(std::string_view s)
+namespace {
+
+// Appends the full lower-case mapping of one character (it may lower to several).
+void AppendLowerChar(std::string& out, char32_t cp)
 {
-    // ASCII fast path: most names and texts never leave it.
-    bool ascii = true;
-    for (char ch : s) {
-        if (static_cast<unsigned char>(ch) >= 0x80) {
-            ascii = false;
-            break;
-        }
+    if (cp < 0x80) {
+        out.push_back(cp >= 'A' && cp <= 'Z' ? static_cast<char>(cp - 'A' + 'a') : static_cast<char>(cp));
+        return;
     }
-    std::string out;
-    out.reserve(s.size());
-    if (ascii) {
-        for (char ch : s)
-            out.push_back(ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch);
-        return out;
+    UChar src[2];
+    int32_t srcLen = 0;
+    U16_APPEND_UNSAFE(src, srcLen, static_cast<UChar32>(cp));
+    UChar dst[8];
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t dstLen = u_strToLower(dst, 8, src, srcLen, "", &status);
+    if (U_FAILURE(status)) {
+        AppendUtf8(out, cp);
+        return;
     }
-    // Full case mapping of each character (a character may lower to several).
+    for (int32_t i = 0; i < dstLen;) {
+        UChar32 c;
+        U16_NEXT(dst, i, dstLen, c);
+        AppendUtf8(out, static_cast<char32_t>(c));
+    }
+}
+
+}  // namespace
+
+void AppendLower(std::string& out, std::string_view s)
+{
     for (size_t pos = 0; pos < s.size();) {
-        const char32_t cp = DecodeNext(s, pos);
-        UChar src[2];
-        int32_t srcLen = 0;
-        U16_APPEND_UNSAFE(src, srcLen, static_cast<UChar32>(cp));
-        UChar dst[8];
-        UErrorCode status = U_ZERO_ERROR;
-        const int32_t dstLen = u_strToLower(dst, 8, src, srcLen, "", &status);
-        if (U_FAILURE(status)) {
-            AppendUtf8(out, cp);
+        const auto c = static_cast<unsigned char>(s[pos]);
+        if (c < 0x80) {
+            out.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : static_cast<char>(c));
+            ++pos;
             continue;
         }
-        for (int32_t i = 0; i < dstLen;) {
-            UChar32 c;
-            U16_NEXT(dst, i, dstLen, c);
-            AppendUtf8(out, static_cast<char32_t>(c));
-        }
+        AppendLowerChar(out, DecodeNext(s, pos));
     }
+}
+
+std::string ToLower(std::string_view s)
+{
+    std::string out;
+    out.reserve(s.size());
+    AppendLower(out, s);
     return out;
 }
 
@@ -113,9 +123,7 @@ size_t Find(std::string_view hay, std::string_view needle, size_t from, bool mat
         const size_t start = pos;
         const char32_t cp = DecodeNext(hay, pos);
         const size_t before = lowHay.size();
-        std::string one;
-        AppendUtf8(one, cp);
-        lowHay += ToLower(one);
+        AppendLowerChar(lowHay, cp);
         for (size_t i = before; i < lowHay.size(); ++i)
             origin.push_back(i == before ? start : std::string_view::npos);
     }

@@ -21,6 +21,8 @@ bool IsAlnum(char32_t cp);  // a letter or digit, as ICU's u_isalnum
 
 // Full Unicode lower-casing (ICU, root locale).
 std::string ToLower(std::string_view s);
+// Appends the lower-cased text to out, with no allocation beyond out's growth.
+void AppendLower(std::string& out, std::string_view s);
 
 // Equal after full lower-casing.
 bool EqualsNoCase(std::string_view a, std::string_view b);

@@ -11,6 +11,7 @@ namespace {
 
 constexpr uint8_t kExpanded = 1;
 constexpr uint8_t kBold = 2;
+constexpr uint8_t kDetached = 4;  // the slot belongs to a detached subtree
 
 // Parents with at most this many children answer positional requests by walking
 // their short sibling list, so that most parents never need an index.
@@ -274,7 +275,9 @@ uint32_t CTreeStore::ChildAt(uint32_t parent, uint32_t row) const
 int CTreeStore::GetRow(TreeItem item) const
 {
     const uint32_t i = Live(item);
-    return i ? static_cast<int>(RowOf(i)) : -1;
+    if (!i || ((m_slots[i].flags & kDetached) && m_slots[i].parent == 0))
+        return -1;  // a detached subtree's root has no row anywhere
+    return static_cast<int>(RowOf(i));
 }
 
 // --- structure ---------------------------------------------------------------
@@ -314,7 +317,7 @@ TreeItem CTreeStore::InsertItem(std::string_view label, int image, int selectedI
         return {};
 
     const bool atEnd = after == m_slots[p].last;
-    const bool notify = Notifying();
+    const bool notify = Reported(p);
     // The new item's row, needed only for a report or to keep an index in step;
     // appending (the loader's case) never computes it.
     uint32_t row = m_slots[p].childCount;
@@ -339,6 +342,7 @@ TreeItem CTreeStore::InsertItem(std::string_view label, int image, int selectedI
     if (m_nextGen == 0)
         m_nextGen = 1;
     s.parent = p;
+    s.flags = m_slots[p].flags & kDetached;
     s.label = kind == TreeLabel::Shared ? m_labels.Intern(label) : m_labels.Store(label);
     s.image = static_cast<int16_t>(image);
     s.selImage = static_cast<int16_t>(selectedImage);
@@ -425,9 +429,14 @@ bool CTreeStore::DeleteItem(TreeItem item)
         return false;
     }
     const uint32_t p = m_slots[i].parent;
-    const bool notify = Notifying();
+    if (p == 0 && (m_slots[i].flags & kDetached)) {
+        FreeSubtree(i);  // a detached subtree's root is in no sibling list
+        return true;
+    }
+    const bool notify = Reported(p);
+    // The row first: RowOf may build the parent's index, which must then lose the slot.
+    const uint32_t row = (notify || m_slots[p].indexed) ? RowOf(i) : 0;
     const bool indexed = m_slots[p].indexed;
-    const uint32_t row = (notify || indexed) ? RowOf(i) : 0;
     if (notify) {
         const TreeItem parentItem = Handle(p);
         m_observers.Notify([&](ITreeObserver& o) { o.OnBeginRemove(parentItem, static_cast<int>(row)); });
@@ -486,6 +495,223 @@ void CTreeStore::DeleteAllItems()
 
 size_t CTreeStore::GetCount() const { return m_live; }
 
+// --- detached subtrees and moves ---------------------------------------------------
+
+bool CTreeStore::Reported(uint32_t parent) const
+{
+    return Notifying() && !(m_slots[parent].flags & kDetached);
+}
+
+void CTreeStore::Unlink(uint32_t index, uint32_t row, bool indexed)
+{
+    Slot& s = m_slots[index];
+    Slot& ps = m_slots[s.parent];
+    if (s.prev)
+        m_slots[s.prev].next = s.next;
+    else
+        ps.first = s.next;
+    if (s.next)
+        m_slots[s.next].prev = s.prev;
+    else
+        ps.last = s.prev;
+    --ps.childCount;
+    if (indexed) {
+        ChildIndex& ci = IndexFor(s.parent);
+        ci.items.erase(ci.items.begin() + row);
+        ci.validRows = std::min(ci.validRows, row);
+    }
+    s.parent = 0;
+    s.prev = 0;
+    s.next = 0;
+}
+
+void CTreeStore::Link(uint32_t index, uint32_t parent, uint32_t after, uint32_t row)
+{
+    Slot& s = m_slots[index];
+    Slot& ps = m_slots[parent];
+    const bool atEnd = after == ps.last;
+    s.parent = parent;
+    s.prev = after;
+    s.next = after ? m_slots[after].next : ps.first;
+    if (s.prev)
+        m_slots[s.prev].next = index;
+    else
+        ps.first = index;
+    if (s.next)
+        m_slots[s.next].prev = index;
+    else
+        ps.last = index;
+    ++ps.childCount;
+    if (ps.indexed) {
+        ChildIndex& ci = IndexFor(parent);
+        if (atEnd && ci.validRows == ci.items.size()) {
+            s.row = static_cast<uint32_t>(ci.items.size());
+            ++ci.validRows;
+            ci.items.push_back(index);
+        } else {
+            ci.items.insert(ci.items.begin() + row, index);
+            ci.validRows = std::min(ci.validRows, row);
+        }
+    }
+}
+
+void CTreeStore::MarkDetached(uint32_t root, bool detached)
+{
+    // Pre-order over the subtree with the links alone.
+    uint32_t cur = root;
+    for (;;) {
+        Slot& s = m_slots[cur];
+        s.flags = detached ? (s.flags | kDetached) : (s.flags & static_cast<uint8_t>(~kDetached));
+        if (s.first) {
+            cur = s.first;
+            continue;
+        }
+        while (cur != root && !m_slots[cur].next)
+            cur = m_slots[cur].parent;
+        if (cur == root)
+            return;
+        cur = m_slots[cur].next;
+    }
+}
+
+TreeItem CTreeStore::InsertDetachedItem(std::string_view label, int image, int selectedImage)
+{
+    // Made at the top level without a report, then taken out of the sibling list.
+    const int depth = m_updateDepth;
+    m_updateDepth = 1;  // nothing is reported for it
+    const TreeItem item = InsertItem(label, image, selectedImage, {}, InsertPos::AtLast());
+    m_updateDepth = depth;
+    const uint32_t i = Live(item);
+    if (!i)
+        return {};
+    Unlink(i, m_slots[0].childCount - 1, m_slots[0].indexed);
+    m_slots[i].flags |= kDetached;
+    return item;
+}
+
+bool CTreeStore::IsDetached(TreeItem item) const
+{
+    const uint32_t i = Live(item);
+    return i && (m_slots[i].flags & kDetached);
+}
+
+bool CTreeStore::DetachItem(TreeItem item)
+{
+    const uint32_t i = Live(item);
+    if (!i || (m_slots[i].flags & kDetached)) {
+        StaleNote("DetachItem");
+        return false;
+    }
+    const uint32_t p = m_slots[i].parent;
+    const bool notify = Reported(p);
+    const uint32_t row = (notify || m_slots[p].indexed) ? RowOf(i) : 0;
+    if (notify) {
+        const TreeItem parentItem = Handle(p);
+        m_observers.Notify([&](ITreeObserver& o) { o.OnBeginRemove(parentItem, static_cast<int>(row)); });
+    }
+    const TreeItem oldCaret = Handle(m_caret);
+    const Slot& s = m_slots[i];
+    const uint32_t successor = s.next ? s.next : s.prev ? s.prev : p;
+    bool caretInside = false;
+    for (uint32_t c = m_caret; c && !caretInside; c = m_slots[c].parent)
+        caretInside = c == i;
+    Unlink(i, row, m_slots[p].indexed);
+    MarkDetached(i, true);
+    if (notify)
+        m_observers.Notify([](ITreeObserver& o) { o.OnEndRemove(); });
+    if (caretInside) {
+        m_caret = successor;
+        ReportCaret(oldCaret);
+    }
+    return true;
+}
+
+bool CTreeStore::AttachItem(TreeItem item, TreeItem parent, InsertPos pos)
+{
+    const uint32_t i = Live(item);
+    uint32_t p = 0;
+    if (!i || !(m_slots[i].flags & kDetached) || m_slots[i].parent != 0 || (parent && !(p = Live(parent)))) {
+        StaleNote("AttachItem");
+        return false;
+    }
+    if (m_slots[p].flags & kDetached)
+        return false;  // only into the tree itself
+    uint32_t after = 0;
+    if (pos.kind == InsertPos::Last) {
+        after = m_slots[p].last;
+    } else if (pos.kind == InsertPos::After) {
+        after = Live(pos.after);
+        if (!after || m_slots[after].parent != p || (m_slots[after].flags & kDetached))
+            return false;
+    }
+    const bool notify = Reported(p);
+    uint32_t row = m_slots[p].childCount;
+    if (after != m_slots[p].last && (notify || m_slots[p].indexed))
+        row = after ? RowOf(after) + 1 : 0;
+    if (notify) {
+        const TreeItem parentItem = Handle(p);
+        m_observers.Notify([&](ITreeObserver& o) { o.OnBeginInsert(parentItem, static_cast<int>(row)); });
+    }
+    MarkDetached(i, false);
+    Link(i, p, after, row);
+    if (notify)
+        m_observers.Notify([&](ITreeObserver& o) { o.OnEndInsert(item); });
+    return true;
+}
+
+bool CTreeStore::FreeDetachedItem(TreeItem item)
+{
+    const uint32_t i = Live(item);
+    if (!i || !(m_slots[i].flags & kDetached) || m_slots[i].parent != 0) {
+        StaleNote("FreeDetachedItem");
+        return false;
+    }
+    FreeSubtree(i);
+    return true;
+}
+
+bool CTreeStore::MoveItem(TreeItem item, TreeItem parent, InsertPos pos)
+{
+    const uint32_t i = Live(item);
+    uint32_t p = 0;
+    if (!i || (m_slots[i].flags & kDetached) || (parent && !(p = Live(parent)))) {
+        StaleNote("MoveItem");
+        return false;
+    }
+    for (uint32_t a = p; a; a = m_slots[a].parent) {
+        if (a == i)
+            return false;  // into its own subtree
+    }
+    if (m_slots[p].flags & kDetached)
+        return false;
+    uint32_t after = 0;
+    if (pos.kind == InsertPos::Last) {
+        after = m_slots[p].last;
+    } else if (pos.kind == InsertPos::After) {
+        after = Live(pos.after);
+        if (!after || m_slots[after].parent != p)
+            return false;
+    }
+    const uint32_t oldParent = m_slots[i].parent;
+    if (after == i || (oldParent == p && m_slots[i].prev == after))
+        return true;  // it already stands there
+    const uint32_t srcRow = RowOf(i);
+    const uint32_t dstRow = after ? RowOf(after) + 1 : 0;  // counted before the move
+    const bool notify = Notifying();
+    if (notify) {
+        const TreeItem from = Handle(oldParent), to = Handle(p);
+        m_observers.Notify([&](ITreeObserver& o) {
+            o.OnBeginMove(from, static_cast<int>(srcRow), to, static_cast<int>(dstRow));
+        });
+    }
+    Unlink(i, srcRow, m_slots[oldParent].indexed);
+    const uint32_t newRow = (oldParent == p && srcRow < dstRow) ? dstRow - 1 : dstRow;
+    Link(i, p, after, newRow);
+    if (notify)
+        m_observers.Notify([&](ITreeObserver& o) { o.OnEndMove(item); });
+    return true;
+}
+
 // --- item attributes ---------------------------------------------------------
 
 std::string_view CTreeStore::GetItemText(TreeItem item) const
@@ -506,7 +732,7 @@ bool CTreeStore::SetItemText(TreeItem item, std::string_view label)
     // The old text stays in the arena (until the store is emptied), so views of it
     // handed out earlier stay readable.
     m_slots[i].label = m_labels.Store(label);
-    if (Notifying())
+    if (Reported(i))
         m_observers.Notify([&](ITreeObserver& o) { o.OnItemChanged(item); });
     return true;
 }
@@ -534,7 +760,7 @@ bool CTreeStore::SetItemImage(TreeItem item, int image, int selectedImage)
         return false;
     m_slots[i].image = static_cast<int16_t>(image);
     m_slots[i].selImage = static_cast<int16_t>(selectedImage);
-    if (Notifying())
+    if (Reported(i))
         m_observers.Notify([&](ITreeObserver& o) { o.OnItemChanged(item); });
     return true;
 }
@@ -556,7 +782,7 @@ bool CTreeStore::SetBold(TreeItem item, bool bold)
         m_slots[i].flags |= kBold;
     else
         m_slots[i].flags &= static_cast<uint8_t>(~kBold);
-    if (Notifying())
+    if (Reported(i))
         m_observers.Notify([&](ITreeObserver& o) { o.OnItemChanged(item); });
     return true;
 }
@@ -640,7 +866,7 @@ bool CTreeStore::SetExpanded(uint32_t index, bool expanded)
         s.flags &= static_cast<uint8_t>(~kExpanded);
         --m_expandedCount;
     }
-    if (Notifying()) {
+    if (Reported(index)) {
         const TreeItem item = Handle(index);
         m_observers.Notify([&](ITreeObserver& o) { o.OnExpandChanged(item, expanded); });
     }

@@ -60,6 +60,10 @@ public:
     virtual void OnEndInsert(TreeItem /*item*/) {}
     virtual void OnBeginRemove(TreeItem /*parent*/, int /*row*/) {} // the item at row and its descendants
     virtual void OnEndRemove() {}
+    // One item with its subtree moves from (srcParent, srcRow) to stand before the
+    // item at dstRow of dstParent, rows counted before the move (Qt's convention).
+    virtual void OnBeginMove(TreeItem /*srcParent*/, int /*srcRow*/, TreeItem /*dstParent*/, int /*dstRow*/) {}
+    virtual void OnEndMove(TreeItem /*item*/) {}
     virtual void OnBeginReset() {}  // around DeleteAllItems and batched updates
     virtual void OnEndReset() {}
     virtual void OnItemChanged(TreeItem /*item*/) {} // label, images or bold
@@ -91,6 +95,25 @@ public:
     // OnEndRemove, when the old handle is already stale. The freed slots are reused
     // by later insertions, under new handles.
     bool DeleteItem(TreeItem item);
+
+    // Detached subtrees: items that exist, with their labels and data, but are not
+    // reached from the top level. Nothing that happens inside one is reported; the
+    // caret never lies inside one. A detached item is made by InsertDetachedItem or
+    // DetachItem, filled with InsertItem, and ends by AttachItem or FreeDetachedItem.
+    TreeItem InsertDetachedItem(std::string_view label, int image, int selectedImage);
+    // Takes the item and its subtree out of the tree, reported as a removal; the
+    // caret, when inside, moves as for DeleteItem. Handles stay valid.
+    bool DetachItem(TreeItem item);
+    // Puts a detached item back, under parent at pos, reported as one insertion.
+    bool AttachItem(TreeItem item, TreeItem parent, InsertPos pos);
+    // Frees a detached item and its subtree (item data is not freed).
+    bool FreeDetachedItem(TreeItem item);
+    bool IsDetached(TreeItem item) const;  // in a detached subtree
+    // Moves the item with its subtree to pos under parent (null: the top level),
+    // reported as one row move. Refused (false) for a parent inside the subtree, or a
+    // sibling for After that is not parent's child. Labels, data, expansion and the
+    // caret go along; moving an item to where it stands is no change.
+    bool MoveItem(TreeItem item, TreeItem parent, InsertPos pos);
     // Deletes every item; the caret becomes null (reported when it was set).
     void DeleteAllItems();
 
@@ -107,6 +130,10 @@ public:
     bool SetBold(TreeItem item, bool bold);
     uintptr_t GetItemData(TreeItem item) const;  // 0 when none or invalid
     bool SetItemData(TreeItem item, uintptr_t data);
+    // The one rule for an item's kind: an element carries its record as item data,
+    // a text item has none. Both are false for a null or stale handle.
+    bool IsElement(TreeItem item) const { return GetItemData(item) != 0; }
+    bool IsTextItem(TreeItem item) const { return IsValid(item) && GetItemData(item) == 0; }
 
     TreeItem GetNextItem(TreeItem item, TreeNext code) const;
     TreeItem GetRootItem() const { return GetNextItem({}, TreeNext::Root); }
@@ -276,6 +303,10 @@ private:
     uint32_t RowOf(uint32_t index) const;
     uint32_t ChildAt(uint32_t parent, uint32_t row) const;
     bool FreeSubtree(uint32_t root);
+    void Unlink(uint32_t index, uint32_t row, bool indexed);
+    void Link(uint32_t index, uint32_t parent, uint32_t after, uint32_t row);
+    void MarkDetached(uint32_t root, bool detached);
+    bool Reported(uint32_t parent) const;  // changes under parent reach the observers
     bool SetExpanded(uint32_t index, bool expanded);
     void ReportCaret(TreeItem oldCaret);
     void ReportExpandedItems();

@@ -1,24 +1,26 @@
 #include "tree/LeftView.h"
 
-#include <QClipboard>
 #include <QContextMenuEvent>
-#include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QMimeData>
 #include <QMouseEvent>
+#include <algorithm>
+#include <vector>
 
-#include "model/NameRules.h"
 #include "model/PropertyRules.h"
 #include "model/StringTable.h"
 #include "model/XMLItem.h"
 #include "platform/ListRows.h"
 #include "platform/Prompt.h"
 #include "platform/qt/TreeStoreModel.h"
+#include "tree/EditItemDlg.h"
+#include "tree/InsertItemDlg.h"
+#include "tree/TreeSearch.h"
 
 CLeftView::CLeftView(CTreeStore& tree, CXMLEditorDoc& doc, CListRows& rows, QWidget* parent)
-    : QTreeView(parent), m_tree(tree), m_doc(doc), m_rows(rows), m_modifiedTracker(tree, rows, doc)
+    : QTreeView(parent), m_commands(doc, *this), m_hCopiedItem(m_commands.m_hCopiedItem),
+      m_hCutItem(m_commands.m_hCutItem), m_tree(tree), m_doc(doc), m_rows(rows), m_modifiedTracker(tree, rows, doc)
 {
     setHeaderHidden(true);
     setUniformRowHeights(true);
@@ -112,15 +114,12 @@ void CLeftView::StoreItemProperties(TreeItem hItem)
         const ListRow* row = m_rows.Row(r);
         rows.emplace_back(row->name, row->value);
     }
-    record->AssignProperties(rows, false);
+    m_doc.SetItemProperties(hItem, rows);
 }
 
 void CLeftView::ForgetRememberedItem(TreeItem hItem)
 {
-    if (hItem == m_hCopiedItem)
-        m_hCopiedItem = {};
-    if (hItem == m_hCutItem)
-        m_hCutItem = {};
+    m_commands.ForgetRememberedItem(hItem);
 }
 
 void CLeftView::OnSelChanged(TreeItem oldItem, TreeItem newItem)
@@ -139,16 +138,62 @@ void CLeftView::OnSelChanged(TreeItem oldItem, TreeItem newItem)
 
 // --- keeping the view and the store in step --------------------------------------
 
+int CLeftView::ViewDepth(TreeItem item) const
+{
+    int depth = 0;
+    for (TreeItem p = m_tree.GetParentItem(item); p && depth < kMaxViewDepth; p = m_tree.GetParentItem(p))
+        ++depth;
+    return depth;
+}
+
+TreeItem CLeftView::ShownItem(TreeItem item) const
+{
+    std::vector<TreeItem> path; // item, its parent, ..., the top-level item
+    for (TreeItem p = item; p; p = m_tree.GetParentItem(p))
+        path.push_back(p);
+    if (path.size() <= static_cast<size_t>(kMaxViewDepth) + 1)
+        return item;
+    return path[path.size() - 1 - kMaxViewDepth];
+}
+
+bool CLeftView::IsShown(TreeItem item) const
+{
+    for (TreeItem p = m_tree.GetParentItem(item); p; p = m_tree.GetParentItem(p)) {
+        if (!m_tree.IsExpanded(p))
+            return false;
+    }
+    return true;
+}
+
+void CLeftView::RevealItem(TreeItem item)
+{
+    std::vector<TreeItem> path; // ancestors, innermost first
+    for (TreeItem p = m_tree.GetParentItem(item); p; p = m_tree.GetParentItem(p))
+        path.push_back(p);
+    const size_t open = std::min(path.size(), static_cast<size_t>(kMaxViewDepth));
+    for (size_t i = 0; i < open; ++i) // outermost first
+        m_tree.Expand(path[path.size() - 1 - i], TreeExpand::Expand);
+}
+
 void CLeftView::SyncViewToCaret()
 {
-    const QModelIndex index = m_pModel->indexFor(m_tree.GetSelectedItem());
+    // The view's own scrolling to a row opens every ancestor of it: never past the
+    // levels the view can lay out.
+    const QModelIndex index = m_pModel->indexFor(ShownItem(m_tree.GetSelectedItem()));
     QItemSelectionModel* sel = selectionModel();
     if (currentIndex() == index && (!index.isValid() || sel->isSelected(index)))
         return;
     m_bSyncing = true;
     if (index.isValid()) {
+        // A caret inside a closed subtree (after Collapse all) stays hidden: scrolling
+        // to it would open its ancestors again.
+        const bool shown = IsShown(m_pModel->itemFor(index));
+        const bool autoScrolling = hasAutoScroll();
+        setAutoScroll(autoScrolling && shown);
         sel->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
-        scrollTo(index);
+        setAutoScroll(autoScrolling);
+        if (shown)
+            scrollTo(index);
     } else {
         sel->clear();
     }
@@ -164,7 +209,11 @@ void CLeftView::OnViewCurrentChanged(const QModelIndex& current)
 
 void CLeftView::SyncViewExpansion(const QModelIndex& index, bool expanded)
 {
-    if (isExpanded(index) == expanded)
+    // In a bulk change the view lays out once afterwards, so setting the state costs
+    // only its note; asking for it first would cost as much again.
+    if (!m_bBulkExpand && isExpanded(index) == expanded)
+        return;
+    if (expanded && !m_bBulkExpand && ViewDepth(m_pModel->itemFor(index)) >= kMaxViewDepth)
         return;
     m_bSyncing = true;
     setExpanded(index, expanded);
@@ -194,19 +243,7 @@ bool CLeftView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* even
 
 void CLeftView::OnEndLabelEdit(TreeItem item, std::string text)
 {
-    if (!m_tree.IsValid(item))
-        return;
-    if (IsElement(item) && !IsValidName(text)) {
-        Prompt().MessageBox(str::kEscapeCharsRemoved, MsgButtons::Ok);
-        RemoveEscapeChars(text);
-    }
-    if (text.empty()) {
-        Prompt().MessageBox(str::kEmptyNameNotAllowed, MsgButtons::Ok);
-        text = std::string(str::kFicticiousName);
-    }
-    // Only the label changes; the record keeps the name it was made with.
-    if (m_tree.GetItemText(item) != text)
-        m_tree.SetItemText(item, text);
+    m_commands.RenameItem(item, std::move(text));
 }
 
 // --- mouse and keys ------------------------------------------------------------------
@@ -260,6 +297,13 @@ void CLeftView::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    if (event->key() == Qt::Key_Asterisk) {
+        // The view's own expand-everything would expand row by row: ours lays out once.
+        if (const TreeItem selected = m_tree.GetSelectedItem())
+            ExpandAll(selected);
+        event->accept();
+        return;
+    }
     QTreeView::keyPressEvent(event);
 }
 
@@ -282,28 +326,25 @@ QMenu* CLeftView::CreateContextMenu(QWidget* parent)
         return action;
     };
     add(kIdCopyToClipboard, str::kCtxCopyToClipboard, &CLeftView::OnCopyToClipboard);
-    QAction* paste = add(kIdPasteFromClipboard, str::kCtxPasteFromClipboard, &CLeftView::OnPasteFromClipboard);
+    add(kIdPasteFromClipboard, str::kCtxPasteFromClipboard, &CLeftView::OnPasteFromClipboard);
     menu->addSeparator();
-    QAction* addProperty = add(kIdAddProperty, str::kMenuAddProperty, &CLeftView::OnAddProperty);
-    QAction* deleteAll = add(kIdDeleteAllProperties, str::kCtxDeleteAllProperties, &CLeftView::OnDeleteAllProperties);
+    add(kIdAddProperty, str::kMenuAddProperty, &CLeftView::OnAddProperty);
+    add(kIdDeleteAllProperties, str::kCtxDeleteAllProperties, &CLeftView::OnDeleteAllProperties);
     menu->addSeparator();
-    QAction* deleteItem = add(kIdDeleteItem, str::kCtxDeleteItem, &CLeftView::OnDeleteItem);
-    QAction* insertItem = add(kIdInsertItem, str::kCtxInsertItem, &CLeftView::OnInsertItem);
+    add(kIdDeleteItem, str::kCtxDeleteItem, &CLeftView::OnDeleteItem);
+    add(kIdInsertItem, str::kCtxInsertItem, &CLeftView::OnInsertItem);
+    // The entries' states come from the frame's rules, like every other command's.
 
-    deleteAll->setEnabled(m_rows.GetItemCount() > 0);
-    const TreeItem selected = m_tree.GetSelectedItem();
-    if (!selected) {
-        addProperty->setEnabled(false);
-        deleteAll->setEnabled(false);
-        deleteItem->setEnabled(false);
-    } else if (!IsElement(selected)) {
-        addProperty->setEnabled(false);
-        insertItem->setEnabled(false);
+    if (m_tree.IsTextItem(m_tree.GetSelectedItem())) {
         menu->addSeparator();
         add(kIdEditItem, str::kCtxEditItem, &CLeftView::OnEditItem);
     }
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    paste->setEnabled(data && data->hasText());
+    if (m_menuRule) {
+        for (QAction* action : menu->actions()) {
+            if (!action->isSeparator())
+                action->setEnabled(m_menuRule(action->data().toInt()));
+        }
+    }
     return menu;
 }
 
@@ -323,22 +364,82 @@ void CLeftView::OnDeleteAllProperties()
     m_rows.DeleteAllItems();
 }
 
-// The commands below come with the item commands, the item clipboard and item dragging.
-void CLeftView::OnAddProperty() {}
-void CLeftView::OnDeleteItem() {}
-void CLeftView::OnInsertItem() {}
-void CLeftView::OnEditItem() {}
-void CLeftView::OnCopyToClipboard() {}
-void CLeftView::OnPasteFromClipboard() {}
-void CLeftView::ExpandAll(TreeItem) {}
-void CLeftView::CollapseAll(TreeItem) {}
-void CLeftView::DeleteSelectedItem() {}
-void CLeftView::InsertNewItem() {}
-void CLeftView::MoveItemUp() {}
-void CLeftView::MoveItemDown() {}
-void CLeftView::CopyItem() {}
-void CLeftView::CutItem() {}
-void CLeftView::PasteItem() {}
+void CLeftView::OnAddProperty()
+{
+    if (m_addPropertyCommand)
+        m_addPropertyCommand();
+}
+
+void CLeftView::OnDeleteItem() { DeleteSelectedItem(); }
+void CLeftView::OnInsertItem() { InsertNewItem(); }
+void CLeftView::OnEditItem() { EditSelectedItem(); }
+void CLeftView::OnCopyToClipboard() { m_commands.CopyToClipboard(); }
+void CLeftView::OnPasteFromClipboard() { m_commands.PasteFromClipboard(); }
+void CLeftView::DeleteSelectedItem() { m_commands.DeleteSelectedItem(); }
+void CLeftView::MoveItemUp() { m_commands.MoveItemUp(); }
+void CLeftView::MoveItemDown() { m_commands.MoveItemDown(); }
+void CLeftView::CopyItem() { m_commands.CopyItem(); }
+void CLeftView::CutItem() { m_commands.CutItem(); }
+void CLeftView::PasteItem() { m_commands.PasteItem(); }
+
+void CLeftView::InsertNewItem()
+{
+    // Owned by the main window, like every dialog of the program.
+    CInsertItemDlg dlg(window());
+    dlg.SetTopLevel(!m_tree.GetSelectedItem());
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    m_commands.InsertNewItem(dlg.m_strName, dlg.m_strValue);
+}
+
+void CLeftView::EditSelectedItem()
+{
+    const TreeItem selected = m_tree.GetSelectedItem();
+    if (!selected)
+        return;
+    CEditItemDlg dlg(window());
+    dlg.m_strText = std::string(m_tree.GetItemText(selected));
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    m_commands.EditSelectedItem(dlg.m_strText);
+}
+
+void CLeftView::ExpandAll(TreeItem hItem)
+{
+    // The view is told to lay out anew once the events are done, so each expansion
+    // that the store reports is only noted; QTreeView's own expand would lay out the
+    // rows below every item it opens.
+    scheduleDelayedItemsLayout();
+    m_bBulkExpand = true;
+    m_commands.ExpandAll(hItem, kMaxViewDepth - (hItem ? ViewDepth(hItem) : 0));
+    m_bBulkExpand = false;
+}
+
+void CLeftView::CollapseAll(TreeItem hItem)
+{
+    if (hItem) {
+        m_commands.CollapseAll(hItem);
+        return;
+    }
+    // Everything: in one reset of the view, which then forgets its expanded rows at once
+    // (its own collapseAll drops them one by one).
+    m_pModel->ResetAround([this] { m_commands.CollapseAll({}); });
+}
+
+void CLeftView::FindString(const std::string& str, int nDirection, bool bItemNames, bool bItemValues,
+                           bool bProperties, bool bMatchCase, bool bWholeWords)
+{
+    CTreeSearch search(m_tree);
+    search.SetOptions(nDirection, bItemNames, bItemValues, bProperties, bMatchCase, bWholeWords);
+    const TreeItem hit = search.Find(str);
+    if (!hit) {
+        Prompt().MessageBox(str::kTextNotFound, MsgButtons::Ok);
+        return;
+    }
+    RevealItem(hit);
+    m_tree.SelectItem(hit);
+    scrollTo(m_pModel->indexFor(ShownItem(hit)));
+}
 
 void CLeftView::EndDrag()
 {

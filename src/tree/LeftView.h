@@ -11,6 +11,7 @@
 
 #include "model/XMLEditorDoc.h"
 #include "platform/TreeStore.h"
+#include "tree/ItemCommands.h"
 #include "tree/ModifiedTracker.h"
 
 class CListRows;
@@ -28,6 +29,11 @@ public:
     static constexpr int kIdDeleteItem = 32774;
     static constexpr int kIdInsertItem = 32775;
     static constexpr int kIdEditItem = 32776;
+    // QTreeView lays out open rows recursively, one call per level: some tens of
+    // thousands of open levels overflow the stack, and it slows down with the square
+    // of the depth long before. The pane opens at most this many levels; items deeper
+    // down stay closed in the view, and a selected one shows as its ancestor there.
+    static constexpr int kMaxViewDepth = 4096;
 
     CLeftView(CTreeStore& tree, CXMLEditorDoc& doc, CListRows& rows, QWidget* parent = nullptr);
     ~CLeftView() override;
@@ -48,14 +54,14 @@ public:
     // Shows the context menu at a point in the viewport's coordinates.
     void ShowContextMenu(const QPoint& ptClient);
 
-    // The property pane's AddPropertyRow, connected by the frame (the panes do not
-    // know each other).
-    void SetAddPropertyRow(std::function<void(const std::string&, const std::string&)> fn)
-    {
-        m_addPropertyRow = std::move(fn);
-    }
+    // The property pane's OnAddProperty (its dialog and AddPropertyRow), connected by
+    // the frame.
+    void SetAddPropertyCommand(std::function<void()> fn) { m_addPropertyCommand = std::move(fn); }
+    // The enabling rule of the context menu's commands, given by the frame (which holds
+    // every command's rules). Without one every entry is enabled.
+    void SetMenuRule(std::function<bool(int)> fn) { m_menuRule = std::move(fn); }
 
-    bool RemembersItem() const { return bool(m_hCopiedItem) || bool(m_hCutItem); }
+    bool RemembersItem() const { return m_commands.RemembersItem(); }
 
     // Command handlers of the pane (context menu, or main menu while the pane is active).
     void OnAddProperty();
@@ -76,12 +82,20 @@ public:
     void CopyItem();
     void CutItem();
     void PasteItem();
+    void EditSelectedItem();
+    // One search with these settings: selects and reveals the hit, or says there is none.
+    void FindString(const std::string& str, int nDirection, bool bItemNames, bool bItemValues, bool bProperties,
+                    bool bMatchCase, bool bWholeWords);
 
     // Ends an item drag, if one is under way (dragging items comes later).
     void EndDrag();
 
-    TreeItem m_hCopiedItem; // remembered by Copy, null when none
-    TreeItem m_hCutItem;    // remembered by Cut, null when none
+private:
+    CItemCommands m_commands; // before the two references below
+
+public:
+    TreeItem& m_hCopiedItem; // remembered by Copy, null when none
+    TreeItem& m_hCutItem;    // remembered by Cut, null when none
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -98,18 +112,24 @@ private:
     void SyncViewExpansion(const QModelIndex& index, bool expanded);
     void OnViewExpansion(const QModelIndex& index, bool expanded);
     TreeItem RowItemAt(const QPoint& pt) const; // the item on the row under a viewport point
-    bool IsElement(TreeItem item) const { return m_tree.GetItemData(item) != 0; }
+    int ViewDepth(TreeItem item) const;         // levels above item, counted up to kMaxViewDepth
+    TreeItem ShownItem(TreeItem item) const;    // item, or its ancestor at kMaxViewDepth
+    void RevealItem(TreeItem item);             // opens its ancestors, as far as the view goes
+    bool IsShown(TreeItem item) const;          // every ancestor open
+    bool IsElement(TreeItem item) const { return m_tree.IsElement(item); }
 
     CTreeStore& m_tree;
     CXMLEditorDoc& m_doc;
     CListRows& m_rows;
     CModifiedTracker m_modifiedTracker;
     CTreeStoreModel* m_pModel = nullptr;
-    std::function<void(const std::string&, const std::string&)> m_addPropertyRow;
+    std::function<void()> m_addPropertyCommand;
+    std::function<bool(int)> m_menuRule;
 
     bool m_bImagesReady = false;
     bool m_bDragging = false;
     bool m_bSyncing = false;         // the view is being set from the store
+    bool m_bBulkExpand = false;      // Expand or Collapse all: the view lays out once afterwards
     int m_nModelChanging = 0;        // rows being removed or the model being reset
     bool m_bViewSyncPending = false; // the caret moved during a model change
     bool m_bPressOnSelected = false; // the last left press hit the already selected row

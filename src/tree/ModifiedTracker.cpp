@@ -29,6 +29,11 @@ void CModifiedTracker::OnEndRemove()
 {
     Changed();
 }
+void CModifiedTracker::OnEndMove(TreeItem)
+{
+    Changed();
+}
+
 void CModifiedTracker::OnEndReset()
 {
     Changed();

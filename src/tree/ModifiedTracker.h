@@ -37,6 +37,7 @@ private:
     // caret and the expanded state are not.
     void OnEndInsert(TreeItem item) override;
     void OnEndRemove() override;
+    void OnEndMove(TreeItem item) override;
     void OnEndReset() override;
     void OnItemChanged(TreeItem item) override;
     // Rows: names and values; the selected flags are not content. (OnEndRemove above

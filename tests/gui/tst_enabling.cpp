@@ -5,6 +5,8 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QToolBar>
+#include <QDialog>
+#include <QTimer>
 #include <QtTest>
 #include <memory>
 
@@ -48,8 +50,9 @@ const std::vector<std::pair<int, const char*>> kMenuCommands = {
     {182, "OtherProducts"},
     {57664, "About"},
 };
-const QStringList kAlways = {"New",  "Open",    "Save",      "SaveAs",        "Exit",
-                             "Find", "Toolbar", "StatusBar", "OtherProducts", "About"};
+const QStringList kAlways = {"New", "Open", "Save", "SaveAs", "Exit", "Find", "Toolbar", "StatusBar"};
+// Offered only once their dialogs exist.
+const QStringList kNotBuilt = {"OtherProducts", "About"};
 
 // root > (first [p=1], "text", middle, last)
 struct Doc {
@@ -71,7 +74,7 @@ QStringList Enabled(const UpdateContext& context)
 {
     QStringList out;
     for (const auto& [id, name] : kMenuCommands) {
-        if (IsCommandEnabled(id, context) && !kAlways.contains(name))
+        if (IsCommandEnabled(id, context) && !kAlways.contains(name) && !kNotBuilt.contains(name))
             out << name;
     }
     return out;
@@ -102,7 +105,7 @@ private slots:
         QTest::newRow("empty tree") << "empty"
                                     << "none" << false << QStringList{"InsertItem"};
         QTest::newRow("nothing selected") << ""
-                                          << "none" << false << QStringList{"InsertItem", "ExpandAll", "CollapseAll"};
+                                          << "none" << false << QStringList{"ExpandAll", "CollapseAll"};
         QTest::newRow("root, the only top-level item")
             << "root"
             << "none" << false << QStringList{"Cut",        "Copy",       "AddProperty", "Parse",
@@ -155,6 +158,11 @@ private slots:
                                          [&](const auto& c) { return name == c.second; });
             QVERIFY2(IsCommandEnabled(it->first, context), qPrintable(name));
         }
+        for (const QString& name : kNotBuilt) {
+            const auto it = std::find_if(kMenuCommands.begin(), kMenuCommands.end(),
+                                         [&](const auto& c) { return name == c.second; });
+            QVERIFY2(!IsCommandEnabled(it->first, context), qPrintable(name));
+        }
         QVERIFY(!IsCommandEnabled(cmd::kEditUndo, context)); // no handler
     }
 
@@ -167,8 +175,11 @@ private slots:
         const TreeItem text = AddText(tree, "text", root);
         QWidget* insertButton = frame.GetToolBar()->widgetForAction(frame.GetAction(cmd::kInsertItem));
         QWidget* deleteButton = frame.GetToolBar()->widgetForAction(frame.GetAction(cmd::kDeleteItem));
-        QTRY_VERIFY(insertButton->isEnabled());
+        // A second top-level item is not offered.
+        QTRY_VERIFY(!insertButton->isEnabled());
         QVERIFY(!deleteButton->isEnabled());
+        tree.SelectItem(root);
+        QTRY_VERIFY(insertButton->isEnabled());
         tree.SelectItem(text);
         QTRY_VERIFY(!insertButton->isEnabled());
         QVERIFY(deleteButton->isEnabled());
@@ -306,6 +317,11 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Insert);
         QCOMPARE(count(cmd::kInsertItem), 0);
         frame.GetTree().SelectItem(root);
+        // It opens the Insert dialog, closed here unanswered.
+        QTimer::singleShot(0, [] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                dialog->reject();
+        });
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Insert);
         QCOMPARE(count(cmd::kInsertItem), 1);
         frame.GetDocument().SetModifiedFlag(false);

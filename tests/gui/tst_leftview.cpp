@@ -14,6 +14,8 @@
 #include "platform/Prompt.h"
 #include "platform/qt/TreeStoreModel.h"
 #include "support/TreeDump.h"
+#include "frame/UpdateRules.h"
+#include "platform/qt/QtClipboard.h"
 #include "tree/LeftView.h"
 
 using namespace guitest;
@@ -31,6 +33,10 @@ struct Pane {
     {
         view = std::make_unique<CLeftView>(tree, doc, rows);
         view->resize(400, 300);
+        // The frame's rules, as the frame gives them.
+        view->SetMenuRule([this](int id) {
+            return IsTreeMenuCommandEnabled(id, UpdateContext{tree, rows, view->RemembersItem(), CQtClipboard().HasText()});
+        });
     }
     ~Pane() { view.reset(); }
 
@@ -307,14 +313,14 @@ private slots:
         QTest::addColumn<bool>("clipboardText");
         QTest::addColumn<QStringList>("entries");
         QTest::newRow("nothing selected") << "" << false
-                                          << QStringList{"&Copy to clipboard",
+                                          << QStringList{"(&Copy to clipboard)",
                                                          "(&Paste from clipboard)",
                                                          "-",
                                                          "(&Add property...)",
                                                          "(Delete a&ll properties)",
                                                          "-",
                                                          "(&Delete item)",
-                                                         "&Insert item"};
+                                                         "(&Insert item)"};
         QTest::newRow("element with properties") << "book" << true << QStringList{"&Copy to clipboard",
                                                                                   "&Paste from clipboard",
                                                                                   "-",

@@ -167,6 +167,25 @@ void TestModels::treeModelUnderEdits()
     QCOMPARE(DumpModel(model), DumpStore(store));
     view.expandAll();
 
+    // Row moves within a parent, across parents and levels; a detached subtree that
+    // comes back; a copy built apart that joins in one insertion.
+    const int n = store.GetChildCount(r);
+    const TreeItem mover = store.GetChildAt(r, n / 2);
+    store.MoveItem(mover, r, InsertPos::AtFirst());
+    store.MoveItem(mover, r, InsertPos::AfterItem(store.GetChildAt(r, n - 1)));
+    store.MoveItem(mover, {}, InsertPos::AtFirst());
+    store.MoveItem(mover, store.GetChildAt(r, 0), InsertPos::AtLast());
+    QCOMPARE(DumpModel(model), DumpStore(store));
+    const TreeItem detached = store.GetChildAt(r, 1);
+    store.DetachItem(detached);
+    QCOMPARE(DumpModel(model), DumpStore(store));
+    store.AttachItem(detached, r, InsertPos::AtLast());
+    const TreeItem built = store.InsertDetachedItem("built", 1, 0);
+    store.InsertItem("inside", 1, 0, built);
+    store.AttachItem(built, r, InsertPos::AtFirst());
+    QCOMPARE(DumpModel(model), DumpStore(store));
+    view.expandAll();
+
     store.DeleteItem(r);
     QCOMPARE(DumpModel(model), DumpStore(store));
     store.DeleteAllItems();

@@ -78,6 +78,12 @@ public:
     void OnEndInsert(TreeItem item) override { Add("/ins " + Name(item)); }
     void OnBeginRemove(TreeItem parent, int row) override { Add("rem " + Name(parent) + " " + std::to_string(row)); }
     void OnEndRemove() override { Add("/rem"); }
+    void OnBeginMove(TreeItem srcParent, int srcRow, TreeItem dstParent, int dstRow) override
+    {
+        Add("mov " + Name(srcParent) + " " + std::to_string(srcRow) + " " + Name(dstParent) + " " +
+            std::to_string(dstRow));
+    }
+    void OnEndMove(TreeItem item) override { Add("/mov " + Name(item)); }
     void OnBeginReset() override { Add("reset"); }
     void OnEndReset() override { Add("/reset"); }
     void OnItemChanged(TreeItem item) override { Add("chg " + Name(item)); }
@@ -615,3 +621,151 @@ TEST(TreeStore, MillionChildrenOfOneParent)
 }
 
 }  // namespace
+
+// Every row lookup agrees with a walk of the siblings, and every child lookup with it.
+void ExpectRowsMatchSiblings(const CTreeStore& t, TreeItem parent)
+{
+    int row = 0;
+    for (TreeItem c = parent ? t.GetChildItem(parent) : t.GetRootItem(); c; c = t.GetNextSiblingItem(c), ++row) {
+        EXPECT_EQ(t.GetRow(c), row) << t.GetItemText(c);
+        EXPECT_EQ(t.GetChildAt(parent, row), c) << row;
+    }
+    EXPECT_EQ(t.GetChildCount(parent), row);
+}
+
+TEST(TreeStore, DeleteWithAnObserverKeepsTheChildIndexRight)
+{
+    // Ten children and no index yet: the removal's row lookup builds the index, which
+    // must then lose the deleted slot.
+    CTreeStore t;
+    auto items = Build(t, "r(c0,c1,c2,c3,c4,c5,c6,c7,c8,c9)");
+    CRecorder rec(t);
+    ASSERT_TRUE(t.DeleteItem(items["c5"]));
+    EXPECT_EQ(rec.Take(), "rem r 5; /rem");
+    EXPECT_EQ(Dump(t), "r(c0,c1,c2,c3,c4,c6,c7,c8,c9)");
+    ExpectRowsMatchSiblings(t, items["r"]);
+    // And after further edits in the same list.
+    t.InsertItem("n", 1, 0, items["r"], InsertPos::AfterItem(items["c1"]));
+    ASSERT_TRUE(t.DeleteItem(items["c8"]));
+    ExpectRowsMatchSiblings(t, items["r"]);
+}
+
+TEST(TreeStore, MoveItem)
+{
+    struct Case {
+        const char* name;
+        const char* item;
+        const char* parent;  // "" top level
+        InsertPos::Kind kind;
+        const char* after;
+        bool ok;
+        const char* tree;
+        const char* events;
+    };
+    const char* start = "r(a(a1),b,c(c1,c2)),s";
+    const Case cases[] = {
+        {"up one", "b", "r", InsertPos::First, "", true, "r(b,a(a1),c(c1,c2)),s", "mov r 1 r 0; /mov b"},
+        {"down one", "a", "r", InsertPos::After, "b", true, "r(b,a(a1),c(c1,c2)),s", "mov r 0 r 2; /mov a"},
+        {"to the end", "a", "r", InsertPos::Last, "", true, "r(b,c(c1,c2),a(a1)),s", "mov r 0 r 3; /mov a"},
+        {"into another parent", "a", "c", InsertPos::Last, "", true, "r(b,c(c1,c2,a(a1))),s",
+         "mov r 0 c 2; /mov a"},
+        {"out to the top level", "c1", "", InsertPos::After, "r", true, "r(a(a1),b,c(c2)),c1,s",
+         "mov c 0 - 1; /mov c1"},
+        {"where it stands", "b", "r", InsertPos::After, "a", true, "r(a(a1),b,c(c1,c2)),s", ""},
+        {"after itself", "b", "r", InsertPos::After, "b", true, "r(a(a1),b,c(c1,c2)),s", ""},
+        {"into its own subtree", "r", "c", InsertPos::Last, "", false, "r(a(a1),b,c(c1,c2)),s", ""},
+        {"under itself", "a", "a", InsertPos::Last, "", false, "r(a(a1),b,c(c1,c2)),s", ""},
+        {"after a sibling of another parent", "a", "r", InsertPos::After, "c1", false, "r(a(a1),b,c(c1,c2)),s",
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTreeStore t;
+        auto items = Build(t, start);
+        t.SelectItem(items[c.item]);
+        t.Expand(items["a"], TreeExpand::Expand);
+        CRecorder rec(t);
+        const TreeItem parent = *c.parent ? items[c.parent] : TreeItem();
+        const InsertPos pos{c.kind, *c.after ? items[c.after] : TreeItem()};
+        EXPECT_EQ(t.MoveItem(items[c.item], parent, pos), c.ok);
+        EXPECT_EQ(Dump(t), c.tree);
+        EXPECT_EQ(rec.Take(), c.events);
+        // The item keeps its handle, the caret and its expansion.
+        EXPECT_EQ(t.GetSelectedItem(), items[c.item]);
+        EXPECT_TRUE(t.IsExpanded(items["a"]));
+        for (const char* p : {"r", "a", "c"})
+            ExpectRowsMatchSiblings(t, items[p]);
+        ExpectRowsMatchSiblings(t, {});
+    }
+}
+
+TEST(TreeStore, MoveInALongIndexedListKeepsRowsRight)
+{
+    CTreeStore t;
+    const TreeItem r = t.InsertItem("r", 1, 0);
+    std::vector<TreeItem> kids;
+    for (int i = 0; i < 40; ++i)
+        kids.push_back(t.InsertItem("k" + std::to_string(i), 1, 0, r));
+    ASSERT_EQ(t.GetChildAt(r, 20), kids[20]); // builds the index
+    std::mt19937 rng(7);
+    for (int step = 0; step < 200; ++step) {
+        const TreeItem item = kids[rng() % kids.size()];
+        const TreeItem after = kids[rng() % kids.size()];
+        t.MoveItem(item, r, rng() % 5 == 0 ? InsertPos::AtFirst() : InsertPos::AfterItem(after));
+        ExpectRowsMatchSiblings(t, r);
+    }
+}
+
+TEST(TreeStore, DetachedSubtreesAreKeptAndComeBack)
+{
+    CTreeStore t;
+    auto items = Build(t, "r(a(a1,a2),b)");
+    t.SetItemData(items["a1"], 42);
+    t.SelectItem(items["a2"]);
+    CRecorder rec(t);
+    ASSERT_TRUE(t.DetachItem(items["a"]));
+    // Gone from the tree, the caret moved out like a deletion's; nothing freed.
+    EXPECT_EQ(Dump(t), "r(b)");
+    EXPECT_EQ(rec.Take(), "rem r 0; /rem; sel a2 b");
+    EXPECT_TRUE(t.IsValid(items["a1"]));
+    EXPECT_TRUE(t.IsDetached(items["a1"]));
+    EXPECT_EQ(t.GetItemData(items["a1"]), 42u);
+    EXPECT_EQ(t.GetRow(items["a"]), -1);
+    EXPECT_EQ(t.GetParentItem(items["a"]), TreeItem());
+    EXPECT_EQ(t.GetCount(), 5u);
+    // What happens inside is not reported.
+    t.InsertItem("a3", 1, 0, items["a"]);
+    t.SetItemText(items["a1"], "A1");
+    t.Expand(items["a"], TreeExpand::Expand);
+    EXPECT_EQ(rec.Take(), "");
+    // Back in one report, as it was (plus the edits).
+    ASSERT_TRUE(t.AttachItem(items["a"], items["r"], InsertPos::AtFirst()));
+    EXPECT_EQ(rec.Take(), "ins r 0; /ins a");
+    EXPECT_EQ(Dump(t), "r(a(A1,a2,a3),b)");
+    EXPECT_FALSE(t.IsDetached(items["a1"]));
+    EXPECT_TRUE(t.IsExpanded(items["a"]));
+    ExpectRowsMatchSiblings(t, items["a"]);
+    // Freed for good.
+    ASSERT_TRUE(t.DetachItem(items["b"]));
+    EXPECT_FALSE(t.AttachItem(items["b"], items["b"], InsertPos::AtLast()));
+    ASSERT_TRUE(t.FreeDetachedItem(items["b"]));
+    EXPECT_FALSE(t.IsValid(items["b"]));
+    EXPECT_FALSE(t.FreeDetachedItem(items["a"])); // not detached
+    EXPECT_EQ(Dump(t), "r(a(A1,a2,a3))");
+    EXPECT_EQ(t.GetCount(), 5u);
+}
+
+TEST(TreeStore, ItemKindIsDecidedByTheItemData)
+{
+    CTreeStore t;
+    const TreeItem e = t.InsertItem("e", 1, 0);
+    const TreeItem x = t.InsertItem("x", 2, 2, e);
+    t.SetItemData(e, 1);
+    EXPECT_TRUE(t.IsElement(e));
+    EXPECT_FALSE(t.IsTextItem(e));
+    EXPECT_TRUE(t.IsTextItem(x));
+    EXPECT_FALSE(t.IsElement(x));
+    t.DeleteItem(e);
+    EXPECT_FALSE(t.IsElement(e));
+    EXPECT_FALSE(t.IsTextItem(x)); // stale: neither
+}

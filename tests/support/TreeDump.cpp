@@ -2,15 +2,14 @@
 
 #include "model/XMLEditorDoc.h"
 #include "model/XMLItem.h"
+#include "platform/TreeWalk.h"
 
 std::string DumpTree(const CTreeStore& tree)
 {
     std::string out;
-    // Pre-order walk with the store's links, no recursion (trees may be very deep).
-    TreeItem item = tree.GetRootItem();
-    int depth = 0;
-    while (item) {
-        out.append(static_cast<size_t>(depth) * 2, ' ');
+    CTreeWalk walk(tree, {}); // the whole tree, no recursion (trees may be very deep)
+    while (const TreeItem item = walk.Next()) {
+        out.append(static_cast<size_t>(walk.Depth()) * 2, ' ');
         const CXMLItem* record = CXMLEditorDoc::GetItemRecord(tree, item);
         if (record) {
             out += tree.GetItemText(item);
@@ -27,17 +26,6 @@ std::string DumpTree(const CTreeStore& tree)
             out += "\"" + std::string(tree.GetItemText(item)) + "\"";
         }
         out += "\n";
-        if (TreeItem child = tree.GetChildItem(item)) {
-            item = child;
-            ++depth;
-            continue;
-        }
-        while (item && !tree.GetNextSiblingItem(item)) {
-            item = tree.GetParentItem(item);
-            --depth;
-        }
-        if (item)
-            item = tree.GetNextSiblingItem(item);
     }
     return out;
 }

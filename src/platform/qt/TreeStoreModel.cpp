@@ -105,7 +105,7 @@ Qt::ItemFlags CTreeStoreModel::flags(const QModelIndex& index) const
     const TreeItem item = itemFor(index);
     // Only elements (items with a record) are renamed in place; text items change
     // through the Edit item command.
-    if (m_store->GetItemData(item) != 0)
+    if (m_store->IsElement(item))
         return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable;
     if (!m_store->IsValid(item))
         return Qt::NoItemFlags;
@@ -129,6 +129,14 @@ void CTreeStoreModel::OnBeginRemove(TreeItem parent, int row) { beginRemoveRows(
 
 void CTreeStoreModel::OnEndRemove() { endRemoveRows(); }
 
+void CTreeStoreModel::OnBeginMove(TreeItem srcParent, int srcRow, TreeItem dstParent, int dstRow)
+{
+    // The store reports no move onto the item's own place, which Qt would refuse.
+    beginMoveRows(indexFor(srcParent), srcRow, srcRow, indexFor(dstParent), dstRow);
+}
+
+void CTreeStoreModel::OnEndMove(TreeItem) { endMoveRows(); }
+
 void CTreeStoreModel::OnBeginReset() { beginResetModel(); }
 
 void CTreeStoreModel::OnEndReset() { endResetModel(); }
@@ -142,6 +150,8 @@ void CTreeStoreModel::OnItemChanged(TreeItem item)
 
 void CTreeStoreModel::OnExpandChanged(TreeItem item, bool expanded)
 {
+    if (m_bResetting)
+        return; // the views start afresh after the reset
     const QModelIndex index = indexFor(item);
     if (index.isValid())
         emit expandChanged(index, expanded);

@@ -20,6 +20,18 @@ public:
     // The pictures for the store's image numbers (index = image number).
     void SetImages(const QVector<QIcon>& images);
 
+    // Runs change (which may expand or collapse any number of items) inside one model
+    // reset: views forget their expanded rows at once, which costs far less than
+    // being told of each. The store's other reports during change are not passed on.
+    template <class Change> void ResetAround(Change&& change)
+    {
+        beginResetModel();
+        m_bResetting = true;
+        change();
+        m_bResetting = false;
+        endResetModel();
+    }
+
     // The one pair of conversions between indexes and handles.
     TreeItem itemFor(const QModelIndex& index) const;
     QModelIndex indexFor(TreeItem item) const;
@@ -47,6 +59,8 @@ private:
     void OnEndInsert(TreeItem item) override;
     void OnBeginRemove(TreeItem parent, int row) override;
     void OnEndRemove() override;
+    void OnBeginMove(TreeItem srcParent, int srcRow, TreeItem dstParent, int dstRow) override;
+    void OnEndMove(TreeItem item) override;
     void OnBeginReset() override;
     void OnEndReset() override;
     void OnItemChanged(TreeItem item) override;
@@ -55,4 +69,5 @@ private:
 
     CTreeStore* m_store;
     QVector<QIcon> m_images;
+    bool m_bResetting = false;
 };

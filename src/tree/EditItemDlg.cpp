@@ -1,0 +1,43 @@
+#include "tree/EditItemDlg.h"
+
+#include <QDialogButtonBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "model/StringTable.h"
+#include "platform/Prompt.h"
+
+CEditItemDlg::CEditItemDlg(QWidget* parent) : CBitmapDialog(parent)
+{
+    setWindowTitle(QString::fromUtf8(str::kCaptionEditItem));
+    m_pText = new QPlainTextEdit(this);
+    m_pText->setTabChangesFocus(true);
+    auto* buttons = new QDialogButtonBox(this);
+    QPushButton* ok = buttons->addButton(QString::fromUtf8(str::kButtonOkAccel), QDialogButtonBox::AcceptRole);
+    ok->setDefault(true);
+    connect(buttons, &QDialogButtonBox::accepted, this, &CEditItemDlg::accept);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_pText);
+    layout->addWidget(buttons);
+    resize(360, 200);
+}
+
+int CEditItemDlg::exec()
+{
+    m_pText->setPlainText(QString::fromStdString(m_strText));
+    m_pText->selectAll();
+    m_pText->setFocus();
+    return CBitmapDialog::exec();
+}
+
+void CEditItemDlg::accept()
+{
+    const std::string text = m_pText->toPlainText().toStdString();
+    if (text.empty()) {
+        Prompt().MessageBox(str::kEmptyNamesNotAllowed, MsgButtons::Ok);
+        return;
+    }
+    m_strText = text;
+    CBitmapDialog::accept();
+}

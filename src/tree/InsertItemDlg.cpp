@@ -1,0 +1,59 @@
+#include "tree/InsertItemDlg.h"
+
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "model/NameRules.h"
+#include "model/StringTable.h"
+#include "platform/Prompt.h"
+
+CInsertItemDlg::CInsertItemDlg(QWidget* parent) : CBitmapDialog(parent)
+{
+    setWindowTitle(QString::fromUtf8(str::kCaptionInsertItem));
+    m_pName = new QLineEdit(this);
+    m_pValue = new QPlainTextEdit(this);
+    m_pValue->setTabChangesFocus(true); // Enter makes a new line; Tab leaves the box
+    auto* nameLabel = new QLabel(QString::fromUtf8(str::kLabelName), this);
+    auto* valueLabel = new QLabel(QString::fromUtf8(str::kLabelValue), this);
+    nameLabel->setBuddy(m_pName);
+    valueLabel->setBuddy(m_pValue);
+    auto* buttons = new QDialogButtonBox(this);
+    QPushButton* ok = buttons->addButton(QString::fromUtf8(str::kButtonOk), QDialogButtonBox::AcceptRole);
+    buttons->addButton(QString::fromUtf8(str::kButtonCancel), QDialogButtonBox::RejectRole);
+    ok->setDefault(true);
+    connect(buttons, &QDialogButtonBox::accepted, this, &CInsertItemDlg::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &CInsertItemDlg::reject);
+
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(nameLabel, 0, 0);
+    grid->addWidget(m_pName, 0, 1);
+    grid->addWidget(valueLabel, 1, 0, Qt::AlignTop);
+    grid->addWidget(m_pValue, 1, 1);
+    grid->addWidget(buttons, 2, 0, 1, 2);
+    resize(360, 200);
+}
+
+void CInsertItemDlg::accept()
+{
+    m_strName = m_pName->text().toStdString();
+    m_strValue = m_pValue->toPlainText().toStdString();
+    if (!IsValidName(m_strName)) {
+        Prompt().MessageBox(str::kEscapeCharsRemoved, MsgButtons::Ok);
+        RemoveEscapeChars(m_strName);
+        m_pName->setText(QString::fromStdString(m_strName));
+    }
+    if (m_strName.empty() && m_strValue.empty()) {
+        Prompt().MessageBox(str::kTypeNameOrValue, MsgButtons::Ok);
+        return;
+    }
+    if (m_bTopLevel && m_strName.empty()) {
+        Prompt().MessageBox(str::kTopLevelNeedsName, MsgButtons::Ok);
+        m_pName->setFocus();
+        return;
+    }
+    CBitmapDialog::accept();
+}

@@ -1,0 +1,60 @@
+#pragma once
+// What the tree pane's item commands do once their dialog (if any) has answered:
+// inserting, deleting, editing, moving, expanding and collapsing items, the item
+// clipboard and the label's exchange with the text clipboard. Plain C++ over the
+// document's edit operations, so every command runs and is tested without a window.
+
+#include <limits>
+#include <string>
+
+#include "platform/TreeStore.h"
+
+class CXMLEditorDoc;
+class IDocumentPanes;
+
+class CItemCommands {
+public:
+    // panes writes the property rows back into a record before a move.
+    CItemCommands(CXMLEditorDoc& doc, IDocumentPanes& panes);
+
+    // Inserts under the selected element; at the top level only into an empty tree,
+    // and only an element there (a value-only entry gets a message instead).
+    void InsertNewItem(const std::string& name, const std::string& value);
+    // Asks, then deletes the selected item with its subtree.
+    void DeleteSelectedItem();
+    // Sets the selected item's label, with no name rule (Edit item).
+    void EditSelectedItem(const std::string& text);
+    void MoveItemUp();
+    void MoveItemDown();
+    // item and everything below it (a null item: the whole tree), down to maxDepth
+    // levels below it.
+    void ExpandAll(TreeItem item, int maxDepth = std::numeric_limits<int>::max());
+    void CollapseAll(TreeItem item);
+
+    void CopyItem();
+    void CutItem();
+    void PasteItem();
+    bool RemembersItem() const { return bool(m_hCopiedItem) || bool(m_hCutItem); }
+    void ForgetRememberedItem(TreeItem item);
+
+    void CopyToClipboard();
+    void PasteFromClipboard();
+    // A new label for an item: an element's under the name rule, with its messages
+    // (the rule of renaming in place); a text item's exactly as given.
+    void RenameItem(TreeItem item, std::string text);
+
+    // Whether item is ancestor itself or lies in its subtree.
+    bool IsSameOrDescendant(TreeItem item, TreeItem ancestor) const;
+
+    TreeItem m_hCopiedItem; // remembered by Copy, null when none
+    TreeItem m_hCutItem;    // remembered by Cut, null when none
+
+private:
+    // After a move the subtree shows collapsed and nothing in it stays remembered,
+    // as for a fresh copy.
+    void Settle(TreeItem moved);
+
+    CXMLEditorDoc& m_doc;
+    CTreeStore& m_tree;
+    IDocumentPanes& m_panes;
+};

@@ -1,0 +1,82 @@
+// The document's edit operations: what each changes, and that a detached subtree
+// keeps its records until it is put back or released (the leak check of the
+// sanitizer build sees any record left behind).
+
+#include <gtest/gtest.h>
+
+#include "model/XMLEditorDoc.h"
+#include "model/XMLItem.h"
+#include "support/TreeDump.h"
+
+namespace {
+
+class CRememberingPanes : public IDocumentPanes {
+public:
+    void StoreItemProperties(TreeItem) override {}
+    void ForgetRememberedItem(TreeItem item) override
+    {
+        if (item == m_remembered)
+            m_remembered = {};
+    }
+    TreeItem m_remembered;
+};
+
+} // namespace
+
+TEST(DocEdit, InsertSetLabelAndProperties)
+{
+    CTreeStore tree;
+    CXMLEditorDoc doc(tree);
+    const TreeItem root = doc.InsertElement({}, InsertPos::AtLast(), "root");
+    const TreeItem book = doc.InsertElement(root, InsertPos::AtLast(), "book", "Hello");
+    doc.InsertText(root, InsertPos::AtFirst(), "first");
+    EXPECT_EQ(DumpTree(tree), "root\n  \"first\"\n  book\n    \"Hello\"\n");
+    std::vector<CPropertyMap::Entry> props{{"b", "2"}, {"a", "1"}, {"a", "dropped"}};
+    EXPECT_TRUE(doc.SetItemProperties(book, props));
+    EXPECT_FALSE(doc.SetItemProperties(tree.GetChildItem(root), props)); // a text item
+    EXPECT_TRUE(doc.SetItemLabel(book, "novel"));
+    EXPECT_EQ(DumpTree(tree), "root\n  \"first\"\n  novel [a=1 b=2]\n    \"Hello\"\n");
+    // The record keeps the name it was made with.
+    EXPECT_EQ(CXMLEditorDoc::GetItemRecord(tree, book)->m_strName, "book");
+}
+
+TEST(DocEdit, DetachedSubtreeKeepsItsRecordsUntilReleased)
+{
+    CTreeStore tree;
+    CXMLEditorDoc doc(tree);
+    CRememberingPanes panes;
+    doc.SetPanes(&panes);
+    const TreeItem root = doc.InsertElement({}, InsertPos::AtLast(), "root");
+    const TreeItem a = doc.InsertElement(root, InsertPos::AtLast(), "a");
+    const TreeItem a1 = doc.InsertElement(a, InsertPos::AtLast(), "a1", "v");
+    doc.InsertElement(root, InsertPos::AtLast(), "b");
+    const CXMLItem* record = CXMLEditorDoc::GetItemRecord(tree, a1);
+    panes.m_remembered = a1;
+    ASSERT_TRUE(doc.DetachItem(a));
+    EXPECT_FALSE(panes.m_remembered); // a cut or copy inside is forgotten
+    EXPECT_EQ(DumpTree(tree), "root\n  b\n");
+    EXPECT_EQ(CXMLEditorDoc::GetItemRecord(tree, a1), record); // kept, not copied
+    ASSERT_TRUE(doc.AttachItem(a, root, InsertPos::AtFirst()));
+    EXPECT_EQ(DumpTree(tree), "root\n  a\n    a1\n      \"v\"\n  b\n");
+    // Detached again and left: ClearTree releases it with the rest.
+    ASSERT_TRUE(doc.DetachItem(a));
+    doc.ClearTree();
+    EXPECT_FALSE(tree.IsValid(a1));
+    EXPECT_EQ(tree.GetCount(), 0u);
+    doc.SetPanes(nullptr);
+}
+
+TEST(DocEdit, DeleteFreesRecordsThenItems)
+{
+    CTreeStore tree;
+    CXMLEditorDoc doc(tree);
+    CRememberingPanes panes;
+    doc.SetPanes(&panes);
+    const TreeItem root = doc.InsertElement({}, InsertPos::AtLast(), "root");
+    const TreeItem a = doc.InsertElement(root, InsertPos::AtLast(), "a");
+    panes.m_remembered = doc.InsertText(a, InsertPos::AtLast(), "t");
+    doc.DeleteItem(a);
+    EXPECT_FALSE(panes.m_remembered);
+    EXPECT_EQ(DumpTree(tree), "root\n");
+    doc.SetPanes(nullptr);
+}

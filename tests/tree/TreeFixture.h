@@ -1,0 +1,61 @@
+#pragma once
+// A document for the tree commands' tests, built from a compact notation, with a
+// stand-in for the panes: the "rows" that a move writes back into the record.
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/XMLEditorDoc.h"
+#include "model/XMLItem.h"
+#include "platform/Prompt.h"
+#include "platform/TreeStore.h"
+#include "support/TreeDump.h"
+#include "tree/ItemCommands.h"
+
+namespace treetest {
+
+// "cat[v=1](book[id=1](\"Hello\"),shelf)": elements with properties in brackets,
+// children in parentheses, text items quoted. Items by label (first one wins).
+std::map<std::string, TreeItem> Build(CXMLEditorDoc& doc, std::string_view spec);
+
+class CFakePanes : public IDocumentPanes {
+public:
+    void StoreItemProperties(TreeItem item) override;
+    void ForgetRememberedItem(TreeItem item) override
+    {
+        if (m_commands)
+            m_commands->ForgetRememberedItem(item);
+    }
+    CXMLEditorDoc* m_doc = nullptr;
+    CItemCommands* m_commands = nullptr;
+    std::vector<CPropertyMap::Entry> m_rows; // the edited rows of the selected element
+    bool m_hasRows = false;
+};
+
+struct Doc {
+    CTreeStore tree;
+    CXMLEditorDoc doc{tree};
+    CFakePanes panes;
+    CItemCommands commands{doc, panes};
+    CScriptedPrompt prompt;
+    CPromptScope scope{prompt};
+    std::map<std::string, TreeItem> items;
+
+    explicit Doc(std::string_view spec)
+    {
+        panes.m_doc = &doc;
+        panes.m_commands = &commands;
+        doc.SetPanes(&panes);
+        items = Build(doc, spec);
+    }
+    ~Doc() { doc.SetPanes(nullptr); }
+    TreeItem operator[](const std::string& label) { return items.at(label); }
+    std::string Dump() const { return DumpTree(tree); }
+};
+
+// A chain of depth elements "d", each the only child of the one before.
+TreeItem BuildChain(CXMLEditorDoc& doc, int depth, TreeItem parent = {});
+
+} // namespace treetest
