@@ -2,6 +2,7 @@
 // The document: no data of its own. It fills the tree store from a file, saves
 // the store as indented XML, and keeps the path and the modified flag.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -64,17 +65,22 @@ public:
     // The caller deletes the items right after.
     void DeleteItemRecords(TreeItem item);
 
-    // Saving. OnSaveDocument writes the tree atomically to path; on failure it says so
-    // through Prompt(), leaves the old file as it was and returns false. On success the
-    // path is set and the modified flag cleared.
+    // Saving. OnSaveDocument writes the tree atomically to path (a pipe or a device is
+    // written directly); on failure, or when the text would not fit on the disk, it says
+    // so through Prompt(), leaves the old file as it was and returns false. On success
+    // the path is set and the modified flag cleared.
     bool OnSaveDocument(const std::string& path);
     // Storing: the selected element's rows are stored first, then SaveTree.
     void Serialize(IByteSink& sink);
     // Writes the first top-level item and its subtree. False when a write failed.
     bool SaveTree(IByteSink& sink);
+    // The number of bytes SaveTree would write, counted without building them.
+    uint64_t SavedSize() const;
     static void EscapeEntities(std::string& text);
 
 private:
+    void StorePaneRows();
+
     CTreeStore& m_tree;
     IDocumentPanes* m_pPanes = nullptr;
     std::string m_strPathName;

@@ -19,6 +19,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "model/ByteSizeText.h"
 #include "model/StringTable.h"
 #include "model/XMLItem.h"
 #include "platform/FileSink.h"
@@ -161,6 +162,41 @@ void AppendEscaped(RawOut& out, std::string_view text, uint8_t mask)
     out.p = p;
 }
 
+// Counts the bytes that the same appends would write, writing none.
+struct CountOut {
+    uint64_t n = 0;
+    void Append(const char*, size_t size) { n += size; }
+    void Append(std::string_view text) { n += text.size(); }
+    void Append(char) { ++n; }
+    void AppendBlanks(size_t count) { n += count; }
+};
+
+// What escaping adds to each byte: the reference's size less the byte itself.
+constexpr std::array<uint8_t, 256> MakeGrowth(uint8_t mask)
+{
+    std::array<uint8_t, 256> growth{};
+    for (int c = 0; c < 256; ++c) {
+        if (kEscapeTable[c] & mask)
+            growth[c] = static_cast<uint8_t>(kEntities[c].size - 1);
+    }
+    return growth;
+}
+constexpr std::array<uint8_t, 256> kTextGrowth = MakeGrowth(kEscText);
+constexpr std::array<uint8_t, 256> kAttributeGrowth = MakeGrowth(kEscAttribute);
+
+void AppendEscaped(CountOut& out, std::string_view text, uint8_t mask)
+{
+    if (text.size() >= 32) {
+        AppendEscaped<CountOut>(out, text, mask); // long runs with little to escape: the wide scan
+        return;
+    }
+    const std::array<uint8_t, 256>& growth = mask == kEscText ? kTextGrowth : kAttributeGrowth;
+    uint64_t n = text.size();
+    for (const char ch : text)
+        n += growth[static_cast<unsigned char>(ch)];
+    out.n += n;
+}
+
 // What follows an item's opening text.
 enum class Shape {
     Leaf,     // no children: "</a>" and an empty line for an element; a text item ends its line
@@ -243,14 +279,15 @@ template <class Write> void Emit(CBufferedSink& out, size_t indent, size_t bound
     write(out);
 }
 
-// Writes the item and its subtree at the given depth. The walk keeps the items whose
-// closing tag is still due on an explicit stack, so the document's depth never
-// becomes the call stack's.
-void WriteItem(int depth, CBufferedSink& out, const CTreeStore& tree, TreeItem item)
+// Walks the item and its subtree, handing each line to lines.Item or lines.Closing
+// in file order. The walk keeps the items whose closing tag is still due on an
+// explicit stack, so the document's depth never becomes the call stack's.
+template <class Lines> void WalkLines(Lines& lines, const CTreeStore& tree, TreeItem item)
 {
     if (!tree.IsValid(item))
         return;
     std::vector<TreeItem> open; // elements written with children on lines of their own
+    size_t indent = 0;
     for (;;) {
         const CXMLItem* record = CXMLEditorDoc::GetItemRecord(tree, item);
         const std::string_view label = tree.GetItemText(item);
@@ -263,13 +300,11 @@ void WriteItem(int depth, CBufferedSink& out, const CTreeStore& tree, TreeItem i
             shape = Shape::LoneText;
             lone = tree.GetItemText(child);
         }
-        const size_t indent = static_cast<size_t>(depth) * 4;
-        Emit(out, indent, ItemLineBound(indent, label, record, lone),
-             [&](auto& o) { WriteItemLine(o, indent, label, record, shape, lone); });
+        lines.Item(indent, label, record, shape, lone);
         if (shape == Shape::Open) {
             open.push_back(item);
             item = child;
-            ++depth;
+            indent += 4;
             continue;
         }
         // Go on with the next sibling, closing every element that this one ends.
@@ -282,14 +317,36 @@ void WriteItem(int depth, CBufferedSink& out, const CTreeStore& tree, TreeItem i
             }
             item = open.back();
             open.pop_back();
-            --depth;
-            const std::string_view closing = tree.GetItemText(item);
-            const size_t closingIndent = static_cast<size_t>(depth) * 4;
-            Emit(out, closingIndent, ItemLineBound(closingIndent, closing, nullptr, {}),
-                 [&](auto& o) { WriteClosingLine(o, closingIndent, closing); });
+            indent -= 4;
+            lines.Closing(indent, tree.GetItemText(item));
         }
     }
 }
+
+// The lines into the buffer.
+struct LineWriter {
+    CBufferedSink& out;
+    void Item(size_t indent, std::string_view label, const CXMLItem* record, Shape shape, std::string_view lone)
+    {
+        Emit(out, indent, ItemLineBound(indent, label, record, lone),
+             [&](auto& o) { WriteItemLine(o, indent, label, record, shape, lone); });
+    }
+    void Closing(size_t indent, std::string_view label)
+    {
+        Emit(out, indent, ItemLineBound(indent, label, nullptr, {}),
+             [&](auto& o) { WriteClosingLine(o, indent, label); });
+    }
+};
+
+// The lines' sizes, through the very appends that write them.
+struct LineCounter {
+    CountOut out;
+    void Item(size_t indent, std::string_view label, const CXMLItem* record, Shape shape, std::string_view lone)
+    {
+        WriteItemLine(out, indent, label, record, shape, lone);
+    }
+    void Closing(size_t indent, std::string_view label) { WriteClosingLine(out, indent, label); }
+};
 
 } // namespace
 
@@ -314,17 +371,30 @@ bool CXMLEditorDoc::SaveTree(IByteSink& sink)
     std::optional<CBufferedSink> own;
     if (!buffered)
         buffered = &own.emplace(sink);
-    WriteItem(0, *buffered, m_tree, m_tree.GetRootItem());
+    LineWriter lines{*buffered};
+    WalkLines(lines, m_tree, m_tree.GetRootItem());
     return buffered->Flush();
 }
 
-void CXMLEditorDoc::Serialize(IByteSink& sink)
+uint64_t CXMLEditorDoc::SavedSize() const
+{
+    LineCounter lines;
+    WalkLines(lines, m_tree, m_tree.GetRootItem());
+    return lines.out.n;
+}
+
+void CXMLEditorDoc::StorePaneRows()
 {
     // Rows edited in the property pane but not yet stored belong in the file.
     if (m_pPanes) {
         if (const TreeItem selected = m_tree.GetSelectedItem())
             m_pPanes->StoreItemProperties(selected);
     }
+}
+
+void CXMLEditorDoc::Serialize(IByteSink& sink)
+{
+    StorePaneRows();
     SaveTree(sink);
 }
 
@@ -335,9 +405,20 @@ bool CXMLEditorDoc::OnSaveDocument(const std::string& path)
     std::string reason;
     if (saved) {
         try {
+            StorePaneRows();
+            // The size is known before a byte is written: a text that cannot fit (a very
+            // deep tree takes terabytes) is refused at once instead of filling the disk.
+            if (const std::optional<uint64_t> free = file.FreeSpace()) {
+                const uint64_t size = SavedSize();
+                if (size > *free) {
+                    Prompt().MessageBox(
+                        text::Format(str::kNotEnoughSpace, {path, DescribeByteSize(size), DescribeByteSize(*free)}),
+                        MsgButtons::Ok, MsgIcon::Error);
+                    return false; // the temporary is discarded with the file object
+                }
+            }
             CBufferedSink out(file);
-            Serialize(out);
-            saved = out.Flush() && file.Commit();
+            saved = SaveTree(out) && file.Commit();
         } catch (const std::bad_alloc&) {
             saved = false;
             reason = std::strerror(ENOMEM);
