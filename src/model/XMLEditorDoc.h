@@ -56,7 +56,8 @@ public:
     // Loads the file into the (empty) tree; failures are shown through Prompt().
     bool LoadXMLFile(const std::string& path);
     // What the last load dropped (comments, processing instructions, the DOCTYPE,
-    // CDATA markers); empty after New or a failed load.
+    // CDATA markers); empty after New or a failed load, and once the user has agreed
+    // to save without it (ConfirmDroppedMarkup).
     const XmlDroppedMarkup& GetDroppedMarkup() const { return m_dropped; }
     void SetDroppedMarkup(const XmlDroppedMarkup& dropped) { m_dropped = dropped; }
     // Frees every record, then deletes every item.
@@ -70,6 +71,10 @@ public:
     // so through Prompt(), leaves the old file as it was and returns false. On success
     // the path is set and the modified flag cleared.
     bool OnSaveDocument(const std::string& path);
+    // Before the editor's first save of a document whose load dropped markup: asks
+    // through Prompt() whether to save without it. Yes (true) is not asked again for
+    // this document; No (false) stops the save. True at once when nothing was dropped.
+    bool ConfirmDroppedMarkup();
     // Storing: the selected element's rows are stored first, then SaveTree.
     void Serialize(IByteSink& sink);
     // Writes the first top-level item and its subtree. False when a write failed.

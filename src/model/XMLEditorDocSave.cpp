@@ -20,6 +20,7 @@
 #endif
 
 #include "model/ByteSizeText.h"
+#include "model/DroppedMarkupText.h"
 #include "model/StringTable.h"
 #include "model/XMLItem.h"
 #include "platform/FileSink.h"
@@ -443,6 +444,17 @@ void CXMLEditorDoc::Serialize(IByteSink& sink)
 {
     StorePaneRows();
     SaveTree(sink);
+}
+
+bool CXMLEditorDoc::ConfirmDroppedMarkup()
+{
+    if (!m_dropped.Any())
+        return true;
+    const std::string question = text::Format(str::kDroppedMarkupQuestion, {DescribeDroppedMarkup(m_dropped)});
+    if (Prompt().MessageBox(question, MsgButtons::YesNo, MsgIcon::Warning) != MsgAnswer::Yes)
+        return false;
+    m_dropped = {}; // the user knows: later saves of this document go ahead
+    return true;
 }
 
 bool CXMLEditorDoc::OnSaveDocument(const std::string& path)
