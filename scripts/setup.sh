@@ -9,6 +9,7 @@ PACKAGES=(
   libxml2-dev libicu-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libxml2-utils time fonts-dejavu-core
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Veltrin and runs every test: once in a normal
 # build (build/) and once under AddressSanitizer and UndefinedBehaviorSanitizer
-# (build-asan/).
+# (build-asan/); then fuzzes the loader and the writer for a minute (build-fuzz/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -22,3 +22,6 @@ ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1" \
 UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
 LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0" \
   ctest --test-dir build-asan --output-on-failure -j "$jobs"
+
+echo "== Fuzzing"
+bash scripts/fuzz.sh 60
