@@ -135,8 +135,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint64_t expected = doc.SavedSize();
     if (expected > kMaxSaved)
         return 0;
+    // A small block, so that the writer's refill paths run too.
     CStringOut first;
-    if (!doc.SaveTree(first))
+    CBufferedSink firstOut(first, 4096);
+    if (!doc.SaveTree(firstOut))
         Fail("saving into memory failed");
     if (first.m_bytes.size() != expected)
         Fail("the counted size is not the size written", first.m_bytes);
@@ -151,7 +153,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (Dump(tree) != Dump(again))
         Fail("the saved text loads as another tree", Dump(tree), Dump(again));
     CStringOut second;
-    reloaded.SaveTree(second);
+    CBufferedSink secondOut(second, 4096);
+    reloaded.SaveTree(secondOut);
     if (second.m_bytes != first.m_bytes)
         Fail("saving the reloaded document gives other bytes", first.m_bytes, second.m_bytes);
     return 0;

@@ -297,9 +297,9 @@ std::optional<uint64_t> CAtomicFile::FreeSpace() const
     struct statvfs fs {};
     if (::fstatvfs(m_d->file.handle(), &fs) != 0)
         return std::nullopt;
-    // The blocks kept back for the administrator are free to root.
-    const fsblkcnt_t blocks = ::geteuid() == 0 ? fs.f_bfree : fs.f_bavail;
-    return static_cast<uint64_t>(blocks) * fs.f_frsize;
+    // What this process may fill: the blocks a file system keeps back for its
+    // administrator are not counted, since even root may be refused them.
+    return static_cast<uint64_t>(fs.f_bavail) * fs.f_frsize;
 #else
     return std::nullopt;
 #endif

@@ -491,7 +491,7 @@ TEST_F(WriterTest, SaveThatCannotFitIsRefusedAtOnce)
     const uint64_t size = m_doc.SavedSize();
     ASSERT_GT(size, uint64_t(4000000000000));
     const fs::space_info space = fs::space(dir.Path());
-    if (space.free >= size)
+    if (space.available >= size)
         GTEST_SKIP() << "the disk has room for " << size << " bytes";
     m_doc.SetPathName(path);
     m_doc.SetModifiedFlag(true);

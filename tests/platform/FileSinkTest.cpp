@@ -520,6 +520,5 @@ TEST(AtomicFile, TellsTheSpaceFreeWhereTheFileGoes)
     ASSERT_TRUE(free);
     const fs::space_info space = fs::space(dir.Path());
     // Other programs write meanwhile: the two readings agree to within a little.
-    const uint64_t expected = geteuid() == 0 ? space.free : space.available;
-    EXPECT_NEAR(static_cast<double>(*free), static_cast<double>(expected), 64.0 * 1024 * 1024);
+    EXPECT_NEAR(static_cast<double>(*free), static_cast<double>(space.available), 64.0 * 1024 * 1024);
 }
