@@ -115,7 +115,7 @@ void BM_SaveToMemory(benchmark::State& state)
 }
 BENCHMARK(BM_SaveToMemory)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The size count that comes before every save to a file.
+// The exact size count, which a save to a file needs only when the bound does not fit.
 void BM_SavedSize(benchmark::State& state)
 {
     CTreeStore tree;
@@ -127,6 +127,19 @@ void BM_SavedSize(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
 BENCHMARK(BM_SavedSize)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The quick bound that settles nearly every save.
+void BM_SavedSizeBound(benchmark::State& state)
+{
+    CTreeStore tree;
+    CXMLEditorDoc doc(tree);
+    doc.LoadXMLFile(g_input);
+    uint64_t bytes = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bytes = doc.SavedSizeBound());
+    state.counters["bound_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_SavedSizeBound)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SaveToFile(benchmark::State& state)
 {

@@ -81,6 +81,8 @@ public:
     bool SaveTree(IByteSink& sink);
     // The number of bytes SaveTree would write, counted without building them.
     uint64_t SavedSize() const;
+    // At least SavedSize, counted about twice as fast (texts as if fully escaped).
+    uint64_t SavedSizeBound() const;
     static void EscapeEntities(std::string& text);
 
 private:

@@ -245,6 +245,16 @@ void AppendEscaped(CountOut& out, std::string_view text, uint8_t mask)
     out.n += text.size() + EscapeGrowth(text, mask);
 }
 
+// Counts as CountOut does, but takes every text as if each byte were escaped to the
+// longest reference: a bound that never looks at the texts' bytes, about twice as
+// fast to reach as the exact count.
+struct BoundOut : CountOut {};
+
+void AppendEscaped(BoundOut& out, std::string_view text, uint8_t)
+{
+    out.n += text.size() * kMaxEntity;
+}
+
 // What follows an item's opening text.
 enum class Shape {
     Leaf,     // no children: "</a>" and an empty line for an element; a text item ends its line
@@ -387,8 +397,8 @@ struct LineWriter {
 };
 
 // The lines' sizes, through the very appends that write them.
-struct LineCounter {
-    CountOut out;
+template <class Out> struct LineCounter {
+    Out out;
     void Item(size_t indent, std::string_view label, const CXMLItem* record, Shape shape, std::string_view lone)
     {
         WriteItemLine(out, indent, label, record, shape, lone);
@@ -426,7 +436,14 @@ bool CXMLEditorDoc::SaveTree(IByteSink& sink)
 
 uint64_t CXMLEditorDoc::SavedSize() const
 {
-    LineCounter lines;
+    LineCounter<CountOut> lines;
+    WalkLines(lines, m_tree, m_tree.GetRootItem());
+    return lines.out.n;
+}
+
+uint64_t CXMLEditorDoc::SavedSizeBound() const
+{
+    LineCounter<BoundOut> lines;
     WalkLines(lines, m_tree, m_tree.GetRootItem());
     return lines.out.n;
 }
@@ -467,7 +484,8 @@ bool CXMLEditorDoc::OnSaveDocument(const std::string& path)
             StorePaneRows();
             // The size is known before a byte is written: a text that cannot fit (a very
             // deep tree takes terabytes) is refused at once instead of filling the disk.
-            if (const std::optional<uint64_t> free = file.FreeSpace()) {
+            // The quick bound settles nearly every save; the exact count only a close one.
+            if (const std::optional<uint64_t> free = file.FreeSpace(); free && SavedSizeBound() > *free) {
                 const uint64_t size = SavedSize();
                 if (size > *free) {
                     Prompt().MessageBox(

@@ -300,6 +300,7 @@ TEST(SavedSize, IsTheNumberOfBytesWritten)
                 ASSERT_TRUE(doc.SaveTree(sink));
                 ASSERT_EQ(doc.SavedSize(), sink.m_bytes.size()) << "length " << length << " position " << pos
                                                                  << " char " << int(special);
+                ASSERT_GE(doc.SavedSizeBound(), doc.SavedSize());
             }
         }
     }
