@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <initializer_list>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -513,4 +515,54 @@ TEST_F(WriterTest, SaveThatCannotFitIsRefusedAtOnce)
     EXPECT_EQ(ReadFile(path), old);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator{}), 1); // no temporary
     EXPECT_TRUE(m_doc.IsModified());
+}
+
+// The document's save onto targets that must not be replaced: the link stays a link,
+// the pipe a pipe, another user's read-only file keeps its owner and mode.
+TEST_F(WriterTest, SaveKeepsWhatTheTargetIs)
+{
+    BuildCatalog(m_tree);
+    CScriptedPrompt prompt;
+    CPromptScope scope(prompt);
+    {
+        SCOPED_TRACE("link");
+        CTempDir dir;
+        WriteFile(dir.File("real.xml"), "old");
+        ASSERT_EQ(symlink("real.xml", dir.File("catalog.xml").c_str()), 0);
+        EXPECT_TRUE(m_doc.OnSaveDocument(dir.File("catalog.xml")));
+        EXPECT_TRUE(fs::is_symlink(dir.File("catalog.xml")));
+        EXPECT_EQ(ReadFile(dir.File("real.xml")), kCatalogSaved);
+        EXPECT_EQ(m_doc.GetPathName(), dir.File("catalog.xml")); // the name the user chose
+    }
+    {
+        SCOPED_TRACE("pipe");
+        CTempDir dir;
+        const std::string path = dir.File("catalog.xml");
+        ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+        std::string read;
+        std::thread reader([&] {
+            std::ifstream in(path, std::ios::binary);
+            read.assign(std::istreambuf_iterator<char>(in), {});
+        });
+        EXPECT_TRUE(m_doc.OnSaveDocument(path));
+        reader.join();
+        EXPECT_EQ(read, kCatalogSaved);
+        EXPECT_TRUE(fs::is_fifo(path));
+    }
+    if (geteuid() == 0) {
+        SCOPED_TRACE("another user's read-only file");
+        CTempDir dir;
+        const std::string path = dir.File("catalog.xml");
+        WriteFile(path, "old");
+        ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+        ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+        EXPECT_TRUE(m_doc.OnSaveDocument(path));
+        struct stat st {};
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, 65534u);
+        EXPECT_EQ(st.st_gid, 65534u);
+        EXPECT_EQ(st.st_mode & 07777, 0444u);
+        EXPECT_EQ(ReadFile(path), kCatalogSaved);
+    }
+    EXPECT_TRUE(prompt.m_shown.empty());
 }
