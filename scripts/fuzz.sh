@@ -4,7 +4,7 @@
 #
 #   scripts/fuzz.sh [SECONDS] [libFuzzer option...]      (default: 60 seconds)
 #
-# The seeds in fuzz/corpus are never written; what the fuzzer finds new goes to
+# Inputs up to 16 KiB. The seeds in fuzz/corpus are never written; what the fuzzer finds new goes to
 # build-fuzz/corpus and is reused by the next run. A crash, a leak, undefined
 # behaviour, an input slower than 10 s or a round trip that changes the document
 # stops the run with status 1 and leaves the input as build-fuzz/crash-* (or leak-*,
@@ -28,7 +28,7 @@ status=0
 ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1" \
 UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
 LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0" \
-    build-fuzz/fuzz/veltrin_fuzz_load -dict=fuzz/xml.dict -max_len=8192 -timeout=10 \
+    build-fuzz/fuzz/veltrin_fuzz_load -dict=fuzz/xml.dict -max_len=16384 -timeout=10 \
     -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix=build-fuzz/ "$@" \
     build-fuzz/corpus fuzz/corpus >build-fuzz/fuzz.log 2>&1 || status=$?
 
