@@ -4,11 +4,11 @@
 #
 #   scripts/fuzz.sh [SECONDS] [libFuzzer option...]      (default: 60 seconds)
 #
-# Inputs up to 16 KiB. The seeds in fuzz/corpus are never written; what the fuzzer finds new goes to
-# build-fuzz/corpus and is reused by the next run. A crash, a leak, undefined
-# behaviour, an input slower than 10 s or a round trip that changes the document
-# stops the run with status 1 and leaves the input as build-fuzz/crash-* (or leak-*,
-# timeout-*). Replay one with: build-fuzz/fuzz/veltrin_fuzz_load build-fuzz/crash-...
+# Inputs are up to 16 KiB. The seeds in fuzz/corpus are never written; what the
+# fuzzer finds new goes to build-fuzz/corpus and is reused by the next run. A crash,
+# a leak, undefined behaviour, an input slower than 10 s or a round trip that changes
+# the document stops the run with status 1 and leaves the input as
+# build-fuzz/crash-* (or leak-*, timeout-*). Replay one with: build-fuzz/fuzz/veltrin_fuzz_load build-fuzz/crash-...
 # The log is build-fuzz/fuzz.log.
 set -euo pipefail
 cd "$(dirname "$0")/.."
