@@ -169,10 +169,21 @@ void KeepOwnerAndMode(int fd, const struct stat& old)
 } // namespace
 
 struct CAtomicFile::Impl {
+    Impl() = default;
+    Impl(const Impl&) = delete;
+    Impl& operator=(const Impl&) = delete;
+    ~Impl()
+    {
+#ifndef _WIN32
+        if (directFd >= 0)
+            ::close(directFd);
+#endif
+    }
+
     QSaveFile file;
-    std::string target;          // the file replaced (symbolic links followed)
+    std::string target;             // the file replaced (symbolic links followed)
     std::optional<struct stat> old; // the regular file being replaced
-    int directFd = -1;           // a pipe or a device, written in place
+    int directFd = -1;              // a pipe or a device, written in place
     bool failed = false;
 };
 
@@ -185,10 +196,6 @@ CAtomicFile::~CAtomicFile()
     // An uncommitted file: QSaveFile removes the temporary, the target stays as it was.
     if (m_d->file.isOpen())
         m_d->file.cancelWriting();
-#ifndef _WIN32
-    if (m_d->directFd >= 0)
-        ::close(m_d->directFd);
-#endif
 }
 
 void CAtomicFile::Fail(std::string reason)
