@@ -7,13 +7,11 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <initializer_list>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -26,6 +24,7 @@
 #include "platform/Prompt.h"
 #include "platform/TextServices.h"
 #include "platform/TreeStore.h"
+#include "support/PipeReader.h"
 #include "support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -539,14 +538,9 @@ TEST_F(WriterTest, SaveKeepsWhatTheTargetIs)
         CTempDir dir;
         const std::string path = dir.File("catalog.xml");
         ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
-        std::string read;
-        std::thread reader([&] {
-            std::ifstream in(path, std::ios::binary);
-            read.assign(std::istreambuf_iterator<char>(in), {});
-        });
+        CPipeReader reader(path);
         EXPECT_TRUE(m_doc.OnSaveDocument(path));
-        reader.join();
-        EXPECT_EQ(read, kCatalogSaved);
+        EXPECT_EQ(reader.Finish(), kCatalogSaved);
         EXPECT_TRUE(fs::is_fifo(path));
     }
     if (geteuid() == 0) {

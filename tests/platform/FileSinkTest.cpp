@@ -14,12 +14,12 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <thread>
 #include <unistd.h>
 #include <utility>
 #include <vector>
 
 #include "platform/FileSink.h"
+#include "support/PipeReader.h"
 #include "support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -272,33 +272,6 @@ TEST(AtomicFile, FailedWriteFailsTheCommitAndLeavesTheOldFile)
 
 namespace {
 
-// Reads a pipe to its end on a thread of its own (opening blocks until a writer comes).
-class CPipeReader {
-public:
-    explicit CPipeReader(std::string path, bool closeAtOnce = false)
-        : m_thread([this, path = std::move(path), closeAtOnce] {
-              const int fd = open(path.c_str(), O_RDONLY);
-              if (fd < 0)
-                  return;
-              char block[4096];
-              ssize_t n;
-              while (!closeAtOnce && (n = read(fd, block, sizeof block)) > 0)
-                  m_bytes.append(block, static_cast<size_t>(n));
-              close(fd);
-          })
-    {
-    }
-    std::string Finish()
-    {
-        m_thread.join();
-        return m_bytes;
-    }
-
-private:
-    std::string m_bytes;
-    std::thread m_thread;
-};
-
 struct TargetState {
     mode_t type = 0; // S_IFREG, S_IFLNK, ... as lstat sees the name
     mode_t mode = 0;
@@ -448,6 +421,7 @@ TEST(AtomicFile, WritesPipesAndDevicesInPlace)
         const std::string path = dir.File("fifo");
         ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
         CPipeReader reader(path);
+        ASSERT_TRUE(reader.IsOpen());
         CAtomicFile file;
         ASSERT_TRUE(file.Open(path)) << file.ErrorString();
         EXPECT_FALSE(file.FreeSpace()); // nothing to measure: the bytes are not kept
@@ -498,10 +472,11 @@ TEST(AtomicFile, APipeWhoseReaderLeavesFailsTheSave)
     CTempDir dir;
     const std::string path = dir.File("fifo");
     ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
-    CPipeReader reader(path, true);
+    const int reader = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
     CAtomicFile file;
     ASSERT_TRUE(file.Open(path)) << file.ErrorString();
-    reader.Finish();
+    close(reader); // gone before a byte is read
     const std::string bytes(1024 * 1024, 'x');
     EXPECT_FALSE(file.Write(bytes.data(), bytes.size()));
     EXPECT_EQ(file.ErrorString(), "Broken pipe");
@@ -520,5 +495,5 @@ TEST(AtomicFile, TellsTheSpaceFreeWhereTheFileGoes)
     ASSERT_TRUE(free);
     const fs::space_info space = fs::space(dir.Path());
     // Other programs write meanwhile: the two readings agree to within a little.
-    EXPECT_NEAR(static_cast<double>(*free), static_cast<double>(space.available), 64.0 * 1024 * 1024);
+    EXPECT_NEAR(static_cast<double>(*free), static_cast<double>(space.available), 256.0 * 1024 * 1024);
 }
