@@ -1,8 +1,8 @@
 // libFuzzer target: any bytes through the editor's own load and save.
 //
 // For every input: a failed load leaves the store empty; a document that loads is
-// saved, the saved text loads again into the same tree, and saving that gives the
-// same bytes (the format is a fixed point). Any difference aborts, so libFuzzer
+// saved, its size as counted beforehand, the saved text loads again into the same
+// tree, and saving that gives the same bytes (the format is a fixed point). Any difference aborts, so libFuzzer
 // keeps the input as a crash. See the README for running it.
 
 #include <sys/mman.h>
@@ -133,6 +133,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     const uint64_t expected = doc.SavedSize();
+    if (doc.SavedSizeBound() < expected)
+        Fail("the quick bound on the saved size is below the size");
     if (expected > kMaxSaved)
         return 0;
     // A small block, so that the writer's refill paths run too.
