@@ -4,7 +4,7 @@
 //
 // Parse: the parser alone, events thrown away. Load: parser, loader rules, store and
 // records. Save: the writer into memory (no system calls) and atomically into a
-// file (with the sync). Memory: heap growth of one load, per item of the store.
+// file (with the size count before and the syncs). Memory: heap growth of one load, per item of the store.
 
 #include <benchmark/benchmark.h>
 
@@ -114,6 +114,32 @@ void BM_SaveToMemory(benchmark::State& state)
     state.counters["output_bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_SaveToMemory)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The exact size count, which a save to a file needs only when the bound does not fit.
+void BM_SavedSize(benchmark::State& state)
+{
+    CTreeStore tree;
+    CXMLEditorDoc doc(tree);
+    doc.LoadXMLFile(g_input);
+    uint64_t bytes = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bytes = doc.SavedSize());
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+}
+BENCHMARK(BM_SavedSize)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The quick bound that settles nearly every save.
+void BM_SavedSizeBound(benchmark::State& state)
+{
+    CTreeStore tree;
+    CXMLEditorDoc doc(tree);
+    doc.LoadXMLFile(g_input);
+    uint64_t bytes = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bytes = doc.SavedSizeBound());
+    state.counters["bound_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_SavedSizeBound)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SaveToFile(benchmark::State& state)
 {

@@ -10,6 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libxml2-utils time fonts-dejavu-core
   desktop-file-utils appstream man-db groff-base dpkg-dev file
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -2,7 +2,8 @@
 # Installs what is missing, checks the layers' includes, builds Veltrin (warnings
 # are errors) and runs every test: once in a normal build (build/), with the checks
 # of what it installs and packages, and once under AddressSanitizer and
-# UndefinedBehaviorSanitizer (build-asan/).
+# UndefinedBehaviorSanitizer (build-asan/); then fuzzes the loader and the writer
+# for a minute (build-fuzz/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -29,3 +30,6 @@ ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1" \
 UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
 LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0" \
   ctest --test-dir build-asan --output-on-failure -j "$jobs"
+
+echo "== Fuzzing"
+bash scripts/fuzz.sh 60

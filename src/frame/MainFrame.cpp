@@ -406,6 +406,9 @@ bool CMainFrame::DoFileSaveAs()
 
 bool CMainFrame::DoSave(const std::string& path)
 {
+    // What the format cannot keep is named once before the first save; No writes nothing.
+    if (!m_doc.ConfirmDroppedMarkup())
+        return false;
     const std::string absolute = AbsolutePath(path);
     // The document stores the selected element's rows first, then writes atomically;
     // a failure is reported there and leaves the file on disk as it was.

@@ -35,6 +35,14 @@ inline constexpr char kCannotOpenFile[] = "Cannot open the file \"%s\": %s.";
 // Saving (our own: the framework's messages had no fixed text).
 inline constexpr char kCannotSaveFile[] = "Cannot save the file \"%s\": %s. The file on disk was not changed.";
 inline constexpr char kSaveChanges[] = "Save changes to %s?";
+// The saved text would not fit (%s: the path, %s: its size, %s: the space free there).
+inline constexpr char kNotEnoughSpace[] =
+    "Cannot save the file \"%s\": the saved text takes %s, but only %s are free on its disk. "
+    "The file on disk was not changed.";
+// Sizes: "4.3 GB (4,294,967,296 bytes)" (%s: the value, %s: the unit, %s: the bytes), "512 bytes".
+inline constexpr char kByteSize[] = "%s %s (%s bytes)";
+inline constexpr char kByteCount[] = "%s bytes";
+inline constexpr const char* kByteUnits[] = {"KB", "MB", "GB", "TB", "PB", "EB"};
 // What the save format cannot keep (%s: the list built by DescribeDroppedMarkup).
 inline constexpr char kDroppedMarkupQuestion[] = "This file has %s, which are not saved. Save anyway?";
 inline constexpr char kDroppedMarkupNote[] = "Note: this file has %s, which are not saved.";

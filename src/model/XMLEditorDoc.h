@@ -2,6 +2,7 @@
 // The document: no data of its own. It fills the tree store from a file, saves
 // the store as indented XML, and keeps the path and the modified flag.
 
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <string>
@@ -59,7 +60,8 @@ public:
     // Loads the file into the (empty) tree; failures are shown through Prompt().
     bool LoadXMLFile(const std::string& path);
     // What the last load dropped (comments, processing instructions, the DOCTYPE,
-    // CDATA markers); empty after New or a failed load.
+    // CDATA markers); empty after New or a failed load, and once the user has agreed
+    // to save without it (ConfirmDroppedMarkup).
     const XmlDroppedMarkup& GetDroppedMarkup() const { return m_dropped; }
     void SetDroppedMarkup(const XmlDroppedMarkup& dropped) { m_dropped = dropped; }
     // Frees every record, then deletes every item.
@@ -99,17 +101,28 @@ public:
     // below the top level) are left as they are.
     void SetSubtreeExpanded(TreeItem item, bool expanded, int maxDepth = std::numeric_limits<int>::max());
 
-    // Saving. OnSaveDocument writes the tree atomically to path; on failure it says so
-    // through Prompt(), leaves the old file as it was and returns false. On success the
-    // path is set and the modified flag cleared.
+    // Saving. OnSaveDocument writes the tree atomically to path (a pipe or a device is
+    // written directly); on failure, or when the text would not fit on the disk, it says
+    // so through Prompt(), leaves the old file as it was and returns false. On success
+    // the path is set and the modified flag cleared.
     bool OnSaveDocument(const std::string& path);
+    // Before the editor's first save of a document whose load dropped markup: asks
+    // through Prompt() whether to save without it. Yes (true) is not asked again for
+    // this document; No (false) stops the save. True at once when nothing was dropped.
+    bool ConfirmDroppedMarkup();
     // Storing: the selected element's rows are stored first, then SaveTree.
     void Serialize(IByteSink& sink);
     // Writes the first top-level item and its subtree. False when a write failed.
     bool SaveTree(IByteSink& sink);
+    // The number of bytes SaveTree would write, counted without building them.
+    uint64_t SavedSize() const;
+    // At least SavedSize, counted about twice as fast (texts as if fully escaped).
+    uint64_t SavedSizeBound() const;
     static void EscapeEntities(std::string& text);
 
 private:
+    void StorePaneRows();
+
     CTreeStore& m_tree;
     IDocumentPanes* m_pPanes = nullptr;
     std::string m_strPathName;

@@ -18,6 +18,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "model/ByteSizeText.h"
+#include "model/DroppedMarkupText.h"
 #include "model/StringTable.h"
 #include "model/XMLItem.h"
 #include "platform/FileSink.h"
@@ -161,6 +163,98 @@ void AppendEscaped(RawOut& out, std::string_view text, uint8_t mask)
     out.p = p;
 }
 
+// Counts the bytes that the same appends would write, writing none.
+struct CountOut {
+    uint64_t n = 0;
+    void Append(const char*, size_t size) { n += size; }
+    void Append(std::string_view text) { n += text.size(); }
+    void Append(char) { ++n; }
+    void AppendBlanks(size_t count) { n += count; }
+};
+
+// The bytes that escaping adds to text: each reference's size less the byte it
+// stands for. Sixteen bytes at a time where SSE2 is there (the last block overlaps
+// the one before, its repeated bytes masked off: a zero byte is never escaped);
+// texts of 4 to 15 bytes as two overlapping words, shorter ones byte by byte.
+uint64_t EscapeGrowth(std::string_view text, uint8_t mask)
+{
+    const char* p = text.data();
+    size_t n = text.size();
+    uint64_t growth = 0;
+#if defined(__SSE2__)
+    const bool attribute = (mask & kEscAttribute) != 0;
+    const __m128i amp = _mm_set1_epi8('&'), lt = _mm_set1_epi8('<'), gt = _mm_set1_epi8('>');
+    const __m128i apos = _mm_set1_epi8('\''), quot = _mm_set1_epi8('"'), cr = _mm_set1_epi8('\r');
+    const __m128i tab = _mm_set1_epi8('\t'), lf = _mm_set1_epi8('\n');
+    const __m128i three = _mm_set1_epi8(3), four = _mm_set1_epi8(4), five = _mm_set1_epi8(5);
+    __m128i sums = _mm_setzero_si128();
+    const auto add = [&](__m128i v) {
+        __m128i by3 = _mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_cmpeq_epi8(v, gt));      // &lt; &gt; &#9;
+        __m128i by4 = _mm_or_si128(_mm_cmpeq_epi8(v, amp), _mm_cmpeq_epi8(v, cr));     // &amp; &#13; &#10;
+        const __m128i by5 = _mm_or_si128(_mm_cmpeq_epi8(v, apos), _mm_cmpeq_epi8(v, quot)); // &apos; &quot;
+        if (attribute) {
+            by3 = _mm_or_si128(by3, _mm_cmpeq_epi8(v, tab));
+            by4 = _mm_or_si128(by4, _mm_cmpeq_epi8(v, lf));
+        }
+        const __m128i bytes = _mm_or_si128(_mm_or_si128(_mm_and_si128(by3, three), _mm_and_si128(by4, four)),
+                                           _mm_and_si128(by5, five));
+        sums = _mm_add_epi64(sums, _mm_sad_epu8(bytes, _mm_setzero_si128()));
+    };
+    if (n >= 16) {
+        for (; n >= 16; p += 16, n -= 16)
+            add(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+        if (n) {
+            // The last 16 bytes, with those already counted masked off.
+            alignas(16) static constexpr std::array<char, 32> kKeepTail = {
+                0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+            const __m128i keep = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kKeepTail.data() + n));
+            add(_mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n - 16)), keep));
+            n = 0;
+        }
+    } else if (n >= 4) {
+        // Two words that overlap, the second shifted past the bytes of the first.
+        if (n >= 8) {
+            uint64_t first, second;
+            std::memcpy(&first, p, 8);
+            std::memcpy(&second, p + n - 8, 8);
+            second = n == 8 ? 0 : second >> (8 * (16 - n));
+            add(_mm_set_epi64x(static_cast<long long>(second), static_cast<long long>(first)));
+        } else {
+            uint32_t first, second;
+            std::memcpy(&first, p, 4);
+            std::memcpy(&second, p + n - 4, 4);
+            second = n == 4 ? 0 : second >> (8 * (8 - n));
+            add(_mm_set_epi32(0, 0, static_cast<int>(second), static_cast<int>(first)));
+        }
+        n = 0;
+    }
+    growth = static_cast<uint64_t>(_mm_cvtsi128_si64(sums)) +
+             static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+#endif
+    for (; n > 0; ++p, --n) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (kEscapeTable[c] & mask)
+            growth += kEntities[c].size - 1u;
+    }
+    return growth;
+}
+
+void AppendEscaped(CountOut& out, std::string_view text, uint8_t mask)
+{
+    out.n += text.size() + EscapeGrowth(text, mask);
+}
+
+// Counts as CountOut does, but takes every text as if each byte were escaped to the
+// longest reference: a bound that never looks at the texts' bytes, about twice as
+// fast to reach as the exact count.
+struct BoundOut : CountOut {};
+
+void AppendEscaped(BoundOut& out, std::string_view text, uint8_t)
+{
+    out.n += text.size() * kMaxEntity;
+}
+
 // What follows an item's opening text.
 enum class Shape {
     Leaf,     // no children: "</a>" and an empty line for an element; a text item ends its line
@@ -243,20 +337,20 @@ template <class Write> void Emit(CBufferedSink& out, size_t indent, size_t bound
     write(out);
 }
 
-// Writes the item and its subtree at the given depth. The walk keeps the open
-// elements on its own stack, so the document's depth never becomes the call stack's.
-void WriteItem(int depth, CBufferedSink& out, const CTreeStore& tree, TreeItem item)
+// Walks the item and its subtree, handing each line to lines.Item or lines.Closing
+// in file order. The walk keeps the open elements on its own stack, so the
+// document's depth never becomes the call stack's.
+template <class Lines> void WalkLines(Lines& lines, const CTreeStore& tree, TreeItem item)
 {
     if (!tree.IsValid(item))
         return;
     CTreeWalk walk(tree, item);
     walk.ReportLeaving(true); // an element with children on lines of their own closes then
     while (const TreeItem current = walk.Next()) {
-        const size_t indent = static_cast<size_t>(depth + walk.Depth()) * 4;
+        const size_t indent = static_cast<size_t>(walk.Depth()) * 4;
         const std::string_view label = tree.GetItemText(current);
         if (walk.Leaving()) {
-            Emit(out, indent, ItemLineBound(indent, label, nullptr, {}),
-                 [&](auto& o) { WriteClosingLine(o, indent, label); });
+            lines.Closing(indent, label);
             continue;
         }
         const CXMLItem* record = CXMLEditorDoc::GetItemRecord(tree, current);
@@ -269,12 +363,36 @@ void WriteItem(int depth, CBufferedSink& out, const CTreeStore& tree, TreeItem i
             shape = Shape::LoneText;
             lone = tree.GetItemText(child);
         }
-        Emit(out, indent, ItemLineBound(indent, label, record, lone),
-             [&](auto& o) { WriteItemLine(o, indent, label, record, shape, lone); });
+        lines.Item(indent, label, record, shape, lone);
         if (shape != Shape::Open)
             walk.SkipChildren();
     }
 }
+
+// The lines into the buffer.
+struct LineWriter {
+    CBufferedSink& out;
+    void Item(size_t indent, std::string_view label, const CXMLItem* record, Shape shape, std::string_view lone)
+    {
+        Emit(out, indent, ItemLineBound(indent, label, record, lone),
+             [&](auto& o) { WriteItemLine(o, indent, label, record, shape, lone); });
+    }
+    void Closing(size_t indent, std::string_view label)
+    {
+        Emit(out, indent, ItemLineBound(indent, label, nullptr, {}),
+             [&](auto& o) { WriteClosingLine(o, indent, label); });
+    }
+};
+
+// The lines' sizes, through the very appends that write them.
+template <class Out> struct LineCounter {
+    Out out;
+    void Item(size_t indent, std::string_view label, const CXMLItem* record, Shape shape, std::string_view lone)
+    {
+        WriteItemLine(out, indent, label, record, shape, lone);
+    }
+    void Closing(size_t indent, std::string_view label) { WriteClosingLine(out, indent, label); }
+};
 
 } // namespace
 
@@ -299,18 +417,49 @@ bool CXMLEditorDoc::SaveTree(IByteSink& sink)
     std::optional<CBufferedSink> own;
     if (!buffered)
         buffered = &own.emplace(sink);
-    WriteItem(0, *buffered, m_tree, m_tree.GetRootItem());
+    LineWriter lines{*buffered};
+    WalkLines(lines, m_tree, m_tree.GetRootItem());
     return buffered->Flush();
 }
 
-void CXMLEditorDoc::Serialize(IByteSink& sink)
+uint64_t CXMLEditorDoc::SavedSize() const
+{
+    LineCounter<CountOut> lines;
+    WalkLines(lines, m_tree, m_tree.GetRootItem());
+    return lines.out.n;
+}
+
+uint64_t CXMLEditorDoc::SavedSizeBound() const
+{
+    LineCounter<BoundOut> lines;
+    WalkLines(lines, m_tree, m_tree.GetRootItem());
+    return lines.out.n;
+}
+
+void CXMLEditorDoc::StorePaneRows()
 {
     // Rows edited in the property pane but not yet stored belong in the file.
     if (m_pPanes) {
         if (const TreeItem selected = m_tree.GetSelectedItem())
             m_pPanes->StoreItemProperties(selected);
     }
+}
+
+void CXMLEditorDoc::Serialize(IByteSink& sink)
+{
+    StorePaneRows();
     SaveTree(sink);
+}
+
+bool CXMLEditorDoc::ConfirmDroppedMarkup()
+{
+    if (!m_dropped.Any())
+        return true;
+    const std::string question = text::Format(str::kDroppedMarkupQuestion, {DescribeDroppedMarkup(m_dropped)});
+    if (Prompt().MessageBox(question, MsgButtons::YesNo, MsgIcon::Warning) != MsgAnswer::Yes)
+        return false;
+    m_dropped = {}; // the user knows: later saves of this document go ahead
+    return true;
 }
 
 bool CXMLEditorDoc::OnSaveDocument(const std::string& path)
@@ -320,9 +469,21 @@ bool CXMLEditorDoc::OnSaveDocument(const std::string& path)
     std::string reason;
     if (saved) {
         try {
+            StorePaneRows();
+            // The size is known before a byte is written: a text that cannot fit (a very
+            // deep tree takes terabytes) is refused at once instead of filling the disk.
+            // The quick bound settles nearly every save; the exact count only a close one.
+            if (const std::optional<uint64_t> free = file.FreeSpace(); free && SavedSizeBound() > *free) {
+                const uint64_t size = SavedSize();
+                if (size > *free) {
+                    Prompt().MessageBox(
+                        text::Format(str::kNotEnoughSpace, {path, DescribeByteSize(size), DescribeByteSize(*free)}),
+                        MsgButtons::Ok, MsgIcon::Error);
+                    return false; // the temporary is discarded with the file object
+                }
+            }
             CBufferedSink out(file);
-            Serialize(out);
-            saved = out.Flush() && file.Commit();
+            saved = SaveTree(out) && file.Commit();
         } catch (const std::bad_alloc&) {
             saved = false;
             reason = std::strerror(ENOMEM);

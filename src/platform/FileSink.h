@@ -3,8 +3,10 @@
 // reached through one large buffer so that the target sees few, big writes.
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -96,10 +98,15 @@ private:
 };
 
 // Writes a temporary file beside the target and renames it over the target on
-// Commit, keeping the target's permissions; until then the old file is untouched.
-// Commit flushes and syncs the temporary to the disk before the rename, so a crash
-// leaves either the old file or the complete new one. Dropping an uncommitted file
-// discards the temporary.
+// Commit; until then the old file is untouched. The new file keeps the old one's
+// mode, and its owner and group where the system permits. Commit flushes and syncs
+// the temporary to the disk before the rename and syncs the folder after it, so a
+// crash leaves either the old file or the complete new one under the name.
+// Dropping an uncommitted file discards the temporary.
+//
+// A symbolic link stays a link: the file it leads to gets the new contents. A
+// target that exists and is not a regular file (a pipe, a device) cannot be
+// replaced: it is opened and written directly, as cp does.
 class CAtomicFile : public IByteSink {
 public:
     CAtomicFile();
@@ -110,11 +117,17 @@ public:
     bool Open(const std::string& path); // false: see ErrorString
     bool Write(const char* data, size_t size) override;
     bool Commit(); // flush, fsync, rename; false: see ErrorString (the old file stays)
+    // The bytes free for the new file on the file system that will hold it; empty
+    // when written directly (a pipe or a device) or when the system does not say.
+    std::optional<uint64_t> FreeSpace() const;
     // The system's reason for the first failure, e.g. "No such file or directory".
     const std::string& ErrorString() const { return m_error; }
 
 private:
     void Fail(std::string reason);
+    bool OpenDirect(const std::string& path);
+    bool WriteDirect(const char* data, size_t size);
+    bool CommitDirect();
 
     struct Impl;
     std::unique_ptr<Impl> m_d;

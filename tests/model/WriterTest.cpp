@@ -1,9 +1,13 @@
 // The writer: the save format byte for byte, escaping, the write-back before a
 // save, and atomic saving through the document.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <filesystem>
+#include <iterator>
 #include <initializer_list>
 #include <string>
 #include <sys/resource.h>
@@ -12,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/ByteSizeText.h"
 #include "model/StringTable.h"
 #include "model/XMLEditorDoc.h"
 #include "model/XMLItem.h"
@@ -19,7 +24,10 @@
 #include "platform/Prompt.h"
 #include "platform/TextServices.h"
 #include "platform/TreeStore.h"
+#include "support/PipeReader.h"
 #include "support/TestSupport.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -267,6 +275,35 @@ TEST(WriterLayout, Table)
         EXPECT_TRUE(doc.SaveTree(sink));
         const std::string expected = c.expected ? c.expected : "<a>" + std::string(5000, 'x') + "</a>\r\n";
         EXPECT_EQ(sink.m_bytes, expected) << c.name;
+        EXPECT_EQ(doc.SavedSize(), sink.m_bytes.size()) << c.name;
+    }
+}
+
+// The size counted before a save is the size written, whatever a text holds and
+// wherever: every escaped character at every position of texts of 0 to 40 bytes
+// (short texts, word pairs and wide blocks are counted apart), as a label, a
+// property value, a lone text and a text among others.
+TEST(SavedSize, IsTheNumberOfBytesWritten)
+{
+    for (size_t length = 0; length <= 40; ++length) {
+        for (size_t pos = 0; pos < std::max<size_t>(length, 1); ++pos) {
+            for (const char special : {'&', '<', '>', '\'', '"', '\r', '\t', '\n', 'x'}) {
+                std::string s(length, 'y');
+                if (pos < length)
+                    s[pos] = special;
+                CTreeStore tree;
+                CXMLEditorDoc doc(tree);
+                const TreeItem root = AddElement(tree, {}, s.empty() ? "e" : s, {{"v", s.c_str()}, {s.c_str(), "1"}});
+                AddText(tree, AddElement(tree, root, "lone", {{"w", (s + s).c_str()}}), s);
+                AddText(tree, root, s);
+                AddElement(tree, root, s);
+                CStringSink sink;
+                ASSERT_TRUE(doc.SaveTree(sink));
+                ASSERT_EQ(doc.SavedSize(), sink.m_bytes.size()) << "length " << length << " position " << pos
+                                                                 << " char " << int(special);
+                ASSERT_GE(doc.SavedSizeBound(), doc.SavedSize());
+            }
+        }
     }
 }
 
@@ -283,6 +320,7 @@ TEST_F(WriterTest, DeepTreeSavesWithoutRecursion)
     for (size_t d = 0; d + 1 < kDepth; ++d)
         expected += (4 * d + 5) + (4 * d + 6);
     expected += 4 * size_t(kDepth - 1) + 11;
+    EXPECT_EQ(m_doc.SavedSize(), expected);
     CCountingSink sink;
     ASSERT_TRUE(m_doc.SaveTree(sink));
     EXPECT_EQ(sink.m_count, expected);
@@ -439,4 +477,86 @@ TEST_F(WriterTest, SaveIntoAReadOnlyFolderLeavesTheOldFile)
     EXPECT_EQ(ReadFile(path), "old");
     ASSERT_EQ(prompt.m_shown.size(), 1u);
     EXPECT_EQ(prompt.m_shown[0].text.rfind("Cannot save the file \"" + path + "\": ", 0), 0u);
+}
+
+// A tree whose text cannot fit on the disk (a million levels take about 4 TB) is
+// refused before a byte is written, with both sizes; the old file stays.
+TEST_F(WriterTest, SaveThatCannotFitIsRefusedAtOnce)
+{
+    CTempDir dir;
+    const std::string path = dir.File("deep.xml");
+    const std::string old = "<old>contents</old>\r\n";
+    WriteFile(path, old);
+    TreeItem parent;
+    for (int d = 0; d < 1000000; ++d)
+        parent = AddElement(m_tree, parent, "e");
+    const uint64_t size = m_doc.SavedSize();
+    ASSERT_GT(size, uint64_t(4000000000000));
+    const fs::space_info space = fs::space(dir.Path());
+    if (space.available >= size)
+        GTEST_SKIP() << "the disk has room for " << size << " bytes";
+    m_doc.SetPathName(path);
+    m_doc.SetModifiedFlag(true);
+    CScriptedPrompt prompt;
+    CPromptScope scope(prompt);
+
+    EXPECT_FALSE(m_doc.OnSaveDocument(path));
+    ASSERT_EQ(prompt.m_shown.size(), 1u);
+    const std::string& shown = prompt.m_shown[0].text;
+    // The free space moves while other programs write: only its form is checked.
+    const std::string head = "Cannot save the file \"" + path + "\": the saved text takes " + DescribeByteSize(size) +
+                             ", but only ";
+    EXPECT_EQ(shown.substr(0, head.size()), head) << shown;
+    EXPECT_THAT(shown.substr(head.size()),
+                ::testing::MatchesRegex("[0-9.]+ [KMGTPE]B \\([0-9,]+ bytes\\) are free on its disk\\. "
+                                        "The file on disk was not changed\\."));
+    EXPECT_EQ(prompt.m_shown[0].icon, MsgIcon::Error);
+    EXPECT_EQ(ReadFile(path), old);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator{}), 1); // no temporary
+    EXPECT_TRUE(m_doc.IsModified());
+}
+
+// The document's save onto targets that must not be replaced: the link stays a link,
+// the pipe a pipe, another user's read-only file keeps its owner and mode.
+TEST_F(WriterTest, SaveKeepsWhatTheTargetIs)
+{
+    BuildCatalog(m_tree);
+    CScriptedPrompt prompt;
+    CPromptScope scope(prompt);
+    {
+        SCOPED_TRACE("link");
+        CTempDir dir;
+        WriteFile(dir.File("real.xml"), "old");
+        ASSERT_EQ(symlink("real.xml", dir.File("catalog.xml").c_str()), 0);
+        EXPECT_TRUE(m_doc.OnSaveDocument(dir.File("catalog.xml")));
+        EXPECT_TRUE(fs::is_symlink(dir.File("catalog.xml")));
+        EXPECT_EQ(ReadFile(dir.File("real.xml")), kCatalogSaved);
+        EXPECT_EQ(m_doc.GetPathName(), dir.File("catalog.xml")); // the name the user chose
+    }
+    {
+        SCOPED_TRACE("pipe");
+        CTempDir dir;
+        const std::string path = dir.File("catalog.xml");
+        ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+        CPipeReader reader(path);
+        EXPECT_TRUE(m_doc.OnSaveDocument(path));
+        EXPECT_EQ(reader.Finish(), kCatalogSaved);
+        EXPECT_TRUE(fs::is_fifo(path));
+    }
+    if (geteuid() == 0) {
+        SCOPED_TRACE("another user's read-only file");
+        CTempDir dir;
+        const std::string path = dir.File("catalog.xml");
+        WriteFile(path, "old");
+        ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+        ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+        EXPECT_TRUE(m_doc.OnSaveDocument(path));
+        struct stat st {};
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, 65534u);
+        EXPECT_EQ(st.st_gid, 65534u);
+        EXPECT_EQ(st.st_mode & 07777, 0444u);
+        EXPECT_EQ(ReadFile(path), kCatalogSaved);
+    }
+    EXPECT_TRUE(prompt.m_shown.empty());
 }
