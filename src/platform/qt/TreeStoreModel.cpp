@@ -41,7 +41,7 @@ QModelIndex CTreeStoreModel::indexFor(TreeItem item) const
 
 QModelIndex CTreeStoreModel::index(int row, int column, const QModelIndex& parent) const
 {
-    if (column != 0 || row < 0 || parent.column() > 0)
+    if (m_bResetting || column != 0 || row < 0 || parent.column() > 0)
         return {};
     const TreeItem child = m_store->GetChildAt(itemFor(parent), row);
     if (!child)
@@ -56,7 +56,7 @@ QModelIndex CTreeStoreModel::parent(const QModelIndex& child) const
 
 int CTreeStoreModel::rowCount(const QModelIndex& parent) const
 {
-    if (parent.column() > 0)
+    if (m_bResetting || parent.column() > 0)
         return 0;
     return m_store->GetChildCount(itemFor(parent));
 }
@@ -65,7 +65,7 @@ int CTreeStoreModel::columnCount(const QModelIndex& parent) const { return 1; }
 
 bool CTreeStoreModel::hasChildren(const QModelIndex& parent) const
 {
-    if (parent.column() > 0)
+    if (m_bResetting || parent.column() > 0)
         return false;
     if (!parent.isValid())
         return m_store->GetChildCount({}) > 0;
@@ -129,9 +129,17 @@ void CTreeStoreModel::OnBeginRemove(TreeItem parent, int row) { beginRemoveRows(
 
 void CTreeStoreModel::OnEndRemove() { endRemoveRows(); }
 
-void CTreeStoreModel::OnBeginReset() { beginResetModel(); }
+void CTreeStoreModel::OnBeginReset()
+{
+    beginResetModel();
+    m_bResetting = true;
+}
 
-void CTreeStoreModel::OnEndReset() { endResetModel(); }
+void CTreeStoreModel::OnEndReset()
+{
+    m_bResetting = false;
+    endResetModel();
+}
 
 void CTreeStoreModel::OnItemChanged(TreeItem item)
 {

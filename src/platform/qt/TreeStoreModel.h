@@ -55,4 +55,8 @@ private:
 
     CTreeStore* m_store;
     QVector<QIcon> m_images;
+    // Between the store's begin and end of a reset (a load runs in slices, with the
+    // event loop in between) the model shows nothing: a view that lays itself out
+    // meanwhile never sees the half-built tree, only the whole one at the end.
+    bool m_bResetting = false;
 };

@@ -1,0 +1,298 @@
+// Opening a large file: the window's event loop keeps running while the tree is
+// built, commands that need the document stay greyed until it is there, Escape or
+// the status bar's Cancel button stop the load and leave an empty, untitled,
+// unmodified document, closing the window during a load ends it cleanly, and a parse
+// error is shown after the load with the usual text.
+
+#include <QElapsedTimer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSplitter>
+#include <QtTest>
+#include <memory>
+
+#include "frame/CommandTable.h"
+#include "frame/LoadProgress.h"
+#include "frame/MainFrame.h"
+#include "gui/GuiTestSupport.h"
+#include "model/StringTable.h"
+#include "platform/Prompt.h"
+#include "platform/qt/TreeStoreModel.h"
+#include "tree/LeftView.h"
+
+using namespace guitest;
+
+namespace {
+
+constexpr int kLoadTimeoutMs = 300'000; // a sanitizer build on a busy machine is slow
+
+// A catalogue of about bytes bytes: records with properties and texts, one line
+// each; with a tail that breaks it near the end when broken.
+QByteArray Catalogue(qsizetype bytes, bool broken = false)
+{
+    QByteArray xml;
+    xml.reserve(bytes + 256);
+    xml += "<catalog version=\"1\">\n";
+    for (int i = 0; xml.size() < bytes; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        xml += "  <book id=\"b" + n + "\" lang=\"en\" price=\"" + QByteArray::number(i % 97) + ".50\"><title>Title " +
+               n + " &amp; more</title><note>n" + n + "</note></book>\n";
+    }
+    if (broken)
+        xml += "  <book></title>\n";
+    xml += "</catalog>\n";
+    return xml;
+}
+
+// The commands of the File menu and the toolbar that need the document.
+const int kNeedTheDocument[] = {cmd::kFileNew,    cmd::kFileOpen,    cmd::kFileSave,   cmd::kFileSaveAs,
+                                cmd::kEditCut,    cmd::kEditCopy,    cmd::kEditPaste,  cmd::kFind,
+                                cmd::kInsertItem, cmd::kExpandAll,   cmd::kCollapseAll};
+
+} // namespace
+
+class TestBigLoad : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_settings;
+    QTemporaryDir m_files;
+    CScriptedPrompt m_prompt;
+    std::unique_ptr<CPromptScope> m_scope;
+    std::unique_ptr<CMainFrame> m_frame;
+
+    std::string Path(const char* name) const { return m_files.filePath(QString::fromUtf8(name)).toStdString(); }
+    CMainFrame& Frame() { return *m_frame; }
+
+    // Waits for the load under way to end; true when it loaded.
+    bool WaitForLoad()
+    {
+        QSignalSpy loaded(m_frame.get(), &CMainFrame::documentLoaded);
+        if (Frame().IsLoading() && !loaded.wait(kLoadTimeoutMs))
+            return false;
+        return !loaded.isEmpty() && loaded.constFirst().constFirst().toBool();
+    }
+
+    // The document after a cancel, a close or a failure: nothing, no name, unchanged.
+    void VerifyEmptyUntitled()
+    {
+        QVERIFY(!Frame().IsLoading());
+        QCOMPARE(Frame().GetTree().GetCount(), size_t(0));
+        QVERIFY(!Frame().GetTree().GetRootItem());
+        QCOMPARE(Frame().GetDocument().GetPathName(), std::string());
+        QVERIFY(!Frame().GetDocument().IsModified());
+        QCOMPARE(Frame().windowTitle(), QString("Untitled[*] - Veltrin"));
+        QVERIFY(!Frame().isWindowModified());
+        QVERIFY(Frame().GetLoadProgress()->isHidden());
+        QCOMPARE(Frame().cursor().shape(), Qt::ArrowCursor);
+        QVERIFY(Frame().GetSplitter()->isEnabled());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        IsolateSettings(m_settings);
+        m_scope = std::make_unique<CPromptScope>(m_prompt);
+        WriteBytes(m_files.filePath("big.xml"), Catalogue(qsizetype(50) << 20));
+        WriteBytes(m_files.filePath("medium.xml"), Catalogue(qsizetype(20) << 20));
+        WriteBytes(m_files.filePath("broken.xml"), Catalogue(qsizetype(20) << 20, true));
+        WriteBytes(m_files.filePath("small.xml"), "<a x=\"1\"><b>t</b></a>");
+    }
+    void init()
+    {
+        m_prompt.Clear();
+        m_frame = std::make_unique<CMainFrame>();
+        m_frame->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_frame.get()));
+    }
+    void cleanup() { m_frame.reset(); }
+
+    // A timer of 50 ms keeps firing while a 50 MB file loads: the window's thread
+    // returns to its event loop between slices. (Counted with a wide margin: at least
+    // one tick per 250 ms of load, so that a busy machine does not fail it.) The bar
+    // shows only after half a second, and the tree arrives whole.
+    void eventLoopRunsDuringTheLoad()
+    {
+        QTimer ticker;
+        ticker.setInterval(50);
+        int ticks = 0;
+        qint64 longestGap = 0;
+        QElapsedTimer sinceTick;
+        QElapsedTimer sinceOpen;
+        qint64 barShownAt = -1;
+        bool waitCursor = true;
+        bool emptyView = true;
+        connect(&ticker, &QTimer::timeout, this, [&] {
+            ++ticks;
+            longestGap = std::max(longestGap, sinceTick.restart());
+            if (Frame().IsLoading()) {
+                waitCursor = waitCursor && Frame().cursor().shape() == Qt::WaitCursor;
+                // The view sees nothing of the half-built tree.
+                emptyView = emptyView && Frame().GetLeftPane()->model()->rowCount() == 0;
+                if (barShownAt < 0 && Frame().GetLoadProgress()->isVisible())
+                    barShownAt = sinceOpen.elapsed();
+            }
+        });
+        sinceOpen.start();
+        QVERIFY(Frame().OpenDocumentFile(Path("big.xml")));
+        QVERIFY(Frame().IsLoading());
+        sinceTick.start();
+        ticker.start();
+        QVERIFY(WaitForLoad());
+        const qint64 loadMs = sinceOpen.elapsed();
+        ticker.stop();
+        qInfo("50 MB loaded in %lld ms; %d ticks of 50 ms, longest gap %lld ms", loadMs, ticks, longestGap);
+        QVERIFY2(ticks >= std::max<qint64>(2, loadMs / 250), qPrintable(QString::number(ticks)));
+        QVERIFY(waitCursor);
+        QVERIFY(emptyView);
+        if (barShownAt >= 0)
+            QVERIFY2(barShownAt >= CLoadProgress::kShowAfterMs, qPrintable(QString::number(barShownAt)));
+        if (loadMs > 2 * CLoadProgress::kShowAfterMs)
+            QVERIFY(barShownAt >= 0);
+
+        CTreeStore& tree = Frame().GetTree();
+        QCOMPARE(tree.GetItemText(tree.GetRootItem()), std::string_view("catalog"));
+        QVERIFY(tree.GetChildCount(tree.GetRootItem()) > 100'000);
+        QCOMPARE(Frame().GetLeftPane()->model()->rowCount(), 1);
+        QCOMPARE(Frame().windowTitle(), QString("big.xml[*] - Veltrin"));
+        QVERIFY(!Frame().GetDocument().IsModified());
+        QCOMPARE(Frame().cursor().shape(), Qt::ArrowCursor);
+        QVERIFY(Frame().GetLoadProgress()->isHidden());
+        QVERIFY(m_prompt.m_shown.empty());
+    }
+
+    // Greyed while loading, also for their keys and the recent files; back by the
+    // usual rules once the tree is there.
+    void commandsGreyedUntilTheTreeIsThere()
+    {
+        QVERIFY(Frame().OpenDocumentFile(Path("small.xml"))); // a recent file to try
+        QVERIFY(Frame().OpenDocumentFile(Path("medium.xml")));
+        QVERIFY(Frame().IsLoading());
+        Frame().UpdateActions();
+        for (const int id : kNeedTheDocument)
+            QVERIFY2(!Frame().GetAction(id)->isEnabled(), qPrintable(QString::number(id)));
+        QVERIFY(Frame().GetAction(cmd::kAppExit)->isEnabled());
+        QVERIFY(!Frame().GetSplitter()->isEnabled());
+        int recent = 0;
+        for (const QAction* action : Frame().GetMenus().front()->actions()) {
+            if (action->data().toInt() >= cmd::kFileMruFirst && action->data().toInt() < cmd::kFileMruFirst + 16) {
+                ++recent;
+                QVERIFY(!action->isEnabled());
+            }
+        }
+        QVERIFY(recent >= 1);
+        // Ctrl+S and Ctrl+N do nothing: no question, no dialog.
+        Frame().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&Frame()));
+        QTest::keyClick(&Frame(), Qt::Key_S, Qt::ControlModifier);
+        QTest::keyClick(&Frame(), Qt::Key_N, Qt::ControlModifier);
+        QVERIFY(m_prompt.m_fileFilters.empty());
+        QVERIFY(Frame().IsLoading());
+
+        QVERIFY(WaitForLoad());
+        for (const int id : {cmd::kFileNew, cmd::kFileOpen, cmd::kFileSave, cmd::kFileSaveAs, cmd::kInsertItem,
+                             cmd::kExpandAll, cmd::kCollapseAll})
+            QVERIFY2(Frame().GetAction(id)->isEnabled(), qPrintable(QString::number(id)));
+        QVERIFY(Frame().GetSplitter()->isEnabled());
+        QVERIFY(m_prompt.m_shown.empty());
+    }
+
+    // Escape, or the Cancel button once it shows: the load stops, the document is
+    // empty, untitled and unmodified, and the store's memory is given back.
+    void cancelLeavesAnEmptyDocument_data()
+    {
+        QTest::addColumn<bool>("button");
+        QTest::newRow("Escape") << false;
+        QTest::newRow("Cancel button") << true;
+    }
+    void cancelLeavesAnEmptyDocument()
+    {
+        QFETCH(bool, button);
+        const size_t emptyBytes = Frame().GetTree().MemoryUsage();
+        CLoadProgress* progress = Frame().GetLoadProgress();
+        progress->SetShowDelay(0);
+        QSignalSpy loaded(m_frame.get(), &CMainFrame::documentLoaded);
+        QVERIFY(Frame().OpenDocumentFile(Path("big.xml")));
+        QVERIFY(Frame().IsLoading());
+        QTRY_VERIFY(Frame().GetTree().GetCount() > 1000); // part of it is in
+        if (button) {
+            QTRY_VERIFY(progress->isVisible());
+            QVERIFY(progress->CancelButton()->isVisible());
+            QCOMPARE(progress->CancelButton()->text(), QString("Cancel"));
+            QTest::mouseClick(progress->CancelButton(), Qt::LeftButton);
+        } else {
+            Frame().activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&Frame()));
+            QTest::keyClick(&Frame(), Qt::Key_Escape);
+        }
+        QCOMPARE(loaded.size(), 1);
+        QCOMPARE(loaded.constFirst().constFirst().toBool(), false);
+        VerifyEmptyUntitled();
+        QVERIFY(Frame().GetTree().MemoryUsage() <= emptyBytes + 4096);
+        QVERIFY(m_prompt.m_shown.empty());
+        // The window works on: the next file opens as usual.
+        QVERIFY(Frame().OpenDocumentFile(Path("small.xml")));
+        QVERIFY(!Frame().IsLoading());
+        QCOMPARE(Frame().windowTitle(), QString("small.xml[*] - Veltrin"));
+    }
+
+    // Closing the window while a load runs stops it first (worker joined), asks
+    // nothing and leaves nothing; destroying the window mid-load is just as clean.
+    void closeDuringTheLoadEndsCleanly()
+    {
+        QVERIFY(Frame().OpenDocumentFile(Path("medium.xml")));
+        QVERIFY(Frame().IsLoading());
+        QTest::qWait(30);
+        QVERIFY(Frame().close());
+        QVERIFY(!Frame().IsLoading());
+        QCOMPARE(Frame().GetTree().GetCount(), size_t(0));
+        QVERIFY(m_prompt.m_shown.empty());
+        m_frame.reset();
+
+        m_frame = std::make_unique<CMainFrame>();
+        m_frame->show();
+        QVERIFY(Frame().OpenDocumentFile(Path("medium.xml")));
+        QVERIFY(Frame().IsLoading());
+        QTest::qWait(30);
+        m_frame.reset(); // the loader stops before the tree and the panes go
+        m_frame = std::make_unique<CMainFrame>();
+    }
+
+    // A parse error near the end of a large file: one message with the usual text,
+    // shown after the load has ended, and an empty untitled document.
+    void parseErrorAfterTheLoad()
+    {
+        std::string expected;
+        {
+            CScriptedPrompt quiet;
+            CPromptScope scope(quiet);
+            CTreeStore tree;
+            CXMLEditorDoc doc(tree);
+            QVERIFY(!doc.LoadXMLFile(Path("broken.xml")));
+            QCOMPARE(quiet.m_shown.size(), size_t(1));
+            expected = quiet.m_shown[0].text;
+        }
+        QVERIFY(expected.rfind("Error on line ", 0) == 0);
+        QVERIFY(Frame().OpenDocumentFile(Path("broken.xml")));
+        QVERIFY(Frame().IsLoading());
+        QVERIFY(m_prompt.m_shown.empty());
+        QVERIFY(!WaitForLoad());
+        QCOMPARE(m_prompt.Texts(), std::vector<std::string>{expected});
+        QCOMPARE(m_prompt.m_shown[0].icon, MsgIcon::Error);
+        VerifyEmptyUntitled();
+    }
+
+    // A file that opens at once shows no bar and no wait cursor.
+    void smallFileShowsNothing()
+    {
+        QSignalSpy loaded(m_frame.get(), &CMainFrame::documentLoaded);
+        QVERIFY(Frame().OpenDocumentFile(Path("small.xml")));
+        QVERIFY(!Frame().IsLoading());
+        QCOMPARE(loaded.size(), 1);
+        QVERIFY(Frame().GetLoadProgress()->isHidden());
+        QCOMPARE(Frame().cursor().shape(), Qt::ArrowCursor);
+        QCOMPARE(Frame().GetTree().GetCount(), size_t(3));
+    }
+};
+
+QTEST_MAIN(TestBigLoad)
+#include "tst_bigload.moc"
