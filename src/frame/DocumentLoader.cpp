@@ -16,12 +16,13 @@ CDocumentLoader::~CDocumentLoader()
 {
     // No signals from here on: the window is going.
     blockSignals(true);
-    Cancel();
+    Stop();
 }
 
 CDocumentLoader::Outcome CDocumentLoader::Start(const std::string& path)
 {
-    Cancel();
+    Stop();
+    m_bCancelled = false;
     m_suppress.emplace(m_tracker);
     m_job = std::make_unique<CXMLLoadJob>(m_doc, path);
     OnSlice();
@@ -53,11 +54,21 @@ void CDocumentLoader::Finish()
     const std::unique_ptr<CXMLLoadJob> job = std::move(m_job);
     const bool loaded = job->Finish();
     m_suppress.reset();
-    m_outcome = loaded ? Outcome::Loaded : Outcome::Failed;
+    m_outcome = loaded ? Outcome::Loaded : m_bCancelled ? Outcome::Cancelled : Outcome::Failed;
     emit finished(m_outcome);
 }
 
 void CDocumentLoader::Cancel()
+{
+    if (!m_job || m_bCancelled)
+        return;
+    m_bCancelled = true;
+    m_job->BeginCancel();
+    if (!m_timer.isActive())
+        m_timer.start();
+}
+
+void CDocumentLoader::Stop()
 {
     if (!m_job)
         return;

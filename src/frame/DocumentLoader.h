@@ -33,9 +33,11 @@ public:
     bool IsLoading() const { return m_job != nullptr; }
     // The share of the file read, 0 to 1; negative when it cannot be told.
     double Progress() const;
-    // Stops a load under way: the worker is stopped and joined, what was loaded is
-    // freed, and finished(Cancelled) follows.
+    // Stops a load under way: the worker is stopped and joined at once, what was
+    // loaded is freed in the next slices, then finished(Cancelled).
     void Cancel();
+    // The same, all of it before returning (the window closes, another file opens).
+    void Stop();
 
 signals:
     // After each slice.
@@ -55,4 +57,5 @@ private:
     std::optional<CModifiedTracker::Suppress> m_suppress;
     QTimer m_timer;
     Outcome m_outcome = Outcome::Cancelled; // of the last load that ended
+    bool m_bCancelled = false;              // Cancel was asked for the load under way
 };

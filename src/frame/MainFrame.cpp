@@ -301,7 +301,7 @@ void CMainFrame::NewDocument()
 
 bool CMainFrame::OpenDocumentFile(const std::string& path)
 {
-    CancelLoad(); // a file dropped or named while another loads replaces it
+    m_pLoader->Stop(); // a file dropped or named while another loads replaces it
     const std::string absolute = AbsolutePath(path);
     {
         CModifiedTracker::Suppress replacing(m_pLeft->ModifiedTracker());
@@ -397,7 +397,7 @@ bool CMainFrame::DoSave(const std::string& path)
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
     // A load under way stops first: nothing of a half-loaded file is worth a question.
-    CancelLoad();
+    m_pLoader->Stop();
     if (!SaveModified()) {
         event->ignore();
         return;

@@ -57,7 +57,8 @@ public:
     // untitled document; false when that is known at once.
     bool OpenDocumentFile(const std::string& path);
     bool IsLoading() const { return m_pLoader && m_pLoader->IsLoading(); }
-    // Stops a load under way (Escape, the status bar's Cancel button).
+    // Stops a load under way (Escape, the status bar's Cancel button); what was
+    // loaded is freed in slices too, then documentLoaded(false).
     void CancelLoad();
     CLoadProgress* GetLoadProgress() const { return m_pLoadProgress; }
     // Asks whether to save a modified document: false when the user cancelled or the

@@ -5,9 +5,16 @@
 
 #include "model/StringTable.h"
 #include "model/XMLEditorDoc.h"
+#include "model/XMLItem.h"
 #include "model/XMLLoader.h"
 #include "platform/Prompt.h"
 #include "platform/TextServices.h"
+
+namespace {
+
+constexpr int kItemsPerClockCheck = 1024;
+
+} // namespace
 
 CXMLLoadJob::CXMLLoadJob(CXMLEditorDoc& doc, const std::string& path, uint64_t threadThreshold)
     : m_doc(doc), m_tree(doc.Tree()), m_strPath(path)
@@ -26,25 +33,27 @@ CXMLLoadJob::~CXMLLoadJob()
 
 bool CXMLLoadJob::Step(Clock::time_point deadline)
 {
-    if (m_bParsed || m_bOver)
+    if (m_bOver)
         return true;
-    try {
-        if (!m_pipe->Pump(*m_loader, deadline))
-            return false;
-        const XmlParseResult& result = m_pipe->Result();
-        if (result.status == XmlStatus::FileError)
-            Fail(text::Format(str::kCannotOpenFile, {m_strPath, result.reason}));
-        else if (result.status == XmlStatus::OutOfMemory)
+    if (!m_bParsed) {
+        try {
+            if (!m_pipe->Pump(*m_loader, deadline))
+                return false;
+            const XmlParseResult& result = m_pipe->Result();
+            if (result.status == XmlStatus::FileError)
+                Fail(text::Format(str::kCannotOpenFile, {m_strPath, result.reason}));
+            else if (result.status == XmlStatus::OutOfMemory)
+                Fail(str::kOutOfMemory);
+            else if (!result)
+                Fail(text::Format(str::kErrorOnLine, {result.line, result.found, result.expected}));
+        } catch (const std::bad_alloc&) {
             Fail(str::kOutOfMemory);
-        else if (!result)
-            Fail(text::Format(str::kErrorOnLine, {result.line, result.found, result.expected}));
-    } catch (const std::bad_alloc&) {
-        Fail(str::kOutOfMemory);
-    } catch (...) {
-        Fail(str::kProcessingError);
+        } catch (...) {
+            Fail(str::kProcessingError);
+        }
+        m_bParsed = true;
     }
-    m_bParsed = true;
-    return true;
+    return !m_bFreeing || FreeRecords(deadline);
 }
 
 double CXMLLoadJob::Progress() const
@@ -58,6 +67,17 @@ void CXMLLoadJob::Fail(std::string message)
 {
     m_pipe->Stop(); // after an exception the worker may still run
     m_strFailure = std::move(message);
+    StartFreeing(); // nothing of a failed file stays in the tree
+}
+
+void CXMLLoadJob::BeginCancel()
+{
+    if (m_bOver || m_bCancelled)
+        return;
+    m_pipe->Stop();
+    m_bParsed = true;
+    m_bCancelled = true;
+    StartFreeing();
 }
 
 bool CXMLLoadJob::Finish()
@@ -65,15 +85,15 @@ bool CXMLLoadJob::Finish()
     if (m_bOver)
         return false;
     Step(Clock::time_point::max());
-    const bool loaded = m_strFailure.empty();
+    const bool loaded = m_strFailure.empty() && !m_bCancelled;
     XmlDroppedMarkup dropped;
     if (loaded)
         dropped = m_pipe->Result().dropped;
     else
-        RemoveLoaded(); // nothing of a failed file stays in the tree
+        RemoveLoaded();
     EndUpdate();
     m_doc.SetDroppedMarkup(dropped);
-    if (!loaded)
+    if (!m_strFailure.empty() && !m_bCancelled)
         Prompt().MessageBox(m_strFailure, MsgButtons::Ok, MsgIcon::Error); // after the reset: no half-reset view paints
     return loaded;
 }
@@ -82,21 +102,69 @@ void CXMLLoadJob::Cancel()
 {
     if (m_bOver)
         return;
-    m_pipe->Stop();
-    RemoveLoaded();
-    EndUpdate();
-    m_doc.SetDroppedMarkup({});
+    BeginCancel();
+    Finish();
+}
+
+void CXMLLoadJob::StartFreeing()
+{
+    if (m_bFreeing)
+        return;
+    m_bFreeing = true;
+    m_freeNext = m_loader->Root();
+}
+
+// A pre-order walk of the loaded subtree that can stop at a deadline and go on from
+// there: the items stay (RemoveLoaded deletes them), only their records go. None of
+// them was ever shown (the views are in a reset), so no pane remembers one.
+bool CXMLLoadJob::FreeRecords(Clock::time_point deadline)
+{
+    const TreeItem root = m_loader->Root();
+    const bool timed = deadline != Clock::time_point::max();
+    int untilCheck = kItemsPerClockCheck; // at least these before the first look: each step gets on
+    TreeItem current = m_freeNext;
+    while (current) {
+        if (timed && --untilCheck <= 0) {
+            untilCheck = kItemsPerClockCheck;
+            if (Clock::now() >= deadline) {
+                m_freeNext = current;
+                return false;
+            }
+        }
+        if (CXMLItem* record = CXMLEditorDoc::GetItemRecord(m_tree, current)) {
+            m_tree.SetItemData(current, 0); // nothing may reach the freed record
+            delete record;
+        }
+        if (TreeItem child = m_tree.GetChildItem(current)) {
+            current = child;
+            continue;
+        }
+        // Climb until a next sibling exists, without leaving the subtree.
+        while (current && current != root) {
+            if (TreeItem next = m_tree.GetNextSiblingItem(current)) {
+                current = next;
+                break;
+            }
+            current = m_tree.GetParentItem(current);
+        }
+        if (current == root)
+            current = {};
+    }
+    m_freeNext = {};
+    m_bFreeing = false;
+    return true;
 }
 
 void CXMLLoadJob::RemoveLoaded()
 {
-    if (TreeItem root = m_loader->Root()) {
-        m_doc.DeleteItemRecords(root);
+    const TreeItem root = m_loader->Root();
+    if (!root)
+        return;
+    FreeRecords(Clock::time_point::max());
+    if (m_tree.GetRootItem() == root && !m_tree.GetNextSiblingItem(root))
+        m_tree.DeleteAllItems(); // the load's items are all there is: storage and all go at once
+    else
         m_tree.DeleteItem(root);
-    }
-    // A tree left empty gives its storage back too.
-    if (m_tree.GetCount() == 0)
-        m_tree.DeleteAllItems();
 }
 
 void CXMLLoadJob::EndUpdate()

@@ -33,7 +33,8 @@ public:
     CXMLLoadJob& operator=(const CXMLLoadJob&) = delete;
 
     // Builds from the parsed events until the deadline (Clock::time_point::max():
-    // until the end). True when the parse is over: Finish next.
+    // until the end). After a failure or BeginCancel it frees what was loaded, in
+    // steps too. True when that is all over: Finish next.
     bool Step(Clock::time_point deadline);
     // The share of the file read so far, 0 to 1; negative when it cannot be told.
     double Progress() const;
@@ -45,10 +46,15 @@ public:
     // Stops the load at any point: the worker is stopped and joined, everything the
     // load put in the tree is freed, and the update ends. No message.
     void Cancel();
+    // The same in steps: the worker is stopped and joined now; the records are freed
+    // by the next Steps, and Finish ends it (false, no message).
+    void BeginCancel();
     bool IsOver() const { return m_bOver; }
 
 private:
     void Fail(std::string message);
+    void StartFreeing();
+    bool FreeRecords(Clock::time_point deadline);
     void RemoveLoaded();
     void EndUpdate();
 
@@ -59,6 +65,9 @@ private:
     std::unique_ptr<CXmlEventPipe> m_pipe;
     std::string m_strPath;
     std::string m_strFailure; // the message to show, once the load has failed
-    bool m_bParsed = false;   // Step has seen the end of the parse
-    bool m_bOver = false;     // finished or cancelled
+    bool m_bParsed = false;    // Step has seen the end of the parse (or the cancel)
+    bool m_bCancelled = false; // BeginCancel or Cancel
+    bool m_bFreeing = false;   // freeing the records of what was loaded, from m_freeNext on
+    TreeItem m_freeNext;
+    bool m_bOver = false; // finished or cancelled
 };

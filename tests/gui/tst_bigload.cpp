@@ -224,7 +224,7 @@ private slots:
             QVERIFY(QTest::qWaitForWindowActive(&Frame()));
             QTest::keyClick(&Frame(), Qt::Key_Escape);
         }
-        QCOMPARE(loaded.size(), 1);
+        QVERIFY(loaded.size() == 1 || loaded.wait(kLoadTimeoutMs));
         QCOMPARE(loaded.constFirst().constFirst().toBool(), false);
         VerifyEmptyUntitled();
         QVERIFY(Frame().GetTree().MemoryUsage() <= emptyBytes + 4096);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -171,6 +172,24 @@ TEST_F(XMLLoadJobTest, CancelLeavesNothing)
     // Afterwards the same document loads as usual.
     EXPECT_TRUE(m_doc.LoadXMLFile(path));
     EXPECT_EQ(m_tree.GetCount(), size_t(1 + 2 * 50000));
+}
+
+// Cancelled in steps (the window's Escape): the worker stops at once, the records go
+// a slice at a time, and Finish ends it without a word.
+TEST_F(XMLLoadJobTest, CancelInSteps)
+{
+    const std::string path = Write(Wide(50000));
+    CXMLLoadJob job(m_doc, path, 0);
+    while (m_tree.GetCount() < 60000)
+        ASSERT_FALSE(job.Step(CXMLLoadJob::Clock::now() + std::chrono::milliseconds(1)));
+    job.BeginCancel();
+    int steps = 1;
+    while (!job.Step(CXMLLoadJob::Clock::now()))
+        ++steps;
+    EXPECT_GT(steps, 10);
+    EXPECT_FALSE(job.Finish());
+    EXPECT_EQ(m_tree.GetCount(), 0u);
+    EXPECT_TRUE(m_prompt.m_shown.empty());
 }
 
 // A job destroyed part way (the window closed) cancels itself.
