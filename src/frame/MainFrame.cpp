@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
@@ -18,6 +19,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
+#include <algorithm>
 #include <string_view>
 
 #include "frame/CommandTable.h"
@@ -385,7 +387,7 @@ bool CMainFrame::DoSave(const std::string& path)
     const std::string absolute = AbsolutePath(path);
     // The document stores the selected element's rows first, then writes atomically;
     // a failure is reported there and leaves the file on disk as it was.
-    const bool saved = m_doc.OnSaveDocument(absolute);
+    const bool saved = SaveWithProgress(absolute);
     if (saved) {
         m_recentFiles.Add(absolute);
         RebuildRecentFileMenu();
@@ -394,8 +396,42 @@ bool CMainFrame::DoSave(const std::string& path)
     return saved;
 }
 
+bool CMainFrame::SaveWithProgress(const std::string& path)
+{
+    // The save walks the tree on this thread; a long one shows its share in the status
+    // bar and lets the window paint between blocks, taking no input until it is done.
+    // The share is of the size the file had (the one being replaced, or the one opened).
+    qint64 estimate = QFileInfo(Qt8(path)).size();
+    if (estimate <= 0 && !m_doc.GetPathName().empty())
+        estimate = QFileInfo(Qt8(m_doc.GetPathName())).size();
+    m_bSaving = true;
+    m_pLoadProgress->Begin(false);
+    setCursor(Qt::WaitCursor);
+    m_pSplitter->setEnabled(false);
+    UpdateActions();
+    QElapsedTimer sincePaint;
+    sincePaint.start();
+    const bool saved = m_doc.OnSaveDocument(path, [&](uint64_t written) {
+        m_pLoadProgress->SetProgress(estimate > 0 ? std::min(0.99, double(written) / double(estimate)) : -1.0);
+        if (sincePaint.elapsed() >= CDocumentLoader::kSliceMs) {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            sincePaint.restart();
+        }
+    });
+    m_pLoadProgress->End();
+    unsetCursor();
+    m_pSplitter->setEnabled(true);
+    m_bSaving = false;
+    UpdateActions();
+    return saved;
+}
+
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
+    if (m_bSaving) { // asked while a save paints its progress: the save finishes first
+        event->ignore();
+        return;
+    }
     // A load under way stops first: nothing of a half-loaded file is worth a question.
     m_pLoader->Stop();
     if (!SaveModified()) {
@@ -458,7 +494,8 @@ void CMainFrame::OnCommand(int id)
 
 bool CMainFrame::IsCommandEnabled(int id) const
 {
-    return ::IsCommandEnabled(id, UpdateContext{m_tree, m_rows, m_pLeft && m_pLeft->RemembersItem(), IsLoading()});
+    return ::IsCommandEnabled(id,
+                              UpdateContext{m_tree, m_rows, m_pLeft && m_pLeft->RemembersItem(), IsLoading() || m_bSaving});
 }
 
 void CMainFrame::UpdateActions()

@@ -132,6 +132,7 @@ private:
     void OnFocusChanged(QWidget* now);
     void UpdateLockIndicators(const QKeyEvent* event);
     void NewDocument(); // after the question
+    bool SaveWithProgress(const std::string& path);
     void OnLoadEnding();
     void OnLoadFinished(CDocumentLoader::Outcome outcome);
 
@@ -161,4 +162,5 @@ private:
     std::vector<QAction*> m_recentActions; // the entries and their separator
     QTimer m_updateTimer;
     Pane m_activePane = Pane::Tree;
+    bool m_bSaving = false; // a save runs (it lets the window paint meanwhile)
 };

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "model/ProgressSink.h"
 #include "platform/TreeStore.h"
 #include "platform/XmlParser.h"
 
@@ -67,7 +68,8 @@ public:
     // Saving. OnSaveDocument writes the tree atomically to path; on failure it says so
     // through Prompt(), leaves the old file as it was and returns false. On success the
     // path is set and the modified flag cleared.
-    bool OnSaveDocument(const std::string& path);
+    // progress, when given, hears the bytes written so far after each block.
+    bool OnSaveDocument(const std::string& path, const SaveProgress& progress = {});
     // Storing: the selected element's rows are stored first, then SaveTree.
     void Serialize(IByteSink& sink);
     // Writes the first top-level item and its subtree. False when a write failed.

@@ -328,14 +328,15 @@ void CXMLEditorDoc::Serialize(IByteSink& sink)
     SaveTree(sink);
 }
 
-bool CXMLEditorDoc::OnSaveDocument(const std::string& path)
+bool CXMLEditorDoc::OnSaveDocument(const std::string& path, const SaveProgress& progress)
 {
     CAtomicFile file;
     bool saved = file.Open(path);
     std::string reason;
     if (saved) {
         try {
-            CBufferedSink out(file);
+            CProgressSink counted(file, progress);
+            CBufferedSink out(counted);
             Serialize(out);
             saved = out.Flush() && file.Commit();
         } catch (const std::bad_alloc&) {

@@ -281,6 +281,42 @@ private slots:
         VerifyEmptyUntitled();
     }
 
+    // Saving a large file shows its share in the status bar the same way, with the
+    // wait cursor and no Cancel; the window paints meanwhile, the commands wait.
+    void saveShowsProgress()
+    {
+        QVERIFY(Frame().OpenDocumentFile(Path("medium.xml")));
+        QVERIFY(WaitForLoad());
+        Frame().GetLoadProgress()->SetShowDelay(0);
+        QTimer watcher;
+        watcher.setInterval(0);
+        int ticks = 0;
+        int maxShare = -1;
+        bool duringSave = true;
+        connect(&watcher, &QTimer::timeout, this, [&] {
+            ++ticks;
+            const QProgressBar* bar = Frame().GetLoadProgress()->Bar();
+            if (bar->isVisible())
+                maxShare = std::max(maxShare, bar->value());
+            duringSave = duringSave && Frame().cursor().shape() == Qt::WaitCursor &&
+                         !Frame().GetAction(cmd::kFileSave)->isEnabled() &&
+                         Frame().GetLoadProgress()->CancelButton()->isHidden();
+        });
+        watcher.start();
+        const std::string copy = Path("copy.xml");
+        QVERIFY(Frame().DoSave(copy));
+        watcher.stop();
+        QVERIFY(ticks > 0); // the event loop ran during the save
+        QVERIFY(duringSave);
+        QVERIFY(maxShare > 0);
+        QVERIFY(Frame().GetLoadProgress()->isHidden());
+        QCOMPARE(Frame().cursor().shape(), Qt::ArrowCursor);
+        QVERIFY(Frame().GetAction(cmd::kFileSave)->isEnabled());
+        QCOMPARE(Frame().GetDocument().GetPathName(), QFileInfo(QString::fromStdString(copy)).absoluteFilePath().toStdString());
+        QVERIFY(QFileInfo(QString::fromStdString(copy)).size() > (qint64(10) << 20));
+        QVERIFY(m_prompt.m_shown.empty());
+    }
+
     // A file that opens at once shows no bar and no wait cursor.
     void smallFileShowsNothing()
     {
