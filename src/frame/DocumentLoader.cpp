@@ -43,7 +43,8 @@ void CDocumentLoader::OnSlice()
         Finish();
         return;
     }
-    emit progress(m_job->Progress());
+    if (!m_bCancelled) // while the records go, the bar stays where the load stopped
+        emit progress(m_job->Progress());
     m_timer.start();
 }
 
