@@ -409,11 +409,10 @@ bool CMainFrame::SaveWithProgress(const std::string& path)
     setCursor(Qt::WaitCursor);
     m_pSplitter->setEnabled(false);
     UpdateActions();
-    QElapsedTimer sincePaint;
-    sincePaint.start();
+    QElapsedTimer sincePaint; // not started: the first block lets the window paint
     const bool saved = m_doc.OnSaveDocument(path, [&](uint64_t written) {
         m_pLoadProgress->SetProgress(estimate > 0 ? std::min(0.99, double(written) / double(estimate)) : -1.0);
-        if (sincePaint.elapsed() >= CDocumentLoader::kSliceMs) {
+        if (!sincePaint.isValid() || sincePaint.elapsed() >= CDocumentLoader::kSliceMs) {
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
             sincePaint.restart();
         }

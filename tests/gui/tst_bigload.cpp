@@ -4,7 +4,11 @@
 // unmodified document, closing the window during a load ends it cleanly, and a parse
 // error is shown after the load with the usual text.
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -12,6 +16,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "app/EditorApp.h"
 #include "frame/CommandTable.h"
 #include "frame/LoadProgress.h"
 #include "frame/MainFrame.h"
@@ -165,7 +170,8 @@ private slots:
     void commandsGreyedUntilTheTreeIsThere()
     {
         QVERIFY(Frame().OpenDocumentFile(Path("small.xml"))); // a recent file to try
-        QVERIFY(Frame().OpenDocumentFile(Path("medium.xml")));
+        const QByteArray onDisk = ReadBytes(m_files.filePath("big.xml"));
+        QVERIFY(Frame().OpenDocumentFile(Path("big.xml")));
         QVERIFY(Frame().IsLoading());
         Frame().UpdateActions();
         for (const int id : kNeedTheDocument)
@@ -187,6 +193,7 @@ private slots:
         QTest::keyClick(&Frame(), Qt::Key_N, Qt::ControlModifier);
         QVERIFY(m_prompt.m_fileFilters.empty());
         QVERIFY(Frame().IsLoading());
+        QVERIFY(ReadBytes(m_files.filePath("big.xml")) == onDisk); // no half tree saved over it
 
         QVERIFY(WaitForLoad());
         for (const int id : {cmd::kFileNew, cmd::kFileOpen, cmd::kFileSave, cmd::kFileSaveAs, cmd::kInsertItem,
@@ -314,6 +321,48 @@ private slots:
         QVERIFY(Frame().GetAction(cmd::kFileSave)->isEnabled());
         QCOMPARE(Frame().GetDocument().GetPathName(), QFileInfo(QString::fromStdString(copy)).absoluteFilePath().toStdString());
         QVERIFY(QFileInfo(QString::fromStdString(copy)).size() > (qint64(10) << 20));
+        QVERIFY(m_prompt.m_shown.empty());
+    }
+
+    // Every way of opening a file loads it in slices: File Open, a recent file, a
+    // dropped file and the command line. During the load a second drop is refused.
+    void everyWayInLoadsInSlices_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("File Open") << "open";
+        QTest::newRow("recent file") << "recent";
+        QTest::newRow("dropped file") << "drop";
+        QTest::newRow("command line") << "command line";
+    }
+    void everyWayInLoadsInSlices()
+    {
+        QFETCH(QString, way);
+        const QString path = QString::fromStdString(Path("medium.xml"));
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(path)});
+        if (way == "open") {
+            m_prompt.m_paths = {path.toStdString()};
+            Frame().OnCommand(cmd::kFileOpen);
+        } else if (way == "recent") {
+            Frame().GetRecentFiles().Add(QFileInfo(path).absoluteFilePath().toStdString());
+            Frame().OnOpenRecentFile(0);
+        } else if (way == "drop") {
+            QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(&Frame(), &enter);
+            QVERIFY(enter.isAccepted());
+            QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(&Frame(), &drop);
+            QVERIFY(drop.isAccepted());
+        } else {
+            CEditorApp::OpenStartupFile(Frame(), path.toStdString());
+        }
+        QTRY_VERIFY(Frame().IsLoading());
+        QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&Frame(), &enter);
+        QVERIFY(!enter.isAccepted());
+        QVERIFY(WaitForLoad());
+        QCOMPARE(Frame().windowTitle(), QString("medium.xml[*] - Veltrin"));
+        QCOMPARE(Frame().GetTree().GetItemText(Frame().GetTree().GetRootItem()), std::string_view("catalog"));
         QVERIFY(m_prompt.m_shown.empty());
     }
 
