@@ -121,6 +121,7 @@ op100() { # label key file
     printf '%-40s %9.2f ms %14s %8s %10s  %s\n' "$1" "$ms" "" "" "< 100 ms" "$(verdict "$ms" 99.999)"
 }
 op100 "longest event-loop gap during the open" gap_ms "$data/doc.txt"
+op100 "longest gap, opened over itself" reopen_gap_ms "$data/doc.txt"
 op100 "longest gap while a load is cancelled" cancel_gap_ms "$data/doc.txt"
 printf '%-40s %9.2f ms   (before: the whole load was one gap)\n' "the same load in one call" \
     "$(value sync_gap_ms "$data/doc.txt")"

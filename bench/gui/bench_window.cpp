@@ -221,6 +221,7 @@ int main(int argc, char* argv[])
     const double lastGap = ElapsedMs(sinceProbe);
     longestGapMs = std::max(longestGapMs, lastGap);
     gapsOver100 += lastGap > 100 ? 1 : 0;
+    const double openGapMs = longestGapMs;
     SettleAndPaint(frame);
     const double openMs = ElapsedMs(openTimer);
     const double peakAfterOpenMiB = StatusMiB("VmHWM");
@@ -301,6 +302,17 @@ int main(int argc, char* argv[])
     const bool syncLoaded = frame.GetDocument().LoadXMLFile(path);
     Settle();
     const double syncGapMs = ElapsedMs(syncTimer);
+
+    // --- the file opened again over itself: the old tree goes in slices too ---
+    double reopenGapMs = 0;
+    longestGapMs = 0;
+    sinceProbe.start();
+    probe.start();
+    if (frame.OpenDocumentFile(path) && frame.IsLoading())
+        waitForLoad.exec();
+    Settle();
+    probe.stop();
+    reopenGapMs = std::max(longestGapMs, ElapsedMs(sinceProbe));
     frame.GetDocument().ClearTree();
     Settle();
 
@@ -308,7 +320,6 @@ int main(int argc, char* argv[])
     double cancelMs = 0;
     double cancelGapMs = 0;
     QElapsedTimer cancelTimer;
-    const double openGapMs = longestGapMs;
     if (frame.OpenDocumentFile(path) && frame.IsLoading()) {
         QTimer watch;
         watch.setInterval(0);
@@ -337,6 +348,7 @@ int main(int argc, char* argv[])
                 openGapMs, passes, gapsOver100);
     std::printf("  %-44s %9.2f ms%s\n", "the same load in one call (one gap)", syncGapMs,
                 syncLoaded ? "" : " (failed)");
+    std::printf("  %-44s %9.2f ms\n", "longest gap, the file opened over itself", reopenGapMs);
     std::printf("  %-44s %9.2f ms   (longest event-loop gap %.2f ms)\n", "cancel at nine tenths, until empty",
                 cancelMs, cancelGapMs);
     PrintSample("select an element, properties painted", select, reps);
@@ -355,6 +367,7 @@ int main(int argc, char* argv[])
     std::printf("RESULT gap_ms=%.2f\n", openGapMs);
     std::printf("RESULT gaps_over_100ms=%d\n", gapsOver100);
     std::printf("RESULT sync_gap_ms=%.2f\n", syncGapMs);
+    std::printf("RESULT reopen_gap_ms=%.2f\n", reopenGapMs);
     std::printf("RESULT cancel_ms=%.2f\n", cancelMs);
     std::printf("RESULT cancel_gap_ms=%.2f\n", cancelGapMs);
     std::printf("RESULT select_ms=%.2f\n", select.median);

@@ -307,7 +307,10 @@ bool CMainFrame::OpenDocumentFile(const std::string& path)
     const std::string absolute = AbsolutePath(path);
     {
         CModifiedTracker::Suppress replacing(m_pLeft->ModifiedTracker());
-        m_doc.ClearTree();
+        // The old tree goes in the load's first slices; the panes show nothing of it
+        // from here on.
+        m_pLeft->Model()->ShowEmptyUntilReset();
+        m_rows.DeleteAllItems();
         m_doc.SetPathName(absolute);
         m_doc.SetModifiedFlag(false);
         m_pLeft->OnInitialUpdate();

@@ -35,6 +35,7 @@ public:
 
     CTreeStore& Tree() { return m_tree; }
     void SetPanes(IDocumentPanes* panes) { m_pPanes = panes; }
+    IDocumentPanes* Panes() const { return m_pPanes; }
 
     // The record of an element item; nullptr for a text item or an invalid handle.
     static CXMLItem* GetItemRecord(const CTreeStore& tree, TreeItem item);

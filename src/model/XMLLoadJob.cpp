@@ -23,6 +23,8 @@ CXMLLoadJob::CXMLLoadJob(CXMLEditorDoc& doc, const std::string& path, uint64_t t
     m_update.emplace(m_tree);
     m_loader = std::make_unique<CXMLLoader>(m_tree);
     m_pipe = std::make_unique<CXmlEventPipe>(path, threadThreshold);
+    m_freeNext = m_tree.GetRootItem();
+    m_bClearing = bool(m_freeNext);
 }
 
 CXMLLoadJob::~CXMLLoadJob()
@@ -35,6 +37,12 @@ bool CXMLLoadJob::Step(Clock::time_point deadline)
 {
     if (m_bOver)
         return true;
+    if (m_bClearing) {
+        if (!FreeRecords({}, deadline))
+            return false;
+        m_bClearing = false;
+        m_tree.DeleteAllItems();
+    }
     if (!m_bParsed) {
         try {
             if (!m_pipe->Pump(*m_loader, deadline))
@@ -53,7 +61,7 @@ bool CXMLLoadJob::Step(Clock::time_point deadline)
         }
         m_bParsed = true;
     }
-    return !m_bFreeing || FreeRecords(deadline);
+    return !m_bFreeing || FreeRecords(m_loader->Root(), deadline);
 }
 
 double CXMLLoadJob::Progress() const
@@ -77,6 +85,11 @@ void CXMLLoadJob::BeginCancel()
     m_pipe->Stop();
     m_bParsed = true;
     m_bCancelled = true;
+    if (m_bClearing) { // the old tree goes all the same
+        FreeRecords({}, Clock::time_point::max());
+        m_bClearing = false;
+        m_tree.DeleteAllItems();
+    }
     StartFreeing();
 }
 
@@ -114,12 +127,12 @@ void CXMLLoadJob::StartFreeing()
     m_freeNext = m_loader->Root();
 }
 
-// A pre-order walk of the loaded subtree that can stop at a deadline and go on from
-// there: the items stay (RemoveLoaded deletes them), only their records go. None of
-// them was ever shown (the views are in a reset), so no pane remembers one.
-bool CXMLLoadJob::FreeRecords(Clock::time_point deadline)
+// A pre-order walk of scope's subtree (the whole tree when null), from m_freeNext on,
+// that can stop at a deadline and go on from there: the items stay (they are deleted
+// all at once after), only their records go, and the panes forget any they remember.
+bool CXMLLoadJob::FreeRecords(TreeItem scope, Clock::time_point deadline)
 {
-    const TreeItem root = m_loader->Root();
+    IDocumentPanes* panes = m_doc.Panes();
     const bool timed = deadline != Clock::time_point::max();
     int untilCheck = kItemsPerClockCheck; // at least these before the first look: each step gets on
     TreeItem current = m_freeNext;
@@ -131,6 +144,8 @@ bool CXMLLoadJob::FreeRecords(Clock::time_point deadline)
                 return false;
             }
         }
+        if (panes)
+            panes->ForgetRememberedItem(current);
         if (CXMLItem* record = CXMLEditorDoc::GetItemRecord(m_tree, current)) {
             m_tree.SetItemData(current, 0); // nothing may reach the freed record
             delete record;
@@ -139,15 +154,16 @@ bool CXMLLoadJob::FreeRecords(Clock::time_point deadline)
             current = child;
             continue;
         }
-        // Climb until a next sibling exists, without leaving the subtree.
-        while (current && current != root) {
+        // Climb until a next sibling exists, without leaving the subtree (above the
+        // top level the climb ends by itself).
+        while (current && current != scope) {
             if (TreeItem next = m_tree.GetNextSiblingItem(current)) {
                 current = next;
                 break;
             }
             current = m_tree.GetParentItem(current);
         }
-        if (current == root)
+        if (current == scope)
             current = {};
     }
     m_freeNext = {};
@@ -160,7 +176,7 @@ void CXMLLoadJob::RemoveLoaded()
     const TreeItem root = m_loader->Root();
     if (!root)
         return;
-    FreeRecords(Clock::time_point::max());
+    FreeRecords(root, Clock::time_point::max());
     if (m_tree.GetRootItem() == root && !m_tree.GetNextSiblingItem(root))
         m_tree.DeleteAllItems(); // the load's items are all there is: storage and all go at once
     else

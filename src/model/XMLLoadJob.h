@@ -24,7 +24,8 @@ class CXMLLoadJob {
 public:
     using Clock = CXmlEventPipe::Clock;
 
-    // Starts loading path into the document's tree (empty, as after ClearTree).
+    // Starts loading path into the document's tree. What the tree holds is freed by
+    // the first steps (records, then items), while the worker already parses.
     CXMLLoadJob(CXMLEditorDoc& doc, const std::string& path,
                 uint64_t threadThreshold = CXmlEventPipe::kThreadThreshold);
     // A job that has not finished is cancelled.
@@ -54,7 +55,7 @@ public:
 private:
     void Fail(std::string message);
     void StartFreeing();
-    bool FreeRecords(Clock::time_point deadline);
+    bool FreeRecords(TreeItem scope, Clock::time_point deadline);
     void RemoveLoaded();
     void EndUpdate();
 
@@ -67,6 +68,7 @@ private:
     std::string m_strFailure; // the message to show, once the load has failed
     bool m_bParsed = false;    // Step has seen the end of the parse (or the cancel)
     bool m_bCancelled = false; // BeginCancel or Cancel
+    bool m_bClearing = false;  // freeing the records the tree held before, from m_freeNext on
     bool m_bFreeing = false;   // freeing the records of what was loaded, from m_freeNext on
     TreeItem m_freeNext;
     bool m_bOver = false; // finished or cancelled

@@ -165,6 +165,34 @@ private slots:
         QVERIFY(m_prompt.m_shown.empty());
     }
 
+    // A large file opened over another: from the start the panes show nothing of the
+    // old tree (freed in the first slices) nor of the growing new one.
+    void openOverAnotherShowsNothingMeanwhile()
+    {
+        QVERIFY(Frame().OpenDocumentFile(Path("medium.xml")));
+        QVERIFY(WaitForLoad());
+        CTreeStore& tree = Frame().GetTree();
+        tree.Expand(tree.GetRootItem(), TreeExpand::Expand);
+        tree.SelectItem(tree.GetChildItem(tree.GetRootItem()));
+        QTRY_VERIFY(Frame().GetRows().GetItemCount() > 0);
+        QVERIFY(Frame().OpenDocumentFile(Path("big.xml")));
+        QVERIFY(Frame().IsLoading());
+        const QAbstractItemModel* model = Frame().GetLeftPane()->model();
+        int checks = 0;
+        bool empty = true;
+        while (Frame().IsLoading()) {
+            empty = empty && model->rowCount() == 0 && Frame().GetRows().GetItemCount() == 0 &&
+                    !Frame().GetLeftPane()->currentIndex().isValid();
+            ++checks;
+            QTest::qWait(20);
+        }
+        QVERIFY(checks > 1);
+        QVERIFY(empty);
+        QCOMPARE(model->rowCount(), 1);
+        QCOMPARE(Frame().windowTitle(), QString("big.xml[*] - Veltrin"));
+        QVERIFY(!Frame().GetDocument().IsModified());
+    }
+
     // Greyed while loading, also for their keys and the recent files; back by the
     // usual rules once the tree is there.
     void commandsGreyedUntilTheTreeIsThere()

@@ -192,6 +192,44 @@ TEST_F(XMLLoadJobTest, CancelInSteps)
     EXPECT_TRUE(m_prompt.m_shown.empty());
 }
 
+// Counts the records the document asks the panes to forget.
+class CForgettingPanes : public IDocumentPanes {
+public:
+    void StoreItemProperties(TreeItem) override {}
+    void ForgetRememberedItem(TreeItem) override { ++m_forgotten; }
+    size_t m_forgotten = 0;
+};
+
+// A job over a tree that holds a document frees the old one in its first steps
+// (records first, the panes told of every item), while nothing is shown, then loads
+// the new one: the same tree as loading it into an empty store.
+TEST_F(XMLLoadJobTest, ReplacesTheOldTreeInSteps)
+{
+    const std::string newPath = m_dir.File("new.xml");
+    WriteFile(newPath, Wide(3000, "<last/>"));
+    const std::string expected = InOneCall(newPath).tree;
+    ASSERT_TRUE(m_doc.LoadXMLFile(Write(Wide(50000))));
+    const size_t oldItems = m_tree.GetCount();
+    CForgettingPanes panes;
+    m_doc.SetPanes(&panes);
+    CCountingObserver observer;
+    m_tree.AddObserver(&observer);
+    {
+        CXMLLoadJob job(m_doc, newPath, 0);
+        int steps = 1;
+        while (!job.Step(CXMLLoadJob::Clock::now()))
+            ++steps;
+        EXPECT_GT(steps, 10);
+        EXPECT_TRUE(job.Finish());
+    }
+    m_tree.RemoveObserver(&observer);
+    m_doc.SetPanes(nullptr);
+    EXPECT_GE(panes.m_forgotten, oldItems);
+    EXPECT_EQ(observer.m_resets, 1);
+    EXPECT_TRUE(DumpTree(m_tree) == expected);
+    EXPECT_TRUE(m_prompt.m_shown.empty());
+}
+
 // A job destroyed part way (the window closed) cancels itself.
 TEST_F(XMLLoadJobTest, DestroyedPartWayCancels)
 {

@@ -19,6 +19,11 @@ public:
 
     // The pictures for the store's image numbers (index = image number).
     void SetImages(const QVector<QIcon>& images);
+    // Views see an empty tree from now until the store's next reset ends: a long
+    // batched update (a load in slices) runs the event loop meanwhile, and a view
+    // that lays itself out then must see neither the old tree going nor the new one
+    // growing. Call it before the update begins.
+    void ShowEmptyUntilReset();
 
     // The one pair of conversions between indexes and handles.
     TreeItem itemFor(const QModelIndex& index) const;
@@ -55,8 +60,5 @@ private:
 
     CTreeStore* m_store;
     QVector<QIcon> m_images;
-    // Between the store's begin and end of a reset (a load runs in slices, with the
-    // event loop in between) the model shows nothing: a view that lays itself out
-    // meanwhile never sees the half-built tree, only the whole one at the end.
-    bool m_bResetting = false;
+    bool m_bEmptyUntilReset = false; // ShowEmptyUntilReset, until OnEndReset
 };
