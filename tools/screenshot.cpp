@@ -8,12 +8,12 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QIcon>
-#include <QProgressBar>
-#include <QTimer>
 #include <QPixmap>
+#include <QProgressBar>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cstdio>
 #include <string>

@@ -11,12 +11,12 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QTimer>
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -222,6 +222,7 @@ int main(int argc, char* argv[])
     longestGapMs = std::max(longestGapMs, lastGap);
     gapsOver100 += lastGap > 100 ? 1 : 0;
     const double openGapMs = longestGapMs;
+    const int openGapsOver100 = gapsOver100;
     SettleAndPaint(frame);
     const double openMs = ElapsedMs(openTimer);
     const double peakAfterOpenMiB = StatusMiB("VmHWM");
@@ -345,12 +346,12 @@ int main(int argc, char* argv[])
     std::printf("  %-44s %9.2f ms   (load %.2f, events and first paint %.2f)\n", "open until painted", openMs, loadMs,
                 openMs - loadMs);
     std::printf("  %-44s %9.2f ms   (%d passes, %d gaps over 100 ms)\n", "longest event-loop gap during the open",
-                openGapMs, passes, gapsOver100);
+                openGapMs, passes, openGapsOver100);
     std::printf("  %-44s %9.2f ms%s\n", "the same load in one call (one gap)", syncGapMs,
                 syncLoaded ? "" : " (failed)");
     std::printf("  %-44s %9.2f ms\n", "longest gap, the file opened over itself", reopenGapMs);
-    std::printf("  %-44s %9.2f ms   (longest event-loop gap %.2f ms)\n", "cancel at nine tenths, until empty",
-                cancelMs, cancelGapMs);
+    std::printf("  %-44s %9.2f ms   (longest event-loop gap %.2f ms)\n", "cancel at nine tenths, until empty", cancelMs,
+                cancelGapMs);
     PrintSample("select an element, properties painted", select, reps);
     const std::string expandWhat = "expand an element of " + std::to_string(facts.widestChildren) + " children";
     PrintSample(expandWhat.c_str(), expand, reps);
@@ -365,7 +366,7 @@ int main(int argc, char* argv[])
     std::printf("RESULT open_ms=%.2f\n", openMs);
     std::printf("RESULT load_ms=%.2f\n", loadMs);
     std::printf("RESULT gap_ms=%.2f\n", openGapMs);
-    std::printf("RESULT gaps_over_100ms=%d\n", gapsOver100);
+    std::printf("RESULT gaps_over_100ms=%d\n", openGapsOver100);
     std::printf("RESULT sync_gap_ms=%.2f\n", syncGapMs);
     std::printf("RESULT reopen_gap_ms=%.2f\n", reopenGapMs);
     std::printf("RESULT cancel_ms=%.2f\n", cancelMs);

@@ -410,7 +410,6 @@ bool CMainFrame::SaveWithProgress(const std::string& path)
     m_bSaving = true;
     m_pLoadProgress->Begin(false);
     setCursor(Qt::WaitCursor);
-    m_pSplitter->setEnabled(false);
     UpdateActions();
     QElapsedTimer sincePaint; // not started: the first block lets the window paint
     const bool saved = m_doc.OnSaveDocument(path, [&](uint64_t written) {
@@ -422,7 +421,6 @@ bool CMainFrame::SaveWithProgress(const std::string& path)
     });
     m_pLoadProgress->End();
     unsetCursor();
-    m_pSplitter->setEnabled(true);
     m_bSaving = false;
     UpdateActions();
     return saved;
@@ -496,8 +494,8 @@ void CMainFrame::OnCommand(int id)
 
 bool CMainFrame::IsCommandEnabled(int id) const
 {
-    return ::IsCommandEnabled(id,
-                              UpdateContext{m_tree, m_rows, m_pLeft && m_pLeft->RemembersItem(), IsLoading() || m_bSaving});
+    return ::IsCommandEnabled(
+        id, UpdateContext{m_tree, m_rows, m_pLeft && m_pLeft->RemembersItem(), IsLoading() || m_bSaving});
 }
 
 void CMainFrame::UpdateActions()

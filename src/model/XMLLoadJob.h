@@ -65,7 +65,7 @@ private:
     std::unique_ptr<CXMLLoader> m_loader;
     std::unique_ptr<CXmlEventPipe> m_pipe;
     std::string m_strPath;
-    std::string m_strFailure; // the message to show, once the load has failed
+    std::string m_strFailure;  // the message to show, once the load has failed
     bool m_bParsed = false;    // Step has seen the end of the parse (or the cancel)
     bool m_bCancelled = false; // BeginCancel or Cancel
     bool m_bClearing = false;  // freeing the records the tree held before, from m_freeNext on

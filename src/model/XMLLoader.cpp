@@ -58,8 +58,8 @@ void CXMLLoader::EndElement()
 // The element's item under parent (the top level when null), with its record.
 TreeItem CXMLLoader::WalkElement(TreeItem parent, std::string_view name, const XmlAttribute* attributes, size_t count)
 {
-    const TreeItem item = m_tree.InsertItem(name, kImageElementClosed, kImageElementOpen, parent,
-                                            InsertPos::AtLast(), TreeLabel::Shared);
+    const TreeItem item =
+        m_tree.InsertItem(name, kImageElementClosed, kImageElementOpen, parent, InsertPos::AtLast(), TreeLabel::Shared);
     if (!item)
         throw std::bad_alloc();
     auto* record = new CXMLItem(name);

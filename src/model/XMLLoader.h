@@ -42,9 +42,9 @@ private:
     void InsertText(std::string_view label);
 
     CTreeStore& m_tree;
-    std::vector<Frame> m_stack; // the open elements, innermost last
-    std::string m_text;         // character data since the last element boundary
-    std::string m_pending;      // the current element's first text, held back
+    std::vector<Frame> m_stack;                    // the open elements, innermost last
+    std::string m_text;                            // character data since the last element boundary
+    std::string m_pending;                         // the current element's first text, held back
     std::vector<CPropertyMap::Entry> m_attributes; // scratch for ReadAttributes
     bool m_hasPending = false;
     TreeItem m_root;

@@ -7,15 +7,15 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <chrono>
-#include <optional>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -282,7 +282,6 @@ private:
     Batch* m_batch = nullptr;
     std::optional<uint64_t> m_readBase; // this thread's reads before the parse
 };
-
 
 // The consumer's side: turns a batch back into handler calls, from pos on, until the
 // batch ends or the deadline passes (looked at every kEventsPerClockCheck events).

@@ -51,9 +51,9 @@ QByteArray Catalogue(qsizetype bytes, bool broken = false)
 }
 
 // The commands of the File menu and the toolbar that need the document.
-const int kNeedTheDocument[] = {cmd::kFileNew,    cmd::kFileOpen,    cmd::kFileSave,   cmd::kFileSaveAs,
-                                cmd::kEditCut,    cmd::kEditCopy,    cmd::kEditPaste,  cmd::kFind,
-                                cmd::kInsertItem, cmd::kExpandAll,   cmd::kCollapseAll};
+const int kNeedTheDocument[] = {cmd::kFileNew,    cmd::kFileOpen,  cmd::kFileSave,   cmd::kFileSaveAs,
+                                cmd::kEditCut,    cmd::kEditCopy,  cmd::kEditPaste,  cmd::kFind,
+                                cmd::kInsertItem, cmd::kExpandAll, cmd::kCollapseAll};
 
 } // namespace
 
@@ -347,7 +347,8 @@ private slots:
         QVERIFY(Frame().GetLoadProgress()->isHidden());
         QCOMPARE(Frame().cursor().shape(), Qt::ArrowCursor);
         QVERIFY(Frame().GetAction(cmd::kFileSave)->isEnabled());
-        QCOMPARE(Frame().GetDocument().GetPathName(), QFileInfo(QString::fromStdString(copy)).absoluteFilePath().toStdString());
+        QCOMPARE(Frame().GetDocument().GetPathName(),
+                 QFileInfo(QString::fromStdString(copy)).absoluteFilePath().toStdString());
         QVERIFY(QFileInfo(QString::fromStdString(copy)).size() > (qint64(10) << 20));
         QVERIFY(m_prompt.m_shown.empty());
     }
