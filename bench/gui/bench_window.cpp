@@ -223,6 +223,7 @@ int main(int argc, char* argv[])
     gapsOver100 += lastGap > 100 ? 1 : 0;
     const double openGapMs = longestGapMs;
     const int openGapsOver100 = gapsOver100;
+    const int openPasses = passes;
     SettleAndPaint(frame);
     const double openMs = ElapsedMs(openTimer);
     const double peakAfterOpenMiB = StatusMiB("VmHWM");
@@ -346,7 +347,7 @@ int main(int argc, char* argv[])
     std::printf("  %-44s %9.2f ms   (load %.2f, events and first paint %.2f)\n", "open until painted", openMs, loadMs,
                 openMs - loadMs);
     std::printf("  %-44s %9.2f ms   (%d passes, %d gaps over 100 ms)\n", "longest event-loop gap during the open",
-                openGapMs, passes, openGapsOver100);
+                openGapMs, openPasses, openGapsOver100);
     std::printf("  %-44s %9.2f ms%s\n", "the same load in one call (one gap)", syncGapMs,
                 syncLoaded ? "" : " (failed)");
     std::printf("  %-44s %9.2f ms\n", "longest gap, the file opened over itself", reopenGapMs);
