@@ -23,6 +23,7 @@
 #include "gui/GuiTestSupport.h"
 #include "model/StringTable.h"
 #include "platform/Prompt.h"
+#include "platform/SmallBlockPool.h"
 #include "platform/qt/TreeStoreModel.h"
 #include "tree/LeftView.h"
 
@@ -243,6 +244,7 @@ private slots:
     {
         QFETCH(bool, button);
         const size_t emptyBytes = Frame().GetTree().MemoryUsage();
+        const size_t pooledBefore = pool::PooledBytes(); // the records' memory
         CLoadProgress* progress = Frame().GetLoadProgress();
         progress->SetShowDelay(0);
         QSignalSpy loaded(m_frame.get(), &CMainFrame::documentLoaded);
@@ -263,6 +265,7 @@ private slots:
         QCOMPARE(loaded.constFirst().constFirst().toBool(), false);
         VerifyEmptyUntitled();
         QVERIFY(Frame().GetTree().MemoryUsage() <= emptyBytes + 4096);
+        QCOMPARE(pool::PooledBytes(), pooledBefore);
         QVERIFY(m_prompt.m_shown.empty());
         // The window works on: the next file opens as usual.
         QVERIFY(Frame().OpenDocumentFile(Path("small.xml")));

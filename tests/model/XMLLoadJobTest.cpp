@@ -11,6 +11,7 @@
 #include "model/XMLEditorDoc.h"
 #include "model/XMLLoadJob.h"
 #include "platform/Prompt.h"
+#include "platform/SmallBlockPool.h"
 #include "platform/TreeStore.h"
 #include "support/TestSupport.h"
 #include "support/TreeDump.h"
@@ -153,6 +154,7 @@ TEST_F(XMLLoadJobTest, CancelLeavesNothing)
     m_doc.ClearTree();
     const size_t clearedBytes = m_tree.MemoryUsage();
     ASSERT_GT(loadedBytes, clearedBytes + (size_t(1) << 20));
+    const size_t pooledBefore = pool::PooledBytes(); // the records' memory
     for (int cancelAfter : {0, 5, 50, 100000}) {
         CCountingObserver observer;
         m_tree.AddObserver(&observer);
@@ -165,6 +167,7 @@ TEST_F(XMLLoadJobTest, CancelLeavesNothing)
         m_tree.RemoveObserver(&observer);
         EXPECT_EQ(m_tree.GetCount(), 0u) << cancelAfter;
         EXPECT_LE(m_tree.MemoryUsage(), clearedBytes + 4096) << cancelAfter;
+        EXPECT_EQ(pool::PooledBytes(), pooledBefore) << cancelAfter;
         EXPECT_FALSE(m_doc.GetDroppedMarkup().Any()) << cancelAfter;
         EXPECT_EQ(observer.m_resets, 1) << cancelAfter;
         EXPECT_TRUE(m_prompt.m_shown.empty()) << cancelAfter;
