@@ -123,6 +123,8 @@ op100() { # label key file
 op100 "longest event-loop gap during the open" gap_ms "$data/doc.txt"
 op100 "longest gap, opened over itself" reopen_gap_ms "$data/doc.txt"
 op100 "longest gap while a load is cancelled" cancel_gap_ms "$data/doc.txt"
+printf '%-40s %9.2f ms   (save %.2f ms; the commit and its fsync run at once)\n' "longest gap while saving" \
+    "$(value save_gap_ms "$data/doc.txt")" "$(value save_ms "$data/doc.txt")"
 printf '%-40s %9.2f ms   (before: the whole load was one gap)\n' "the same load in one call" \
     "$(value sync_gap_ms "$data/doc.txt")"
 op "select an element (properties painted)" select_ms "$data/doc.txt"

@@ -296,6 +296,19 @@ int main(int argc, char* argv[])
 
     const double peakMiB = StatusMiB("VmHWM");
 
+    // --- saving the document: the window paints its progress between blocks ---
+    QTemporaryDir saveDir;
+    longestGapMs = 0;
+    sinceProbe.start();
+    probe.start();
+    QElapsedTimer saveTimer;
+    saveTimer.start();
+    const bool savedOk = frame.DoSave(saveDir.filePath(QStringLiteral("saved.xml")).toStdString());
+    const double saveMs = ElapsedMs(saveTimer);
+    probe.stop();
+    const double saveGapMs = std::max(longestGapMs, ElapsedMs(sinceProbe));
+    Settle();
+
     // --- the same file in one synchronous call (how the window loaded before): one gap ---
     frame.GetDocument().ClearTree();
     Settle();
@@ -351,6 +364,8 @@ int main(int argc, char* argv[])
     std::printf("  %-44s %9.2f ms%s\n", "the same load in one call (one gap)", syncGapMs,
                 syncLoaded ? "" : " (failed)");
     std::printf("  %-44s %9.2f ms\n", "longest gap, the file opened over itself", reopenGapMs);
+    std::printf("  %-44s %9.2f ms   (longest event-loop gap %.2f ms)%s\n", "save", saveMs, saveGapMs,
+                savedOk ? "" : " (failed)");
     std::printf("  %-44s %9.2f ms   (longest event-loop gap %.2f ms)\n", "cancel at nine tenths, until empty", cancelMs,
                 cancelGapMs);
     PrintSample("select an element, properties painted", select, reps);
@@ -370,6 +385,8 @@ int main(int argc, char* argv[])
     std::printf("RESULT gaps_over_100ms=%d\n", openGapsOver100);
     std::printf("RESULT sync_gap_ms=%.2f\n", syncGapMs);
     std::printf("RESULT reopen_gap_ms=%.2f\n", reopenGapMs);
+    std::printf("RESULT save_ms=%.2f\n", saveMs);
+    std::printf("RESULT save_gap_ms=%.2f\n", saveGapMs);
     std::printf("RESULT cancel_ms=%.2f\n", cancelMs);
     std::printf("RESULT cancel_gap_ms=%.2f\n", cancelGapMs);
     std::printf("RESULT select_ms=%.2f\n", select.median);
