@@ -54,7 +54,8 @@ public:
 
     // Loading. LoadFromPath empties the tree and loads m_strPathName (nothing when empty).
     void LoadFromPath();
-    // Loads the file into the (empty) tree; failures are shown through Prompt().
+    // Loads the file into the tree, replacing what it holds; failures are shown through
+    // Prompt() and leave it empty.
     bool LoadXMLFile(const std::string& path);
     // What the last load dropped (comments, processing instructions, the DOCTYPE,
     // CDATA markers); empty after New or a failed load.
