@@ -410,6 +410,7 @@ bool CMainFrame::SaveWithProgress(const std::string& path)
     m_bSaving = true;
     m_pLoadProgress->Begin(false);
     setCursor(Qt::WaitCursor);
+    m_pMessagePane->setText(Qt8(text::Format(str::kSavingFile, {QFileInfo(Qt8(path)).fileName().toStdString()})));
     UpdateActions();
     QElapsedTimer sincePaint; // not started: the first block lets the window paint
     const bool saved = m_doc.OnSaveDocument(path, [&](uint64_t written) {
@@ -421,6 +422,7 @@ bool CMainFrame::SaveWithProgress(const std::string& path)
     });
     m_pLoadProgress->End();
     unsetCursor();
+    m_pMessagePane->setText(QString::fromUtf8(str::kReady));
     m_bSaving = false;
     UpdateActions();
     return saved;

@@ -8,11 +8,13 @@
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QtTest>
 #include <memory>
 
@@ -131,7 +133,8 @@ private slots:
             ++ticks;
             longestGap = std::max(longestGap, sinceTick.restart());
             if (Frame().IsLoading()) {
-                waitCursor = waitCursor && Frame().cursor().shape() == Qt::WaitCursor;
+                waitCursor = waitCursor && Frame().cursor().shape() == Qt::WaitCursor &&
+                             Frame().statusBar()->findChild<QLabel*>()->text() == QString("Opening big.xml...");
                 // The view sees nothing of the half-built tree.
                 emptyView = emptyView && Frame().GetLeftPane()->model()->rowCount() == 0;
                 if (barShownAt < 0 && Frame().GetLoadProgress()->isVisible())
@@ -163,6 +166,7 @@ private slots:
         QVERIFY(!Frame().GetDocument().IsModified());
         QCOMPARE(Frame().cursor().shape(), Qt::ArrowCursor);
         QVERIFY(Frame().GetLoadProgress()->isHidden());
+        QCOMPARE(Frame().statusBar()->findChild<QLabel*>()->text(), QString("Ready"));
         QVERIFY(m_prompt.m_shown.empty());
     }
 
@@ -337,6 +341,7 @@ private slots:
             if (bar->isVisible())
                 maxShare = std::max(maxShare, bar->value());
             duringSave = duringSave && Frame().cursor().shape() == Qt::WaitCursor &&
+                         Frame().statusBar()->findChild<QLabel*>()->text() == QString("Saving copy.xml...") &&
                          !Frame().GetAction(cmd::kFileSave)->isEnabled() &&
                          Frame().GetLoadProgress()->CancelButton()->isHidden();
         });
