@@ -12,7 +12,9 @@
 # build's parallelism).
 #
 # Targets: open until painted <= half of xmllint's wall time; select, expand and
-# scroll each under 50 ms; peak memory with the document open <= xmllint's. Also
+# scroll each under 50 ms; peak memory with the document open <= xmllint's; no gap
+# in the window's event loop over 100 ms while the file opens or a load is
+# cancelled (beside it, the same load in one synchronous call: a single gap). Also
 # shown: New, closing the window and the process's end after it.
 set -eu
 
@@ -27,7 +29,7 @@ while [ $# -gt 0 ]; do
     --size) size=$2; shift 2 ;;
     --runs) runs=$2; shift 2 ;;
     --reps) reps=$2; shift 2 ;;
-    -h | --help) sed -n '2,16p' "$0"; exit 0 ;;
+    -h | --help) sed -n '2,18p' "$0"; exit 0 ;;
     *) echo "unknown argument: $1" >&2; exit 2 ;;
     esac
 done
@@ -118,12 +120,24 @@ op() { # label key file
     ms=$(value "$2" "$3")
     printf '%-40s %9.2f ms %14s %8s %10s  %s\n' "$1" "$ms" "" "" "< 50 ms" "$(verdict "$ms" 49.999)"
 }
+op100() { # label key file
+    ms=$(value "$2" "$3")
+    printf '%-40s %9.2f ms %14s %8s %10s  %s\n' "$1" "$ms" "" "" "< 100 ms" "$(verdict "$ms" 99.999)"
+}
+op100 "longest event-loop gap during the open" gap_ms "$data/doc.txt"
+op100 "longest gap, opened over itself" reopen_gap_ms "$data/doc.txt"
+op100 "longest gap while a load is cancelled" cancel_gap_ms "$data/doc.txt"
+printf '%-40s %9.2f ms   (save %.2f ms; the commit and its fsync run at once)\n' "longest gap while saving" \
+    "$(value save_gap_ms "$data/doc.txt")" "$(value save_ms "$data/doc.txt")"
+printf '%-40s %9.2f ms   (before: the whole load was one gap)\n' "the same load in one call" \
+    "$(value sync_gap_ms "$data/doc.txt")"
 op "select an element (properties painted)" select_ms "$data/doc.txt"
 op "expand $(value expand_children "$data/doc.txt") children" expand_ms "$data/doc.txt"
 op "scroll a page (scroll bar)" scroll_ms "$data/doc.txt"
 op "scroll a page (Page Down, caret moves)" pagedown_ms "$data/doc.txt"
 echo "flat document: one element with a million children"
 printf '%-40s %9.2f ms\n' "open until painted" "$(value open_ms "$data/flat.txt")"
+op100 "longest event-loop gap during the open" gap_ms "$data/flat.txt"
 op "expand $(value expand_children "$data/flat.txt") children" expand_ms "$data/flat.txt"
 op "select an element (properties painted)" select_ms "$data/flat.txt"
 op "scroll a page (Page Down, caret moves)" pagedown_ms "$data/flat.txt"

@@ -4,6 +4,10 @@
 # docs/dialog_*.png, the tree pane's dialogs.
 #
 #   scripts/screenshot.sh [--build DIR] [--size WxH] [FILE [OUT.png]]
+#   scripts/screenshot.sh --loading [--build DIR] [--size WxH]
+#
+# --loading makes docs/loading.png instead: the window while a generated 100 MB
+# document loads, its progress in the status bar past half way.
 #
 # Builds what is missing first (JOBS sets the build's parallelism).
 set -eu
@@ -11,33 +15,44 @@ set -eu
 repo=$(cd "$(dirname "$0")/.." && pwd)
 build="$repo/build"
 size=1000x640
+loading=""
 while [ $# -gt 0 ]; do
     case $1 in
     --build) build=$2; shift 2 ;;
     --size) size=$2; shift 2 ;;
-    -h | --help) sed -n '2,7p' "$0"; exit 0 ;;
+    --loading) loading=--loading; shift ;;
+    -h | --help) sed -n '2,11p' "$0"; exit 0 ;;
     -*) echo "unknown option: $1" >&2; exit 2 ;;
     *) break ;;
     esac
 done
-file=${1:-$repo/samples/catalog.xml}
-out=${2:-$repo/docs/screenshot.png}
-
 work=$(mktemp -d "${TMPDIR:-/tmp}/veltrin-screenshot.XXXXXX")
 trap 'rm -rf "$work"' EXIT
+if [ -n "$loading" ]; then
+    file=$work/doc-100M.xml
+    out=$repo/docs/loading.png
+else
+    file=${1:-$repo/samples/catalog.xml}
+    out=${2:-$repo/docs/screenshot.png}
+fi
 
 if [ ! -f "$build/CMakeCache.txt" ]; then
     cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$work/build.log" 2>&1 ||
         { cat "$work/build.log" >&2; exit 1; }
 fi
-cmake --build "$build" -j "${JOBS:-$(nproc)}" --target veltrin_screenshot veltrin_dialog_screenshots >"$work/build.log" 2>&1 ||
+targets="veltrin_screenshot veltrin_dialog_screenshots"
+[ -n "$loading" ] && targets="$targets veltrin_genxml"
+cmake --build "$build" -j "${JOBS:-$(nproc)}" --target $targets >"$work/build.log" 2>&1 ||
     { cat "$work/build.log" >&2; exit 1; }
+if [ -n "$loading" ]; then
+    "$build/bench/veltrin_genxml" --size 100M --seed 1 "$file" >/dev/null
+fi
 
 export QT_QPA_PLATFORM=offscreen
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 mkdir -p "$(dirname "$out")"
-"$build/tools/veltrin_screenshot" --size "$size" "$file" "$out" 2>"$work/run.err" ||
+"$build/tools/veltrin_screenshot" --size "$size" $loading "$file" "$out" 2>"$work/run.err" ||
     { cat "$work/run.err" >&2; exit 1; }
 "$build/tools/veltrin_dialog_screenshots" "$repo/docs" 2>"$work/run.err" ||
     { cat "$work/run.err" >&2; exit 1; }

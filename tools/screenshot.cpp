@@ -1,20 +1,26 @@
-// veltrin_screenshot [--size WxH] FILE OUT.png: the editor window with FILE open,
-// its tree expanded and the first element below the top one selected (the first
-// <book> of samples/catalog.xml), grabbed as a picture. Runs on the offscreen
+// veltrin_screenshot [--size WxH] [--loading] FILE OUT.png: the editor window with
+// FILE open, its tree expanded and the first element below the top one selected (the
+// first <book> of samples/catalog.xml), grabbed as a picture. With --loading, the
+// window while FILE loads instead: the status bar's progress past half way (FILE
+// must be large enough to take a second or so). Runs on the offscreen
 // platform unless QT_QPA_PLATFORM says otherwise; settings go to a temporary folder.
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QIcon>
 #include <QPixmap>
+#include <QProgressBar>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "app/EditorApp.h"
+#include "frame/LoadProgress.h"
 #include "frame/MainFrame.h"
 #include "tree/LeftView.h"
 #include "platform/TreeStore.h"
@@ -23,7 +29,7 @@ namespace {
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: veltrin_screenshot [--size WxH] FILE OUT.png\n");
+    std::fprintf(stderr, "usage: veltrin_screenshot [--size WxH] [--loading] FILE OUT.png\n");
     return 2;
 }
 
@@ -52,9 +58,12 @@ int main(int argc, char* argv[])
     int width = 1000;
     int height = 640;
     std::vector<std::string> paths;
+    bool loading = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--size" && i + 1 < argc) {
+        if (arg == "--loading") {
+            loading = true;
+        } else if (arg == "--size" && i + 1 < argc) {
             if (std::sscanf(argv[++i], "%dx%d", &width, &height) != 2 || width < 200 || height < 150)
                 return Usage();
         } else if (!arg.empty() && arg[0] != '-') {
@@ -86,14 +95,41 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "veltrin_screenshot: cannot open %s\n", paths[0].c_str());
         return 1;
     }
-    Settle();
+    QPixmap picture;
+    if (loading) {
+        // Grabbed from the event loop once the bar shows more than half read.
+        QEventLoop wait;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            const CLoadProgress* progress = frame.GetLoadProgress();
+            if (!frame.IsLoading()) {
+                wait.quit();
+            } else if (picture.isNull() && progress->isVisible() &&
+                       progress->Bar()->value() * 2 > progress->Bar()->maximum()) {
+                picture = frame.grab();
+                frame.CancelLoad();
+            }
+        });
+        poll.start();
+        wait.exec();
+        if (picture.isNull()) {
+            std::fprintf(stderr, "veltrin_screenshot: %s loaded before its progress showed\n", paths[0].c_str());
+            return 1;
+        }
+    } else {
+        QEventLoop wait;
+        QObject::connect(&frame, &CMainFrame::documentLoaded, &wait, &QEventLoop::quit);
+        if (frame.IsLoading())
+            wait.exec();
+        Settle();
+        CTreeStore& tree = frame.GetTree();
+        frame.GetLeftPane()->ExpandAll({});
+        tree.SelectItem(FirstElementBelowTop(tree));
+        Settle();
+        picture = frame.grab();
+    }
 
-    CTreeStore& tree = frame.GetTree();
-    frame.GetLeftPane()->ExpandAll({});
-    tree.SelectItem(FirstElementBelowTop(tree));
-    Settle();
-
-    const QPixmap picture = frame.grab();
     if (!picture.save(QString::fromStdString(paths[1]), "PNG")) {
         std::fprintf(stderr, "veltrin_screenshot: cannot write %s\n", paths[1].c_str());
         return 1;

@@ -1,17 +1,22 @@
 // bench_window [--reps N] FILE: times the editor window on a document, on the
-// offscreen platform. Open until the tree is painted, then with the document open:
+// offscreen platform. Open until the tree is painted, with the longest gap in the
+// event loop meanwhile (a zero-delay timer's longest wait between two runs; the
+// window builds the tree in slices); then with the document open:
 // selecting an element (its properties shown and painted), expanding the element
 // with the most children, scrolling a page (scroll bar, and the Page Down key), and the
-// process's peak memory. Prints a table and one "RESULT key=value" line per figure
+// process's peak memory; at the end the same file loaded in one synchronous call,
+// whose whole length is one gap in the event loop. Prints a table and one "RESULT key=value" line per figure
 // for scripts/bench_window.sh.
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -174,14 +179,54 @@ int main(int argc, char* argv[])
     CLeftView* left = frame.GetLeftPane();
     CTreeStore& tree = frame.GetTree();
 
-    // --- open until painted ---
+    // --- open until painted, and the event loop's longest gap meanwhile ---
+    // A zero-delay timer runs once per pass of the event loop: the longest wait
+    // between two runs is the longest the window could not react.
     QElapsedTimer openTimer;
+    QTimer probe;
+    probe.setInterval(0);
+    QElapsedTimer sinceProbe;
+    double longestGapMs = 0;
+    int gapsOver100 = 0;
+    int passes = 0;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        const double gap = ElapsedMs(sinceProbe);
+        sinceProbe.start();
+        longestGapMs = std::max(longestGapMs, gap);
+        if (gap > 100) {
+            ++gapsOver100;
+            std::fprintf(stderr, "bench_window: a gap of %.1f ms, ending %.1f ms into the open\n", gap,
+                         ElapsedMs(openTimer));
+        }
+        ++passes;
+    });
+    bool loaded = false;
+    QEventLoop waitForLoad;
+    QObject::connect(&frame, &CMainFrame::documentLoaded, [&](bool ok) {
+        loaded = ok;
+        waitForLoad.quit();
+    });
     openTimer.start();
-    if (!frame.OpenDocumentFile(path)) {
+    sinceProbe.start();
+    probe.start();
+    const bool started = frame.OpenDocumentFile(path); // a small file is loaded here at once
+    if (started && frame.IsLoading())
+        waitForLoad.exec();
+    else
+        loaded = started;
+    if (!loaded) {
         std::fprintf(stderr, "bench_window: cannot open %s\n", path.c_str());
         return 1;
     }
     const double loadMs = ElapsedMs(openTimer);
+    Settle(); // the first paint of the whole tree, as the event loop does it
+    probe.stop();
+    const double lastGap = ElapsedMs(sinceProbe);
+    longestGapMs = std::max(longestGapMs, lastGap);
+    gapsOver100 += lastGap > 100 ? 1 : 0;
+    const double openGapMs = longestGapMs;
+    const int openGapsOver100 = gapsOver100;
+    const int openPasses = passes;
     SettleAndPaint(frame);
     const double openMs = ElapsedMs(openTimer);
     const double peakAfterOpenMiB = StatusMiB("VmHWM");
@@ -253,8 +298,79 @@ int main(int argc, char* argv[])
     });
 
     const double peakMiB = StatusMiB("VmHWM");
+
+    // --- saving the document: the window paints its progress between blocks ---
+    QTemporaryDir saveDir;
+    longestGapMs = 0;
+    sinceProbe.start();
+    probe.start();
+    QElapsedTimer saveTimer;
+    saveTimer.start();
+    const bool savedOk = frame.DoSave(saveDir.filePath(QStringLiteral("saved.xml")).toStdString());
+    const double saveMs = ElapsedMs(saveTimer);
+    probe.stop();
+    const double saveGapMs = std::max(longestGapMs, ElapsedMs(sinceProbe));
+    Settle();
+
+    // --- the same file in one synchronous call (how the window loaded before): one gap ---
+    frame.GetDocument().ClearTree();
+    Settle();
+    QElapsedTimer syncTimer;
+    syncTimer.start();
+    const bool syncLoaded = frame.GetDocument().LoadXMLFile(path);
+    Settle();
+    const double syncGapMs = ElapsedMs(syncTimer);
+
+    // --- the file opened again over itself: the old tree goes in slices too ---
+    double reopenGapMs = 0;
+    longestGapMs = 0;
+    sinceProbe.start();
+    probe.start();
+    if (frame.OpenDocumentFile(path) && frame.IsLoading())
+        waitForLoad.exec();
+    Settle();
+    probe.stop();
+    reopenGapMs = std::max(longestGapMs, ElapsedMs(sinceProbe));
+    frame.GetDocument().ClearTree();
+    Settle();
+
+    // --- cancelled at nine tenths: how long Escape takes to give an empty window back ---
+    double cancelMs = 0;
+    double cancelGapMs = 0;
+    QElapsedTimer cancelTimer;
+    if (frame.OpenDocumentFile(path) && frame.IsLoading()) {
+        QTimer watch;
+        watch.setInterval(0);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (frame.GetTree().GetCount() == 0 || frame.IsLoading() == false)
+                return;
+            if (facts.items > 0 && frame.GetTree().GetCount() >= facts.items * 9 / 10) {
+                watch.stop();
+                cancelTimer.start();
+                longestGapMs = 0;
+                sinceProbe.start();
+                probe.start();
+                frame.CancelLoad();
+            }
+        });
+        watch.start();
+        waitForLoad.exec();
+        cancelMs = ElapsedMs(cancelTimer);
+        probe.stop();
+        cancelGapMs = std::max(longestGapMs, ElapsedMs(sinceProbe));
+    }
+
     std::printf("  %-44s %9.2f ms   (load %.2f, events and first paint %.2f)\n", "open until painted", openMs, loadMs,
                 openMs - loadMs);
+    std::printf("  %-44s %9.2f ms   (%d passes, %d gaps over 100 ms)\n", "longest event-loop gap during the open",
+                openGapMs, openPasses, openGapsOver100);
+    std::printf("  %-44s %9.2f ms%s\n", "the same load in one call (one gap)", syncGapMs,
+                syncLoaded ? "" : " (failed)");
+    std::printf("  %-44s %9.2f ms\n", "longest gap, the file opened over itself", reopenGapMs);
+    std::printf("  %-44s %9.2f ms   (longest event-loop gap %.2f ms)%s\n", "save", saveMs, saveGapMs,
+                savedOk ? "" : " (failed)");
+    std::printf("  %-44s %9.2f ms   (longest event-loop gap %.2f ms)\n", "cancel at nine tenths, until empty", cancelMs,
+                cancelGapMs);
     PrintSample("select an element, properties painted", select, reps);
     const std::string expandWhat = "expand an element of " + std::to_string(facts.widestChildren) + " children";
     PrintSample(expandWhat.c_str(), expand, reps);
@@ -268,6 +384,14 @@ int main(int argc, char* argv[])
     std::printf("RESULT items=%zu\n", facts.items);
     std::printf("RESULT open_ms=%.2f\n", openMs);
     std::printf("RESULT load_ms=%.2f\n", loadMs);
+    std::printf("RESULT gap_ms=%.2f\n", openGapMs);
+    std::printf("RESULT gaps_over_100ms=%d\n", openGapsOver100);
+    std::printf("RESULT sync_gap_ms=%.2f\n", syncGapMs);
+    std::printf("RESULT reopen_gap_ms=%.2f\n", reopenGapMs);
+    std::printf("RESULT save_ms=%.2f\n", saveMs);
+    std::printf("RESULT save_gap_ms=%.2f\n", saveGapMs);
+    std::printf("RESULT cancel_ms=%.2f\n", cancelMs);
+    std::printf("RESULT cancel_gap_ms=%.2f\n", cancelGapMs);
     std::printf("RESULT select_ms=%.2f\n", select.median);
     std::printf("RESULT expand_ms=%.2f\n", expand.median);
     std::printf("RESULT expand_children=%d\n", facts.widestChildren);

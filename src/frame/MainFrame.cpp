@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
@@ -19,9 +20,11 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
+#include <algorithm>
 #include <string_view>
 
 #include "frame/CommandTable.h"
+#include "frame/LoadProgress.h"
 #include "frame/UpdateRules.h"
 #include "frame/WindowLayout.h"
 #include "model/StringTable.h"
@@ -93,6 +96,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent), m_doc(m_tree)
 
     m_recentFiles.Load();
     CreatePanes();
+    m_pLoader = std::make_unique<CDocumentLoader>(m_doc, m_pLeft->ModifiedTracker());
     CreateActions();
     CreateMenus();
     CreateToolBar();
@@ -127,6 +131,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent), m_doc(m_tree)
 
 CMainFrame::~CMainFrame()
 {
+    m_pLoader.reset(); // a load under way stops before anything it uses goes
     m_doc.SetModifiedListener({});
     // The panes refer to the store, the rows and the document: they go first.
     delete m_pSplitter;
@@ -158,11 +163,12 @@ void CMainFrame::CreatePanes()
     m_pLeft->SetAddPropertyCommand([this] { m_pRight->OnAddProperty(); });
     m_pLeft->SetMenuRule([this](int id) {
         return IsTreeMenuCommandEnabled(
-            id, UpdateContext{m_tree, m_rows, m_pLeft->RemembersItem(), Clipboard().HasText()});
+            id, UpdateContext{m_tree, m_rows, m_pLeft->RemembersItem(), Clipboard().HasText(), IsLoading() || m_bSaving});
     });
     m_pRight->SetContextMenuRule([this](int id) {
         return IsPropertyMenuCommandEnabled(
-            id, UpdateContext{m_tree, m_rows, m_pLeft && m_pLeft->RemembersItem(), Clipboard().HasText()});
+            id, UpdateContext{m_tree, m_rows, m_pLeft && m_pLeft->RemembersItem(), Clipboard().HasText(),
+                          IsLoading() || m_bSaving});
     });
 
     // The rules follow the store and the rows: re-evaluated once the events are done.
@@ -275,9 +281,16 @@ void CMainFrame::CreateStatusBar()
         bar->addPermanentWidget(label);
         return label;
     };
+    // Left of the indicators, shown while a long load or save runs.
+    m_pLoadProgress = new CLoadProgress(this, bar);
+    bar->addPermanentWidget(m_pLoadProgress);
     m_pIndicatorCaps = indicator(str::kIndicatorCaps);
     m_pIndicatorNum = indicator(str::kIndicatorNum);
     m_pIndicatorScroll = indicator(str::kIndicatorScroll);
+    connect(m_pLoadProgress, &CLoadProgress::cancelRequested, this, &CMainFrame::CancelLoad);
+    connect(m_pLoader.get(), &CDocumentLoader::progress, m_pLoadProgress, &CLoadProgress::SetProgress);
+    connect(m_pLoader.get(), &CDocumentLoader::ending, this, &CMainFrame::OnLoadEnding);
+    connect(m_pLoader.get(), &CDocumentLoader::finished, this, &CMainFrame::OnLoadFinished);
 }
 
 void CMainFrame::RebuildRecentFileMenu()
@@ -348,31 +361,70 @@ void CMainFrame::NewDocument()
 
 bool CMainFrame::OpenDocumentFile(const std::string& path)
 {
+    m_pLoader->Stop(); // a file dropped or named while another loads replaces it
     const std::string absolute = AbsolutePath(path);
-    bool loaded = false;
     {
         CModifiedTracker::Suppress replacing(m_pLeft->ModifiedTracker());
-        m_doc.ClearTree();
+        // The old tree goes in the load's first slices; the panes show nothing of it
+        // from here on.
+        m_pLeft->Model()->ShowEmptyUntilReset();
+        m_rows.DeleteAllItems();
         m_doc.SetPathName(absolute);
+        m_doc.SetModifiedFlag(false);
         m_pLeft->OnInitialUpdate();
         m_pRight->OnInitialUpdate();
-        loaded = m_doc.LoadXMLFile(absolute); // reports its own failures
+    }
+    UpdateTitle();
+    // A small file is loaded here at once (OnLoadFinished has run); a larger one goes on.
+    if (m_pLoader->Start(absolute) != CDocumentLoader::Outcome::Loading)
+        return m_doc.GetPathName() == absolute;
+    // Until the tree is there: the panes take no input, the commands that need the
+    // document are off, the window shows the wait cursor and the status bar what loads.
+    m_pSplitter->setEnabled(false);
+    setCursor(Qt::WaitCursor);
+    m_pMessagePane->setText(Qt8(text::Format(str::kOpeningFile, {m_doc.GetTitle()})));
+    m_pLoadProgress->Begin(true);
+    UpdateActions();
+    return true;
+}
+
+void CMainFrame::CancelLoad()
+{
+    m_pLoader->Cancel();
+}
+
+void CMainFrame::OnLoadEnding()
+{
+    m_pLoadProgress->End();
+    unsetCursor();
+    m_pMessagePane->setText(QString::fromUtf8(str::kReady));
+    m_pSplitter->setEnabled(true);
+}
+
+void CMainFrame::OnLoadFinished(CDocumentLoader::Outcome outcome)
+{
+    const std::string path = m_doc.GetPathName();
+    const bool loaded = outcome == CDocumentLoader::Outcome::Loaded;
+    {
+        CModifiedTracker::Suppress replacing(m_pLeft->ModifiedTracker());
         if (!loaded) {
-            // Nothing of a file that failed is kept, not even its name: a later Save
-            // must not write an empty tree over it.
+            // Nothing of a file that failed or was cancelled is kept, not even its
+            // name: a later Save must not write an empty tree over it.
             m_doc.ClearTree();
             m_doc.SetPathName({});
         }
         m_doc.SetModifiedFlag(false);
     }
     if (loaded)
-        m_recentFiles.Add(absolute);
-    else
-        m_recentFiles.Remove(absolute);
+        m_recentFiles.Add(path);
+    else if (outcome == CDocumentLoader::Outcome::Failed)
+        m_recentFiles.Remove(path);
     RebuildRecentFileMenu();
     UpdateTitle();
-    ScheduleUpdate();
-    return loaded;
+    UpdateActions();
+    if (isActiveWindow() && !QApplication::focusWidget())
+        m_pLeft->setFocus(); // it left the panes while they were disabled
+    emit documentLoaded(loaded);
 }
 
 bool CMainFrame::NothingToSave()
@@ -412,7 +464,7 @@ bool CMainFrame::DoSave(const std::string& path)
     const std::string absolute = AbsolutePath(path);
     // The document stores the selected element's rows first, then writes atomically;
     // a failure is reported there and leaves the file on disk as it was.
-    const bool saved = m_doc.OnSaveDocument(absolute);
+    const bool saved = SaveWithProgress(absolute);
     if (saved) {
         m_recentFiles.Add(absolute);
         RebuildRecentFileMenu();
@@ -421,8 +473,43 @@ bool CMainFrame::DoSave(const std::string& path)
     return saved;
 }
 
+bool CMainFrame::SaveWithProgress(const std::string& path)
+{
+    // The save walks the tree on this thread; a long one shows its share in the status
+    // bar and lets the window paint between blocks, taking no input until it is done.
+    // The share is of the size the file had (the one being replaced, or the one opened).
+    qint64 estimate = QFileInfo(Qt8(path)).size();
+    if (estimate <= 0 && !m_doc.GetPathName().empty())
+        estimate = QFileInfo(Qt8(m_doc.GetPathName())).size();
+    m_bSaving = true;
+    m_pLoadProgress->Begin(false);
+    setCursor(Qt::WaitCursor);
+    m_pMessagePane->setText(Qt8(text::Format(str::kSavingFile, {QFileInfo(Qt8(path)).fileName().toStdString()})));
+    UpdateActions();
+    QElapsedTimer sincePaint; // not started: the first block lets the window paint
+    const bool saved = m_doc.OnSaveDocument(path, [&](uint64_t written) {
+        m_pLoadProgress->SetProgress(estimate > 0 ? std::min(0.99, double(written) / double(estimate)) : -1.0);
+        if (!sincePaint.isValid() || sincePaint.elapsed() >= CDocumentLoader::kSliceMs) {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            sincePaint.restart();
+        }
+    });
+    m_pLoadProgress->End();
+    unsetCursor();
+    m_pMessagePane->setText(QString::fromUtf8(str::kReady));
+    m_bSaving = false;
+    UpdateActions();
+    return saved;
+}
+
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
+    if (m_bSaving) { // asked while a save paints its progress: the save finishes first
+        event->ignore();
+        return;
+    }
+    // A load under way stops first: nothing of a half-loaded file is worth a question.
+    m_pLoader->Stop();
     if (!SaveModified()) {
         event->ignore();
         return;
@@ -441,7 +528,7 @@ void CMainFrame::closeEvent(QCloseEvent* event)
 void CMainFrame::dragEnterEvent(QDragEnterEvent* event)
 {
     const QMimeData* data = event->mimeData();
-    if (data->hasUrls() && !data->urls().isEmpty() && data->urls().constFirst().isLocalFile())
+    if (!IsLoading() && data->hasUrls() && !data->urls().isEmpty() && data->urls().constFirst().isLocalFile())
         event->acceptProposedAction();
 }
 
@@ -487,7 +574,9 @@ void CMainFrame::OnCommand(int id)
 
 bool CMainFrame::IsCommandEnabled(int id) const
 {
-    return ::IsCommandEnabled(id, UpdateContext{m_tree, m_rows, m_pLeft && m_pLeft->RemembersItem()});
+    return ::IsCommandEnabled(
+        id, UpdateContext{m_tree, m_rows, m_pLeft && m_pLeft->RemembersItem(), Clipboard().HasText(),
+                          IsLoading() || m_bSaving});
 }
 
 void CMainFrame::UpdateActions()
@@ -497,6 +586,10 @@ void CMainFrame::UpdateActions()
         action->setEnabled(IsCommandEnabled(id));
     for (const auto& [id, action] : m_keyActions)
         action->setEnabled(m_actions.at(id)->isEnabled());
+    for (QAction* action : m_recentActions) {
+        if (!action->isSeparator())
+            action->setEnabled(IsCommandEnabled(action->data().toInt()));
+    }
     m_actions.at(cmd::kViewToolbar)->setChecked(!m_pToolBar->isHidden());
     m_actions.at(cmd::kViewStatusBar)->setChecked(!statusBar()->isHidden());
 }
@@ -622,7 +715,7 @@ void CMainFrame::OnFileSaveAs()
 void CMainFrame::OnOpenRecentFile(int index)
 {
     const std::vector<std::string>& files = m_recentFiles.Files();
-    if (index < 0 || index >= static_cast<int>(files.size()))
+    if (index < 0 || index >= static_cast<int>(files.size()) || !IsCommandEnabled(cmd::kFileMruFirst + index))
         return;
     const std::string path = files[index];
     if (SaveModified())

@@ -9,10 +9,12 @@
 #include <QPointer>
 #include <QTimer>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "frame/DocumentLoader.h"
 #include "frame/RecentFileList.h"
 #include "model/XMLEditorDoc.h"
 #include "platform/ListRows.h"
@@ -20,6 +22,7 @@
 
 class CFindDlg;
 class CLeftView;
+class CLoadProgress;
 class CXMLEditorView;
 class QAction;
 class QLabel;
@@ -50,9 +53,17 @@ public:
     CRecentFileList& GetRecentFiles() { return m_recentFiles; }
 
     // --- document lifecycle ---
-    // Opens a file without asking first (the callers ask). A file that cannot be
-    // loaded leaves an empty, untitled document; false then.
+    // Opens a file without asking first (the callers ask). A small file is loaded
+    // before this returns; a larger one loads while the event loop runs (IsLoading),
+    // with the progress in the status bar, and documentLoaded tells the outcome. A
+    // file that cannot be loaded, or a load that is cancelled, leaves an empty,
+    // untitled document; false when that is known at once.
     bool OpenDocumentFile(const std::string& path);
+    bool IsLoading() const { return m_pLoader && m_pLoader->IsLoading(); }
+    // Stops a load under way (Escape, the status bar's Cancel button); what was
+    // loaded is freed in slices too, then documentLoaded(false).
+    void CancelLoad();
+    CLoadProgress* GetLoadProgress() const { return m_pLoadProgress; }
     // Asks whether to save a modified document: false when the user cancelled or the
     // save failed, so the new, open or close must not go on.
     bool SaveModified();
@@ -102,6 +113,8 @@ public:
 signals:
     // A command passed its rule and was run by a handler along the route.
     void commandExecuted(int id);
+    // A load has ended: loaded, failed (after its message) or cancelled.
+    void documentLoaded(bool loaded);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -124,12 +137,17 @@ private:
     void UpdatePaneHighlight();
     std::string StartFolder() const; // where File Open starts
     bool NothingToSave(); // says so for an empty document
+    bool SaveWithProgress(const std::string& path);
+    void OnLoadEnding();
+    void OnLoadFinished(CDocumentLoader::Outcome outcome);
 
     // Declared first, destroyed last: the panes hold references to them.
     CTreeStore m_tree;
     CListRows m_rows;
     CXMLEditorDoc m_doc;
     CRecentFileList m_recentFiles;
+    // Refers to the document and the tree pane's tracker: stopped before they go.
+    std::unique_ptr<CDocumentLoader> m_pLoader;
 
     QSplitter* m_pSplitter = nullptr;
     CLeftView* m_pLeft = nullptr;
@@ -139,6 +157,7 @@ private:
     QLabel* m_pIndicatorCaps = nullptr;
     QLabel* m_pIndicatorNum = nullptr;
     QLabel* m_pIndicatorScroll = nullptr;
+    CLoadProgress* m_pLoadProgress = nullptr;
     CFindDlg* m_pFindDlg = nullptr;
 
     std::map<int, QAction*> m_actions;                  // one per command, in menus and the toolbar
@@ -148,4 +167,5 @@ private:
     std::vector<QAction*> m_recentActions; // the entries and their separator
     QTimer m_updateTimer;
     Pane m_activePane = Pane::Tree;
+    bool m_bSaving = false; // a save runs (it lets the window paint meanwhile)
 };

@@ -4,8 +4,36 @@
 #include "platform/ListRows.h"
 #include "platform/TreeStore.h"
 
+namespace {
+
+constexpr int kRecentFileIds = 16; // 57616 to 57631
+
+// What may run while the document is not there.
+bool WorksWithoutDocument(int id)
+{
+    switch (id) {
+    case cmd::kAppExit:
+    case cmd::kAppAbout:
+    case cmd::kOtherProducts:
+    case cmd::kViewToolbar:
+    case cmd::kViewStatusBar:
+    case cmd::kNextPane:
+    case cmd::kPrevPane:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 bool IsCommandEnabled(int id, const UpdateContext& context)
 {
+    if (context.loading && !WorksWithoutDocument(id))
+        return false;
+    // The recent-file entries open like File Open.
+    if (id >= cmd::kFileMruFirst && id < cmd::kFileMruFirst + kRecentFileIds)
+        return true;
     const CTreeStore& tree = context.tree;
     const TreeItem selected = tree.GetSelectedItem();
     const bool element = tree.IsElement(selected);

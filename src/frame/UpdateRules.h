@@ -11,10 +11,13 @@ struct UpdateContext {
     const CListRows& rows;
     bool remembersItem = false; // the tree pane holds a copied or a cut item
     bool clipboardHasText = false; // the system clipboard holds text
+    bool loading = false;       // a file is being loaded (or saved): the document is not there
 };
 
 // Whether the command may run now. Commands without a rule of their own are enabled
-// when some object handles them; Undo has no handler and is never enabled.
+// when some object handles them; Undo has no handler and is never enabled. While a
+// file loads only the commands that do not touch the document stay enabled (Exit,
+// the bars, the panes, the information dialogs).
 bool IsCommandEnabled(int id, const UpdateContext& context);
 
 // The property pane's context menu (Add property, Delete property, Parse property

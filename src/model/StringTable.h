@@ -31,6 +31,11 @@ inline constexpr char kProcessingError[] = "Some error occured while processing 
 inline constexpr char kOutOfMemory[] = "Cannot allocate enough memory!";
 // Our own: a file that cannot be opened at all (%s: the path, %s: the reason).
 inline constexpr char kCannotOpenFile[] = "Cannot open the file \"%s\": %s.";
+// Our own: the status bar while a large file loads or saves (%s: the file's name).
+inline constexpr char kOpeningFile[] = "Opening %s...";
+inline constexpr char kSavingFile[] = "Saving %s...";
+inline constexpr char kCancelLoad[] = "Cancel";
+inline constexpr char kCancelLoadTip[] = "Stop loading the file (Esc)";
 
 // Saving (our own: the framework's messages had no fixed text).
 inline constexpr char kCannotSaveFile[] = "Cannot save the file \"%s\": %s. The file on disk was not changed.";

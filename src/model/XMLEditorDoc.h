@@ -11,6 +11,7 @@
 
 #include "model/PropertyMap.h"
 
+#include "model/ProgressSink.h"
 #include "platform/TreeStore.h"
 #include "platform/XmlParser.h"
 
@@ -39,6 +40,7 @@ public:
 
     CTreeStore& Tree() { return m_tree; }
     void SetPanes(IDocumentPanes* panes) { m_pPanes = panes; }
+    IDocumentPanes* Panes() const { return m_pPanes; }
 
     // The record of an element item; nullptr for a text item or an invalid handle.
     static CXMLItem* GetItemRecord(const CTreeStore& tree, TreeItem item);
@@ -57,7 +59,8 @@ public:
 
     // Loading. LoadFromPath empties the tree and loads m_strPathName (nothing when empty).
     void LoadFromPath();
-    // Loads the file into the (empty) tree; failures are shown through Prompt().
+    // Loads the file into the tree, replacing what it holds; failures are shown through
+    // Prompt() and leave it empty.
     bool LoadXMLFile(const std::string& path);
     // What the last load dropped (comments, processing instructions, the DOCTYPE,
     // CDATA markers); empty after New or a failed load, and once the user has agreed
@@ -105,7 +108,8 @@ public:
     // written directly); on failure, or when the text would not fit on the disk, it says
     // so through Prompt(), leaves the old file as it was and returns false. On success
     // the path is set and the modified flag cleared.
-    bool OnSaveDocument(const std::string& path);
+    // progress, when given, hears the bytes written so far after each block.
+    bool OnSaveDocument(const std::string& path, const SaveProgress& progress = {});
     // Before the editor's first save of a document whose load dropped markup: asks
     // through Prompt() whether to save without it. Yes (true) is not asked again for
     // this document; No (false) stops the save. True at once when nothing was dropped.

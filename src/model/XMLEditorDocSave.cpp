@@ -462,7 +462,7 @@ bool CXMLEditorDoc::ConfirmDroppedMarkup()
     return true;
 }
 
-bool CXMLEditorDoc::OnSaveDocument(const std::string& path)
+bool CXMLEditorDoc::OnSaveDocument(const std::string& path, const SaveProgress& progress)
 {
     CAtomicFile file;
     bool saved = file.Open(path);
@@ -482,7 +482,8 @@ bool CXMLEditorDoc::OnSaveDocument(const std::string& path)
                     return false; // the temporary is discarded with the file object
                 }
             }
-            CBufferedSink out(file);
+            CProgressSink counted(file, progress);
+            CBufferedSink out(counted);
             saved = SaveTree(out) && file.Commit();
         } catch (const std::bad_alloc&) {
             saved = false;

@@ -1,5 +1,7 @@
 #include "platform/XmlEventPipe.h"
 
+#include "platform/ThreadReadCounter.h"
+
 #include <libxml/parser.h>
 
 #include <sys/stat.h>
@@ -7,11 +9,13 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -33,6 +37,8 @@ constexpr char kStartTag = 'S';
 constexpr char kEndTag = 'E';
 constexpr char kTextTag = 'C';
 constexpr size_t kLen = sizeof(uint32_t);
+
+using Clock = std::chrono::steady_clock;
 
 struct Batch {
     std::unique_ptr<char[]> data;
@@ -107,18 +113,29 @@ public:
         m_filled.notify_one();
     }
 
-    // Consumer: the next full batch, or null when the worker has finished and all
-    // batches are replayed.
-    Batch* Pop()
+    // Consumer: the next full batch; null when none came before the deadline, or when
+    // the worker has finished and all batches are replayed (Drained() tells which).
+    Batch* Pop(Clock::time_point deadline)
     {
         std::unique_lock lock(m_mutex);
-        m_filled.wait(lock, [&] { return m_count > 0 || m_done; });
+        const auto ready = [&] { return m_count > 0 || m_done; };
+        if (deadline == Clock::time_point::max())
+            m_filled.wait(lock, ready);
+        else if (!m_filled.wait_until(lock, deadline, ready))
+            return nullptr;
         if (m_count == 0)
             return nullptr;
         Batch* batch = m_queue[m_head];
         m_head = (m_head + 1) % kMaxBatches;
         --m_count;
         return batch;
+    }
+
+    // Consumer: the worker has finished and every batch it queued was taken.
+    bool Drained()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_done && m_count == 0;
     }
 
     // Consumer: a replayed batch can be filled again.
@@ -144,6 +161,10 @@ public:
 
     bool Stopped() const { return m_stopFlag.load(std::memory_order_relaxed); }
 
+    // The bytes of the file the worker has read, as far as it can tell.
+    void SetBytesRead(uint64_t bytes) { m_bytesRead.store(bytes, std::memory_order_relaxed); }
+    uint64_t BytesRead() const { return m_bytesRead.load(std::memory_order_relaxed); }
+
     XmlParseResult& Result() { return m_result; }
     std::exception_ptr Exception() const { return m_exception; }
 
@@ -159,6 +180,7 @@ private:
     bool m_stopped = false;
     std::atomic<bool> m_stopFlag{false}; // m_stopped, readable without the lock
     bool m_done = false;
+    std::atomic<uint64_t> m_bytesRead{0};
     XmlParseResult m_result;
     std::exception_ptr m_exception;
 };
@@ -189,7 +211,7 @@ size_t GetLen(const char*& p)
 // fits 32 bits: libxml2 refuses names and values of more than 10 MB.)
 class CEventRecorder : public IXmlContentHandler {
 public:
-    explicit CEventRecorder(CPipeState& state) : m_state(state) {}
+    explicit CEventRecorder(CPipeState& state) : m_state(state), m_readBase(CThreadReadCounter::BytesRead()) {}
 
     void StartElement(std::string_view name, const XmlAttribute* attributes, size_t count) override
     {
@@ -229,6 +251,10 @@ public:
     // Hands the current batch over, if it holds anything.
     void Flush()
     {
+        if (m_readBase) {
+            if (const std::optional<uint64_t> now = CThreadReadCounter::BytesRead())
+                m_state.SetBytesRead(*now - *m_readBase);
+        }
         if (m_batch && m_batch->size > 0) {
             m_state.Push(m_batch);
             m_batch = nullptr;
@@ -254,14 +280,28 @@ private:
 
     CPipeState& m_state;
     Batch* m_batch = nullptr;
+    std::optional<uint64_t> m_readBase; // this thread's reads before the parse
 };
 
-// The consumer's side: turns one batch back into handler calls.
-void Replay(const Batch& batch, IXmlContentHandler& handler, std::vector<XmlAttribute>& attributes)
+// The consumer's side: turns a batch back into handler calls, from pos on, until the
+// batch ends or the deadline passes (looked at every kEventsPerClockCheck events).
+// Returns where it stopped.
+constexpr int kEventsPerClockCheck = 64;
+
+size_t Replay(const Batch& batch, size_t pos, IXmlContentHandler& handler, std::vector<XmlAttribute>& attributes,
+              Clock::time_point deadline)
 {
-    const char* p = batch.data.get();
-    const char* const end = p + batch.size;
+    const char* const begin = batch.data.get();
+    const char* p = begin + pos;
+    const char* const end = begin + batch.size;
+    const bool timed = deadline != Clock::time_point::max();
+    int untilCheck = kEventsPerClockCheck;
     while (p < end) {
+        if (timed && --untilCheck == 0) {
+            untilCheck = kEventsPerClockCheck;
+            if (Clock::now() >= deadline)
+                break;
+        }
         const char tag = *p++;
         if (tag == kEndTag) {
             handler.EndElement();
@@ -288,9 +328,10 @@ void Replay(const Batch& batch, IXmlContentHandler& handler, std::vector<XmlAttr
             handler.StartElement(name, attributes.data(), count);
         }
     }
+    return static_cast<size_t>(p - begin);
 }
 
-void RunWorker(CPipeState& state, const std::string& path)
+void RunWorker(CPipeState& state, const std::string& path, uint64_t fileSize)
 {
     CEventRecorder recorder(state);
     XmlParseResult result;
@@ -305,43 +346,129 @@ void RunWorker(CPipeState& state, const std::string& path)
     // The events before an error or an exception are delivered before it, as the
     // parser delivers them.
     recorder.Flush();
+    state.SetBytesRead(fileSize);
     state.Finish(std::move(result), std::move(exception));
 }
 
 } // namespace
 
-XmlParseResult CXmlEventPipe::ParseFile(const std::string& path, IXmlContentHandler& handler, uint64_t threadThreshold)
-{
-    struct stat st {};
-    if (threadThreshold > 0 &&
-        (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) < threadThreshold))
-        return CXmlParser::ParseFile(path, handler);
+struct CXmlEventPipe::CSession {
+    std::string path;
+    uint64_t fileSize = 0;
+    bool onWorker = false; // false: parsed here, at the first Pump
+    bool counted = false;  // the system counts a thread's reads (Progress)
+    bool done = false;
+    XmlParseResult result;
+    CPipeState state;
+    std::thread worker;
+    Batch* current = nullptr; // being replayed, from pos on
+    size_t pos = 0;
+    std::vector<XmlAttribute> attributes;
 
+    void Join()
+    {
+        if (worker.joinable()) {
+            state.Stop();
+            worker.join();
+        }
+    }
+};
+
+CXmlEventPipe::CXmlEventPipe(std::string path, uint64_t threadThreshold) : m_session(std::make_unique<CSession>())
+{
+    CSession& s = *m_session;
+    s.path = std::move(path);
+    struct stat st {};
+    if (::stat(s.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return; // the parser says why
+    s.fileSize = static_cast<uint64_t>(st.st_size);
+    if (threadThreshold > 0 && s.fileSize < threadThreshold)
+        return;
     // libxml2's process-wide set-up belongs on the main thread, before any other
     // thread uses the library (the rest of the parser's one-time set-up is guarded).
     xmlInitParser();
-
-    CPipeState state;
-    std::thread worker;
     try {
-        worker = std::thread(RunWorker, std::ref(state), std::cref(path));
+        s.worker = std::thread(RunWorker, std::ref(s.state), std::cref(s.path), s.fileSize);
+        s.onWorker = true;
+        s.counted = CThreadReadCounter::BytesRead().has_value();
     } catch (const std::system_error&) {
-        return CXmlParser::ParseFile(path, handler); // no thread to be had: parse here
+        // No thread to be had: parsed here.
     }
+}
 
-    std::vector<XmlAttribute> attributes;
-    try {
-        while (Batch* batch = state.Pop()) {
-            Replay(*batch, handler, attributes);
-            state.Release(batch);
+CXmlEventPipe::~CXmlEventPipe()
+{
+    m_session->Join();
+}
+
+bool CXmlEventPipe::Pump(IXmlContentHandler& handler, Clock::time_point deadline)
+{
+    CSession& s = *m_session;
+    if (s.done)
+        return true;
+    if (!s.onWorker) {
+        s.result = CXmlParser::ParseFile(s.path, handler);
+        s.done = true;
+        return true;
+    }
+    for (;;) {
+        if (!s.current) {
+            s.current = s.state.Pop(deadline);
+            s.pos = 0;
+            if (!s.current) {
+                if (!s.state.Drained())
+                    return false; // the deadline passed while waiting
+                s.worker.join();
+                s.done = true;
+                s.result = std::move(s.state.Result());
+                if (std::exception_ptr e = s.state.Exception())
+                    std::rethrow_exception(e);
+                return true;
+            }
         }
+        s.pos = Replay(*s.current, s.pos, handler, s.attributes, deadline);
+        if (s.pos < s.current->size)
+            return false;
+        s.state.Release(s.current);
+        s.current = nullptr;
+        if (deadline != Clock::time_point::max() && Clock::now() >= deadline)
+            return false;
+    }
+}
+
+XmlParseResult& CXmlEventPipe::Result()
+{
+    return m_session->result;
+}
+
+double CXmlEventPipe::Progress() const
+{
+    const CSession& s = *m_session;
+    if (s.done)
+        return 1.0;
+    if (!s.onWorker || s.fileSize == 0)
+        return 0.0;
+    if (!s.counted)
+        return -1.0;
+    return double(std::min(s.state.BytesRead(), s.fileSize)) / double(s.fileSize);
+}
+
+void CXmlEventPipe::Stop()
+{
+    CSession& s = *m_session;
+    s.Join();
+    s.current = nullptr;
+    s.done = true;
+}
+
+XmlParseResult CXmlEventPipe::ParseFile(const std::string& path, IXmlContentHandler& handler, uint64_t threadThreshold)
+{
+    CXmlEventPipe pipe(path, threadThreshold);
+    try {
+        pipe.Pump(handler, Clock::time_point::max());
     } catch (...) {
-        state.Stop();
-        worker.join();
+        pipe.Stop();
         throw;
     }
-    worker.join();
-    if (std::exception_ptr e = state.Exception())
-        std::rethrow_exception(e);
-    return std::move(state.Result());
+    return std::move(pipe.Result());
 }

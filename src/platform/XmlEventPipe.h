@@ -2,24 +2,54 @@
 // Parses a file on a worker thread while the calling thread consumes the events, so
 // parsing and building the document overlap. The worker records the parser's events
 // into large flat batches; a bounded queue hands them to the calling thread, which
-// replays them into the handler. For the caller nothing changes: the same events in
-// the same order, the same results, and the call returns when the load is done.
+// replays them into the handler when it pumps. Pumping with a deadline lets a window
+// thread build the document in slices and run its event loop in between; ParseFile
+// pumps until the end, for callers that want the whole load in one call. Either way
+// the handler sees the same events in the same order, with the same results.
 
+#include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/XmlParser.h"
 
 class CXmlEventPipe {
 public:
-    // Files smaller than this are parsed on the calling thread: starting a thread
-    // would cost more than the overlap saves.
+    using Clock = std::chrono::steady_clock;
+
+    // Files smaller than this are parsed on the calling thread, at the first Pump:
+    // starting a thread would cost more than the overlap saves.
     static constexpr uint64_t kThreadThreshold = uint64_t(1) << 20;
 
-    // The same contract as CXmlParser::ParseFile: events are delivered on the calling
-    // thread; after an error none follow; an exception of the handler stops the parse
-    // (the worker is stopped and joined first) and reaches the caller. With
-    // threadThreshold 0 the worker is always used (tests).
+    // Starts parsing the file at path (on the worker for files of threadThreshold
+    // bytes or more; with 0 the worker is always used, for tests).
+    explicit CXmlEventPipe(std::string path, uint64_t threadThreshold = kThreadThreshold);
+    // Stops the worker, if it still runs, and joins it.
+    ~CXmlEventPipe();
+    CXmlEventPipe(const CXmlEventPipe&) = delete;
+    CXmlEventPipe& operator=(const CXmlEventPipe&) = delete;
+
+    // Replays events into handler on the calling thread, waiting for the worker as
+    // needed, until the parse is over or the deadline has passed (checked every few
+    // events). True when the parse is over and every event delivered: Result() then
+    // holds its outcome. After an error no events follow. An exception of the handler,
+    // or one the worker met, reaches the caller; pump no more after one.
+    bool Pump(IXmlContentHandler& handler, Clock::time_point deadline);
+    XmlParseResult& Result();
+
+    // The share of the file read so far, 0 to 1; negative while the system cannot tell.
+    double Progress() const;
+    // No more events: the worker's next event unwinds its parse, and it is joined.
+    void Stop();
+
+    // The same contract as CXmlParser::ParseFile, in one call: events are delivered on
+    // the calling thread; an exception of the handler stops the parse (the worker is
+    // stopped and joined first) and reaches the caller.
     static XmlParseResult ParseFile(const std::string& path, IXmlContentHandler& handler,
                                     uint64_t threadThreshold = kThreadThreshold);
+
+private:
+    struct CSession;
+    std::unique_ptr<CSession> m_session;
 };

@@ -166,6 +166,26 @@ private slots:
         QVERIFY(!IsCommandEnabled(cmd::kEditUndo, context)); // no handler
     }
 
+    // While a file loads, whatever the tree and the rows hold, only the commands that
+    // leave the document alone stay enabled; a recent file may not be opened either.
+    void rulesWhileLoading()
+    {
+        Doc d;
+        d.tree.SelectItem(d.middle);
+        d.rows.InsertItem(0, "p", 0);
+        d.rows.SetSelected(0, true);
+        const UpdateContext context{d.tree, d.rows, true, true, true};
+        QStringList enabled;
+        for (const auto& [id, name] : kMenuCommands) {
+            if (IsCommandEnabled(id, context))
+                enabled << name;
+        }
+        QCOMPARE(enabled, (QStringList{"Exit", "Toolbar", "StatusBar"}));
+        QVERIFY(IsCommandEnabled(cmd::kNextPane, context));
+        QVERIFY(!IsCommandEnabled(cmd::kFileMruFirst, context));
+        QVERIFY(IsCommandEnabled(cmd::kFileMruFirst, UpdateContext{d.tree, d.rows}));
+    }
+
     void actionsFollowTheSelectionWhenIdle()
     {
         CMainFrame frame;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <new>
 #include <string>
 #include <vector>
@@ -65,6 +66,20 @@ Parsed ByParser(const std::string& path)
     return p;
 }
 
+// Through the worker, pumped in the shortest slices there are (a deadline already
+// past: each pump delivers a few events, or none while the worker is behind).
+Parsed BySlices(const std::string& path, int* pumps = nullptr)
+{
+    CEventLog log;
+    CXmlEventPipe pipe(path, 0);
+    int n = 1;
+    while (!pipe.Pump(log, CXmlEventPipe::Clock::now()))
+        ++n;
+    if (pumps)
+        *pumps = n;
+    return {pipe.Result(), std::move(log.m_log)};
+}
+
 // Through the worker thread, whatever the size.
 Parsed ByPipe(const std::string& path)
 {
@@ -116,6 +131,9 @@ TEST_P(XmlEventPipeSame, AsTheParser)
     const Parsed piped = ByPipe(path);
     ExpectSame(direct, piped);
     EXPECT_EQ(direct.log, piped.log);
+    const Parsed sliced = BySlices(path);
+    ExpectSame(direct, sliced);
+    EXPECT_EQ(direct.log, sliced.log);
 }
 
 const PipeCase kPipeCases[] = {
@@ -221,6 +239,64 @@ TEST(XmlEventPipe, HandlerExceptionStopsTheWorker)
         EXPECT_EQ(piped.m_events, at);
         EXPECT_TRUE(piped.m_log == direct.m_log) << at;
     }
+}
+
+// Pumped in slices, a large document comes in many of them, each ending at its
+// deadline, with the same events and the same error as one parse.
+TEST(XmlEventPipe, SlicesDeliverTheSameEvents)
+{
+    CTempDir dir;
+    const std::string path = dir.File("bad.xml");
+    std::string xml = Wide(50'000);
+    xml.insert(xml.size() - 7, "\n<x></y>");
+    WriteFile(path, xml);
+    int pumps = 0;
+    const Parsed sliced = BySlices(path, &pumps);
+    EXPECT_GT(pumps, 100);
+    ExpectSame(ByParser(path), sliced);
+}
+
+// The share of the file read grows from 0 to 1, never back.
+TEST(XmlEventPipe, ProgressGrowsToOne)
+{
+    CTempDir dir;
+    const std::string path = dir.File("wide.xml");
+    WriteFile(path, Wide(300'000));
+    CEventLog log;
+    CXmlEventPipe pipe(path, 0);
+    double last = 0;
+    bool between = false;
+    while (!pipe.Pump(log, CXmlEventPipe::Clock::now())) {
+        const double p = pipe.Progress();
+        if (p < 0)
+            GTEST_SKIP() << "this system does not count a thread's reads";
+        EXPECT_GE(p, last);
+        EXPECT_LE(p, 1.0);
+        between = between || (p > 0 && p < 1);
+        last = p;
+    }
+    EXPECT_EQ(pipe.Progress(), 1.0);
+    EXPECT_TRUE(between);
+}
+
+// Stopping part way, or destroying the pipe unpumped, ends the worker: no more
+// events, nothing left running (a sanitizer build reports any leak or race).
+TEST(XmlEventPipe, StopPartWayEndsTheWorker)
+{
+    CTempDir dir;
+    const std::string path = dir.File("wide.xml");
+    WriteFile(path, Wide(200'000));
+    {
+        CEventLog log;
+        CXmlEventPipe pipe(path, 0);
+        while (log.m_events < 1000)
+            ASSERT_FALSE(pipe.Pump(log, CXmlEventPipe::Clock::now() + std::chrono::milliseconds(1)));
+        pipe.Stop();
+        const size_t seen = log.m_events;
+        EXPECT_TRUE(pipe.Pump(log, CXmlEventPipe::Clock::time_point::max()));
+        EXPECT_EQ(log.m_events, seen);
+    }
+    { CXmlEventPipe unpumped(path, 0); }
 }
 
 TEST(XmlEventPipe, SmallFilesAreParsedOnTheCaller)

@@ -33,6 +33,8 @@ TreeItem CTreeStoreModel::itemFor(const QModelIndex& index) const
 
 QModelIndex CTreeStoreModel::indexFor(TreeItem item) const
 {
+    if (m_bEmptyUntilReset)
+        return {};
     const int row = m_store->GetRow(item);
     if (row < 0)
         return {};
@@ -41,7 +43,7 @@ QModelIndex CTreeStoreModel::indexFor(TreeItem item) const
 
 QModelIndex CTreeStoreModel::index(int row, int column, const QModelIndex& parent) const
 {
-    if (column != 0 || row < 0 || parent.column() > 0)
+    if (m_bEmptyUntilReset || column != 0 || row < 0 || parent.column() > 0)
         return {};
     const TreeItem child = m_store->GetChildAt(itemFor(parent), row);
     if (!child)
@@ -56,7 +58,7 @@ QModelIndex CTreeStoreModel::parent(const QModelIndex& child) const
 
 int CTreeStoreModel::rowCount(const QModelIndex& parent) const
 {
-    if (parent.column() > 0)
+    if (m_bEmptyUntilReset || parent.column() > 0)
         return 0;
     return m_store->GetChildCount(itemFor(parent));
 }
@@ -65,7 +67,7 @@ int CTreeStoreModel::columnCount(const QModelIndex& /*parent*/) const { return 1
 
 bool CTreeStoreModel::hasChildren(const QModelIndex& parent) const
 {
-    if (parent.column() > 0)
+    if (m_bEmptyUntilReset || parent.column() > 0)
         return false;
     if (!parent.isValid())
         return m_store->GetChildCount({}) > 0;
@@ -137,9 +139,20 @@ void CTreeStoreModel::OnBeginMove(TreeItem srcParent, int srcRow, TreeItem dstPa
 
 void CTreeStoreModel::OnEndMove(TreeItem) { endMoveRows(); }
 
+void CTreeStoreModel::ShowEmptyUntilReset()
+{
+    beginResetModel();
+    m_bEmptyUntilReset = true;
+    endResetModel();
+}
+
 void CTreeStoreModel::OnBeginReset() { beginResetModel(); }
 
-void CTreeStoreModel::OnEndReset() { endResetModel(); }
+void CTreeStoreModel::OnEndReset()
+{
+    m_bEmptyUntilReset = false;
+    endResetModel();
+}
 
 void CTreeStoreModel::OnItemChanged(TreeItem item)
 {

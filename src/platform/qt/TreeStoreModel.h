@@ -19,6 +19,11 @@ public:
 
     // The pictures for the store's image numbers (index = image number).
     void SetImages(const QVector<QIcon>& images);
+    // Views see an empty tree from now until the store's next reset ends: a long
+    // batched update (a load in slices) runs the event loop meanwhile, and a view
+    // that lays itself out then must see neither the old tree going nor the new one
+    // growing. Call it before the update begins.
+    void ShowEmptyUntilReset();
 
     // Runs change (which may expand or collapse any number of items) inside one model
     // reset: views forget their expanded rows at once, which costs far less than
@@ -70,4 +75,5 @@ private:
     CTreeStore* m_store;
     QVector<QIcon> m_images;
     bool m_bResetting = false;
+    bool m_bEmptyUntilReset = false; // ShowEmptyUntilReset, until OnEndReset
 };

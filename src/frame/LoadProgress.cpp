@@ -1,0 +1,70 @@
+#include "frame/LoadProgress.h"
+
+#include <QHBoxLayout>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QShortcut>
+#include <algorithm>
+
+#include "model/StringTable.h"
+
+namespace {
+
+constexpr int kSteps = 1000; // the bar's range: tenths of a percent
+
+} // namespace
+
+CLoadProgress::CLoadProgress(QWidget* window, QWidget* parent) : QWidget(parent)
+{
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_pBar = new QProgressBar(this);
+    m_pBar->setRange(0, kSteps);
+    m_pBar->setFixedWidth(200);
+    m_pBar->setTextVisible(true);
+    m_pBar->setFormat(QStringLiteral("%p%"));
+    m_pCancel = new QPushButton(QString::fromUtf8(str::kCancelLoad), this);
+    m_pCancel->setToolTip(QString::fromUtf8(str::kCancelLoadTip));
+    m_pCancel->setCursor(Qt::ArrowCursor); // the window shows the wait cursor meanwhile
+    m_pCancel->setFocusPolicy(Qt::NoFocus);
+    layout->addWidget(m_pBar);
+    layout->addWidget(m_pCancel);
+    connect(m_pCancel, &QPushButton::clicked, this, &CLoadProgress::cancelRequested);
+
+    m_pEscape = new QShortcut(QKeySequence(Qt::Key_Escape), window);
+    m_pEscape->setContext(Qt::WindowShortcut);
+    m_pEscape->setEnabled(false);
+    connect(m_pEscape, &QShortcut::activated, this, &CLoadProgress::cancelRequested);
+    hide();
+}
+
+void CLoadProgress::Begin(bool cancellable)
+{
+    m_bActive = true;
+    m_since.start();
+    m_pBar->setRange(0, kSteps);
+    m_pBar->setValue(0);
+    m_pCancel->setVisible(cancellable);
+    m_pEscape->setEnabled(cancellable);
+}
+
+void CLoadProgress::SetProgress(double share)
+{
+    if (!m_bActive)
+        return;
+    if (share < 0) {
+        m_pBar->setRange(0, 0); // busy
+    } else {
+        m_pBar->setRange(0, kSteps);
+        m_pBar->setValue(static_cast<int>(std::min(share, 1.0) * kSteps));
+    }
+    if (isHidden() && m_since.elapsed() >= m_nShowAfterMs)
+        show();
+}
+
+void CLoadProgress::End()
+{
+    m_bActive = false;
+    m_pEscape->setEnabled(false);
+    hide();
+}

@@ -1,0 +1,193 @@
+#include "model/XMLLoadJob.h"
+
+#include <new>
+#include <utility>
+
+#include "model/StringTable.h"
+#include "model/XMLEditorDoc.h"
+#include "model/XMLItem.h"
+#include "model/XMLLoader.h"
+#include "platform/Prompt.h"
+#include "platform/TextServices.h"
+
+namespace {
+
+constexpr int kItemsPerClockCheck = 1024;
+
+} // namespace
+
+CXMLLoadJob::CXMLLoadJob(CXMLEditorDoc& doc, const std::string& path, uint64_t threadThreshold)
+    : m_doc(doc), m_tree(doc.Tree()), m_strPath(path)
+{
+    // One reset for the views instead of a report per item, at the end.
+    m_update.emplace(m_tree);
+    m_loader = std::make_unique<CXMLLoader>(m_tree);
+    m_pipe = std::make_unique<CXmlEventPipe>(path, threadThreshold);
+    m_freeNext = m_tree.GetRootItem();
+    m_bClearing = bool(m_freeNext);
+}
+
+CXMLLoadJob::~CXMLLoadJob()
+{
+    if (!m_bOver)
+        Cancel();
+}
+
+bool CXMLLoadJob::Step(Clock::time_point deadline)
+{
+    if (m_bOver)
+        return true;
+    if (m_bClearing) {
+        if (!FreeRecords({}, deadline))
+            return false;
+        m_bClearing = false;
+        m_tree.DeleteAllItems();
+    }
+    if (!m_bParsed) {
+        try {
+            if (!m_pipe->Pump(*m_loader, deadline))
+                return false;
+            const XmlParseResult& result = m_pipe->Result();
+            if (result.status == XmlStatus::FileError)
+                Fail(text::Format(str::kCannotOpenFile, {m_strPath, result.reason}));
+            else if (result.status == XmlStatus::OutOfMemory)
+                Fail(str::kOutOfMemory);
+            else if (!result)
+                Fail(text::Format(str::kErrorOnLine, {result.line, result.found, result.expected}));
+        } catch (const std::bad_alloc&) {
+            Fail(str::kOutOfMemory);
+        } catch (...) {
+            Fail(str::kProcessingError);
+        }
+        m_bParsed = true;
+    }
+    return !m_bFreeing || FreeRecords(m_loader->Root(), deadline);
+}
+
+double CXMLLoadJob::Progress() const
+{
+    if (m_bParsed || m_bOver)
+        return 1.0;
+    return m_pipe->Progress();
+}
+
+void CXMLLoadJob::Fail(std::string message)
+{
+    m_pipe->Stop(); // after an exception the worker may still run
+    m_strFailure = std::move(message);
+    StartFreeing(); // nothing of a failed file stays in the tree
+}
+
+void CXMLLoadJob::BeginCancel()
+{
+    if (m_bOver || m_bCancelled)
+        return;
+    m_pipe->Stop();
+    m_bParsed = true;
+    m_bCancelled = true;
+    if (m_bClearing) { // the old tree goes all the same
+        FreeRecords({}, Clock::time_point::max());
+        m_bClearing = false;
+        m_tree.DeleteAllItems();
+    }
+    StartFreeing();
+}
+
+bool CXMLLoadJob::Finish()
+{
+    if (m_bOver)
+        return false;
+    Step(Clock::time_point::max());
+    const bool loaded = m_strFailure.empty() && !m_bCancelled;
+    XmlDroppedMarkup dropped;
+    if (loaded)
+        dropped = m_pipe->Result().dropped;
+    else
+        RemoveLoaded();
+    EndUpdate();
+    m_doc.SetDroppedMarkup(dropped);
+    if (!m_strFailure.empty() && !m_bCancelled)
+        Prompt().MessageBox(m_strFailure, MsgButtons::Ok, MsgIcon::Error); // after the reset: no half-reset view paints
+    return loaded;
+}
+
+void CXMLLoadJob::Cancel()
+{
+    if (m_bOver)
+        return;
+    BeginCancel();
+    Finish();
+}
+
+void CXMLLoadJob::StartFreeing()
+{
+    if (m_bFreeing)
+        return;
+    m_bFreeing = true;
+    m_freeNext = m_loader->Root();
+}
+
+// A pre-order walk of scope's subtree (the whole tree when null), from m_freeNext on,
+// that can stop at a deadline and go on from there: the items stay (they are deleted
+// all at once after), only their records go, and the panes forget any they remember.
+bool CXMLLoadJob::FreeRecords(TreeItem scope, Clock::time_point deadline)
+{
+    IDocumentPanes* panes = m_doc.Panes();
+    const bool timed = deadline != Clock::time_point::max();
+    int untilCheck = kItemsPerClockCheck; // at least these before the first look: each step gets on
+    TreeItem current = m_freeNext;
+    while (current) {
+        if (timed && --untilCheck <= 0) {
+            untilCheck = kItemsPerClockCheck;
+            if (Clock::now() >= deadline) {
+                m_freeNext = current;
+                return false;
+            }
+        }
+        if (panes)
+            panes->ForgetRememberedItem(current);
+        if (CXMLItem* record = CXMLEditorDoc::GetItemRecord(m_tree, current)) {
+            m_tree.SetItemData(current, 0); // nothing may reach the freed record
+            delete record;
+        }
+        if (TreeItem child = m_tree.GetChildItem(current)) {
+            current = child;
+            continue;
+        }
+        // Climb until a next sibling exists, without leaving the subtree (above the
+        // top level the climb ends by itself).
+        while (current && current != scope) {
+            if (TreeItem next = m_tree.GetNextSiblingItem(current)) {
+                current = next;
+                break;
+            }
+            current = m_tree.GetParentItem(current);
+        }
+        if (current == scope)
+            current = {};
+    }
+    m_freeNext = {};
+    m_bFreeing = false;
+    return true;
+}
+
+void CXMLLoadJob::RemoveLoaded()
+{
+    const TreeItem root = m_loader->Root();
+    if (!root)
+        return;
+    FreeRecords(root, Clock::time_point::max());
+    if (m_tree.GetRootItem() == root && !m_tree.GetNextSiblingItem(root))
+        m_tree.DeleteAllItems(); // the load's items are all there is: storage and all go at once
+    else
+        m_tree.DeleteItem(root);
+}
+
+void CXMLLoadJob::EndUpdate()
+{
+    // The batches and the loader's buffers go before the views are reset.
+    m_pipe.reset();
+    m_loader.reset();
+    m_bOver = true;
+    m_update.reset();
+}

@@ -1,0 +1,421 @@
+// Opening a large file: the window's event loop keeps running while the tree is
+// built, commands that need the document stay greyed until it is there, Escape or
+// the status bar's Cancel button stop the load and leave an empty, untitled,
+// unmodified document, closing the window during a load ends it cleanly, and a parse
+// error is shown after the load with the usual text.
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QtTest>
+#include <memory>
+
+#include "app/EditorApp.h"
+#include "frame/CommandTable.h"
+#include "frame/LoadProgress.h"
+#include "frame/MainFrame.h"
+#include "gui/GuiTestSupport.h"
+#include "model/StringTable.h"
+#include "platform/Prompt.h"
+#include "platform/SmallBlockPool.h"
+#include "platform/qt/TreeStoreModel.h"
+#include "tree/LeftView.h"
+
+using namespace guitest;
+
+namespace {
+
+constexpr int kLoadTimeoutMs = 300'000; // a sanitizer build on a busy machine is slow
+
+// A catalogue of about bytes bytes: records with properties and texts, one line
+// each; with a tail that breaks it near the end when broken.
+QByteArray Catalogue(qsizetype bytes, bool broken = false)
+{
+    QByteArray xml;
+    xml.reserve(bytes + 256);
+    xml += "<catalog version=\"1\">\n";
+    for (int i = 0; xml.size() < bytes; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        xml += "  <book id=\"b" + n + "\" lang=\"en\" price=\"" + QByteArray::number(i % 97) + ".50\"><title>Title " +
+               n + " &amp; more</title><note>n" + n + "</note></book>\n";
+    }
+    if (broken)
+        xml += "  <book></title>\n";
+    xml += "</catalog>\n";
+    return xml;
+}
+
+// The commands of the File menu and the toolbar that need the document.
+const int kNeedTheDocument[] = {cmd::kFileNew,    cmd::kFileOpen,  cmd::kFileSave,   cmd::kFileSaveAs,
+                                cmd::kEditCut,    cmd::kEditCopy,  cmd::kEditPaste,  cmd::kFind,
+                                cmd::kInsertItem, cmd::kExpandAll, cmd::kCollapseAll};
+
+} // namespace
+
+class TestBigLoad : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_settings;
+    QTemporaryDir m_files;
+    CScriptedPrompt m_prompt;
+    std::unique_ptr<CPromptScope> m_scope;
+    std::unique_ptr<CMainFrame> m_frame;
+
+    std::string Path(const char* name) const { return m_files.filePath(QString::fromUtf8(name)).toStdString(); }
+    CMainFrame& Frame() { return *m_frame; }
+
+    // Waits for the load under way to end; true when it loaded.
+    bool WaitForLoad()
+    {
+        QSignalSpy loaded(m_frame.get(), &CMainFrame::documentLoaded);
+        if (Frame().IsLoading() && !loaded.wait(kLoadTimeoutMs))
+            return false;
+        return !loaded.isEmpty() && loaded.constFirst().constFirst().toBool();
+    }
+
+    // The document after a cancel, a close or a failure: nothing, no name, unchanged.
+    void VerifyEmptyUntitled()
+    {
+        QVERIFY(!Frame().IsLoading());
+        QCOMPARE(Frame().GetTree().GetCount(), size_t(0));
+        QVERIFY(!Frame().GetTree().GetRootItem());
+        QCOMPARE(Frame().GetDocument().GetPathName(), std::string());
+        QVERIFY(!Frame().GetDocument().IsModified());
+        QCOMPARE(Frame().windowTitle(), QString("Untitled[*] - Veltrin"));
+        QVERIFY(!Frame().isWindowModified());
+        QVERIFY(Frame().GetLoadProgress()->isHidden());
+        QCOMPARE(Frame().cursor().shape(), Qt::ArrowCursor);
+        QVERIFY(Frame().GetSplitter()->isEnabled());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        IsolateSettings(m_settings);
+        m_scope = std::make_unique<CPromptScope>(m_prompt);
+        WriteBytes(m_files.filePath("big.xml"), Catalogue(qsizetype(50) << 20));
+        WriteBytes(m_files.filePath("medium.xml"), Catalogue(qsizetype(20) << 20));
+        WriteBytes(m_files.filePath("broken.xml"), Catalogue(qsizetype(20) << 20, true));
+        WriteBytes(m_files.filePath("small.xml"), "<a x=\"1\"><b>t</b></a>");
+    }
+    void init()
+    {
+        m_prompt.Clear();
+        m_frame = std::make_unique<CMainFrame>();
+        m_frame->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_frame.get()));
+    }
+    void cleanup() { m_frame.reset(); }
+
+    // A timer of 50 ms keeps firing while a 50 MB file loads: the window's thread
+    // returns to its event loop between slices. (Counted with a wide margin: at least
+    // one tick per 250 ms of load, so that a busy machine does not fail it.) The bar
+    // shows only after half a second, and the tree arrives whole.
+    void eventLoopRunsDuringTheLoad()
+    {
+        QTimer ticker;
+        ticker.setInterval(50);
+        int ticks = 0;
+        qint64 longestGap = 0;
+        QElapsedTimer sinceTick;
+        QElapsedTimer sinceOpen;
+        qint64 barShownAt = -1;
+        bool waitCursor = true;
+        bool emptyView = true;
+        connect(&ticker, &QTimer::timeout, this, [&] {
+            ++ticks;
+            longestGap = std::max(longestGap, sinceTick.restart());
+            if (Frame().IsLoading()) {
+                waitCursor = waitCursor && Frame().cursor().shape() == Qt::WaitCursor &&
+                             Frame().statusBar()->findChild<QLabel*>()->text() == QString("Opening big.xml...");
+                // The view sees nothing of the half-built tree.
+                emptyView = emptyView && Frame().GetLeftPane()->model()->rowCount() == 0;
+                if (barShownAt < 0 && Frame().GetLoadProgress()->isVisible())
+                    barShownAt = sinceOpen.elapsed();
+            }
+        });
+        sinceOpen.start();
+        QVERIFY(Frame().OpenDocumentFile(Path("big.xml")));
+        QVERIFY(Frame().IsLoading());
+        sinceTick.start();
+        ticker.start();
+        QVERIFY(WaitForLoad());
+        const qint64 loadMs = sinceOpen.elapsed();
+        ticker.stop();
+        qInfo("50 MB loaded in %lld ms; %d ticks of 50 ms, longest gap %lld ms", loadMs, ticks, longestGap);
+        QVERIFY2(ticks >= std::max<qint64>(2, loadMs / 250), qPrintable(QString::number(ticks)));
+        QVERIFY(waitCursor);
+        QVERIFY(emptyView);
+        if (barShownAt >= 0)
+            QVERIFY2(barShownAt >= CLoadProgress::kShowAfterMs, qPrintable(QString::number(barShownAt)));
+        if (loadMs > 2 * CLoadProgress::kShowAfterMs)
+            QVERIFY(barShownAt >= 0);
+
+        CTreeStore& tree = Frame().GetTree();
+        QCOMPARE(tree.GetItemText(tree.GetRootItem()), std::string_view("catalog"));
+        QVERIFY(tree.GetChildCount(tree.GetRootItem()) > 100'000);
+        QCOMPARE(Frame().GetLeftPane()->model()->rowCount(), 1);
+        QCOMPARE(Frame().windowTitle(), QString("big.xml[*] - Veltrin"));
+        QVERIFY(!Frame().GetDocument().IsModified());
+        QCOMPARE(Frame().cursor().shape(), Qt::ArrowCursor);
+        QVERIFY(Frame().GetLoadProgress()->isHidden());
+        QCOMPARE(Frame().statusBar()->findChild<QLabel*>()->text(), QString("Ready"));
+        QVERIFY(m_prompt.m_shown.empty());
+    }
+
+    // A large file opened over another: from the start the panes show nothing of the
+    // old tree (freed in the first slices) nor of the growing new one.
+    void openOverAnotherShowsNothingMeanwhile()
+    {
+        QVERIFY(Frame().OpenDocumentFile(Path("medium.xml")));
+        QVERIFY(WaitForLoad());
+        CTreeStore& tree = Frame().GetTree();
+        tree.Expand(tree.GetRootItem(), TreeExpand::Expand);
+        tree.SelectItem(tree.GetChildItem(tree.GetRootItem()));
+        QTRY_VERIFY(Frame().GetRows().GetItemCount() > 0);
+        QVERIFY(Frame().OpenDocumentFile(Path("big.xml")));
+        QVERIFY(Frame().IsLoading());
+        const QAbstractItemModel* model = Frame().GetLeftPane()->model();
+        int checks = 0;
+        bool empty = true;
+        while (Frame().IsLoading()) {
+            empty = empty && model->rowCount() == 0 && Frame().GetRows().GetItemCount() == 0 &&
+                    !Frame().GetLeftPane()->currentIndex().isValid();
+            ++checks;
+            QTest::qWait(20);
+        }
+        QVERIFY(checks > 1);
+        QVERIFY(empty);
+        QCOMPARE(model->rowCount(), 1);
+        QCOMPARE(Frame().windowTitle(), QString("big.xml[*] - Veltrin"));
+        QVERIFY(!Frame().GetDocument().IsModified());
+    }
+
+    // Greyed while loading, also for their keys and the recent files; back by the
+    // usual rules once the tree is there.
+    void commandsGreyedUntilTheTreeIsThere()
+    {
+        QVERIFY(Frame().OpenDocumentFile(Path("small.xml"))); // a recent file to try
+        const QByteArray onDisk = ReadBytes(m_files.filePath("big.xml"));
+        QVERIFY(Frame().OpenDocumentFile(Path("big.xml")));
+        QVERIFY(Frame().IsLoading());
+        Frame().UpdateActions();
+        for (const int id : kNeedTheDocument)
+            QVERIFY2(!Frame().GetAction(id)->isEnabled(), qPrintable(QString::number(id)));
+        QVERIFY(Frame().GetAction(cmd::kAppExit)->isEnabled());
+        QVERIFY(!Frame().GetSplitter()->isEnabled());
+        int recent = 0;
+        for (const QAction* action : Frame().GetMenus().front()->actions()) {
+            if (action->data().toInt() >= cmd::kFileMruFirst && action->data().toInt() < cmd::kFileMruFirst + 16) {
+                ++recent;
+                QVERIFY(!action->isEnabled());
+            }
+        }
+        QVERIFY(recent >= 1);
+        // Ctrl+S and Ctrl+N do nothing: no question, no dialog.
+        Frame().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&Frame()));
+        QTest::keyClick(&Frame(), Qt::Key_S, Qt::ControlModifier);
+        QTest::keyClick(&Frame(), Qt::Key_N, Qt::ControlModifier);
+        QVERIFY(m_prompt.m_fileFilters.empty());
+        QVERIFY(Frame().IsLoading());
+        QVERIFY(ReadBytes(m_files.filePath("big.xml")) == onDisk); // no half tree saved over it
+
+        QVERIFY(WaitForLoad());
+        // Nothing is selected yet: Insert item waits for a selection (the tree has its root).
+        for (const int id : {cmd::kFileNew, cmd::kFileOpen, cmd::kFileSave, cmd::kFileSaveAs, cmd::kExpandAll,
+                             cmd::kCollapseAll})
+            QVERIFY2(Frame().GetAction(id)->isEnabled(), qPrintable(QString::number(id)));
+        QVERIFY(Frame().GetSplitter()->isEnabled());
+        QVERIFY(m_prompt.m_shown.empty());
+    }
+
+    // Escape, or the Cancel button once it shows: the load stops, the document is
+    // empty, untitled and unmodified, and the store's memory is given back.
+    void cancelLeavesAnEmptyDocument_data()
+    {
+        QTest::addColumn<bool>("button");
+        QTest::newRow("Escape") << false;
+        QTest::newRow("Cancel button") << true;
+    }
+    void cancelLeavesAnEmptyDocument()
+    {
+        QFETCH(bool, button);
+        const size_t emptyBytes = Frame().GetTree().MemoryUsage();
+        const size_t pooledBefore = pool::PooledBytes(); // the records' memory
+        CLoadProgress* progress = Frame().GetLoadProgress();
+        progress->SetShowDelay(0);
+        QSignalSpy loaded(m_frame.get(), &CMainFrame::documentLoaded);
+        QVERIFY(Frame().OpenDocumentFile(Path("big.xml")));
+        QVERIFY(Frame().IsLoading());
+        QTRY_VERIFY(Frame().GetTree().GetCount() > 1000); // part of it is in
+        if (button) {
+            QTRY_VERIFY(progress->isVisible());
+            QVERIFY(progress->CancelButton()->isVisible());
+            QCOMPARE(progress->CancelButton()->text(), QString("Cancel"));
+            QTest::mouseClick(progress->CancelButton(), Qt::LeftButton);
+        } else {
+            Frame().activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&Frame()));
+            QTest::keyClick(&Frame(), Qt::Key_Escape);
+        }
+        QVERIFY(loaded.size() == 1 || loaded.wait(kLoadTimeoutMs));
+        QCOMPARE(loaded.constFirst().constFirst().toBool(), false);
+        VerifyEmptyUntitled();
+        QVERIFY(Frame().GetTree().MemoryUsage() <= emptyBytes + 4096);
+        QCOMPARE(pool::PooledBytes(), pooledBefore);
+        QVERIFY(m_prompt.m_shown.empty());
+        // The window works on: the next file opens as usual.
+        QVERIFY(Frame().OpenDocumentFile(Path("small.xml")));
+        QVERIFY(!Frame().IsLoading());
+        QCOMPARE(Frame().windowTitle(), QString("small.xml[*] - Veltrin"));
+    }
+
+    // Closing the window while a load runs stops it first (worker joined), asks
+    // nothing and leaves nothing; destroying the window mid-load is just as clean.
+    void closeDuringTheLoadEndsCleanly()
+    {
+        QVERIFY(Frame().OpenDocumentFile(Path("medium.xml")));
+        QVERIFY(Frame().IsLoading());
+        QTest::qWait(30);
+        QVERIFY(Frame().close());
+        QVERIFY(!Frame().IsLoading());
+        QCOMPARE(Frame().GetTree().GetCount(), size_t(0));
+        QVERIFY(m_prompt.m_shown.empty());
+        m_frame.reset();
+
+        m_frame = std::make_unique<CMainFrame>();
+        m_frame->show();
+        QVERIFY(Frame().OpenDocumentFile(Path("medium.xml")));
+        QVERIFY(Frame().IsLoading());
+        QTest::qWait(30);
+        m_frame.reset(); // the loader stops before the tree and the panes go
+        m_frame = std::make_unique<CMainFrame>();
+    }
+
+    // A parse error near the end of a large file: one message with the usual text,
+    // shown after the load has ended, and an empty untitled document.
+    void parseErrorAfterTheLoad()
+    {
+        std::string expected;
+        {
+            CScriptedPrompt quiet;
+            CPromptScope scope(quiet);
+            CTreeStore tree;
+            CXMLEditorDoc doc(tree);
+            QVERIFY(!doc.LoadXMLFile(Path("broken.xml")));
+            QCOMPARE(quiet.m_shown.size(), size_t(1));
+            expected = quiet.m_shown[0].text;
+        }
+        QVERIFY(expected.rfind("Error on line ", 0) == 0);
+        QVERIFY(Frame().OpenDocumentFile(Path("broken.xml")));
+        QVERIFY(Frame().IsLoading());
+        QVERIFY(m_prompt.m_shown.empty());
+        QVERIFY(!WaitForLoad());
+        QCOMPARE(m_prompt.Texts(), std::vector<std::string>{expected});
+        QCOMPARE(m_prompt.m_shown[0].icon, MsgIcon::Error);
+        VerifyEmptyUntitled();
+    }
+
+    // Saving a large file shows its share in the status bar the same way, with the
+    // wait cursor and no Cancel; the window paints meanwhile, the commands wait.
+    void saveShowsProgress()
+    {
+        QVERIFY(Frame().OpenDocumentFile(Path("medium.xml")));
+        QVERIFY(WaitForLoad());
+        Frame().GetLoadProgress()->SetShowDelay(0);
+        QTimer watcher;
+        watcher.setInterval(0);
+        int ticks = 0;
+        int maxShare = -1;
+        bool duringSave = true;
+        connect(&watcher, &QTimer::timeout, this, [&] {
+            ++ticks;
+            const QProgressBar* bar = Frame().GetLoadProgress()->Bar();
+            if (bar->isVisible())
+                maxShare = std::max(maxShare, bar->value());
+            duringSave = duringSave && Frame().cursor().shape() == Qt::WaitCursor &&
+                         Frame().statusBar()->findChild<QLabel*>()->text() == QString("Saving copy.xml...") &&
+                         !Frame().GetAction(cmd::kFileSave)->isEnabled() &&
+                         Frame().GetLoadProgress()->CancelButton()->isHidden();
+        });
+        watcher.start();
+        const std::string copy = Path("copy.xml");
+        QVERIFY(Frame().DoSave(copy));
+        watcher.stop();
+        QVERIFY(ticks > 0); // the event loop ran during the save
+        QVERIFY(duringSave);
+        QVERIFY(maxShare > 0);
+        QVERIFY(Frame().GetLoadProgress()->isHidden());
+        QCOMPARE(Frame().cursor().shape(), Qt::ArrowCursor);
+        QVERIFY(Frame().GetAction(cmd::kFileSave)->isEnabled());
+        QCOMPARE(Frame().GetDocument().GetPathName(),
+                 QFileInfo(QString::fromStdString(copy)).absoluteFilePath().toStdString());
+        QVERIFY(QFileInfo(QString::fromStdString(copy)).size() > (qint64(10) << 20));
+        QVERIFY(m_prompt.m_shown.empty());
+    }
+
+    // Every way of opening a file loads it in slices: File Open, a recent file, a
+    // dropped file and the command line. During the load a second drop is refused.
+    void everyWayInLoadsInSlices_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("File Open") << "open";
+        QTest::newRow("recent file") << "recent";
+        QTest::newRow("dropped file") << "drop";
+        QTest::newRow("command line") << "command line";
+    }
+    void everyWayInLoadsInSlices()
+    {
+        QFETCH(QString, way);
+        const QString path = QString::fromStdString(Path("medium.xml"));
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(path)});
+        if (way == "open") {
+            m_prompt.m_paths = {path.toStdString()};
+            Frame().OnCommand(cmd::kFileOpen);
+        } else if (way == "recent") {
+            Frame().GetRecentFiles().Add(QFileInfo(path).absoluteFilePath().toStdString());
+            Frame().OnOpenRecentFile(0);
+        } else if (way == "drop") {
+            QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(&Frame(), &enter);
+            QVERIFY(enter.isAccepted());
+            QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(&Frame(), &drop);
+            QVERIFY(drop.isAccepted());
+        } else {
+            CEditorApp::OpenStartupFile(Frame(), path.toStdString());
+        }
+        QTRY_VERIFY(Frame().IsLoading());
+        QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&Frame(), &enter);
+        QVERIFY(!enter.isAccepted());
+        QVERIFY(WaitForLoad());
+        QCOMPARE(Frame().windowTitle(), QString("medium.xml[*] - Veltrin"));
+        QCOMPARE(Frame().GetTree().GetItemText(Frame().GetTree().GetRootItem()), std::string_view("catalog"));
+        QVERIFY(m_prompt.m_shown.empty());
+    }
+
+    // A file that opens at once shows no bar and no wait cursor.
+    void smallFileShowsNothing()
+    {
+        QSignalSpy loaded(m_frame.get(), &CMainFrame::documentLoaded);
+        QVERIFY(Frame().OpenDocumentFile(Path("small.xml")));
+        QVERIFY(!Frame().IsLoading());
+        QCOMPARE(loaded.size(), 1);
+        QVERIFY(Frame().GetLoadProgress()->isHidden());
+        QCOMPARE(Frame().cursor().shape(), Qt::ArrowCursor);
+        QCOMPARE(Frame().GetTree().GetCount(), size_t(3));
+    }
+};
+
+QTEST_MAIN(TestBigLoad)
+#include "tst_bigload.moc"
