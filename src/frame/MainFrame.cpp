@@ -160,6 +160,10 @@ void CMainFrame::CreatePanes()
         return IsTreeMenuCommandEnabled(
             id, UpdateContext{m_tree, m_rows, m_pLeft->RemembersItem(), Clipboard().HasText()});
     });
+    // Property rows dragged out of the list land on the tree pane's elements.
+    m_pRight->SetDropTargets(&m_doc, [this](const QPoint& ptGlobal) {
+        return m_pLeft ? m_pLeft->ItemAtGlobal(ptGlobal) : TreeItem{};
+    });
     m_pRight->SetContextMenuRule([this](int id) {
         return IsPropertyMenuCommandEnabled(
             id, UpdateContext{m_tree, m_rows, m_pLeft && m_pLeft->RemembersItem(), Clipboard().HasText()});
