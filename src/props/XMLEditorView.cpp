@@ -122,6 +122,9 @@ void CXMLEditorView::OnBeginDrag()
         return;
     m_hDragSourceItem = m_tree.GetSelectedItem();
     m_bDragging = true;
+    // Moves without the button reach the list too: a release it never saw ends the drag.
+    m_bViewportTracked = viewport()->hasMouseTracking();
+    viewport()->setMouseTracking(true);
 }
 
 void CXMLEditorView::UpdateDragCursor(const QPoint& ptGlobal)
@@ -200,6 +203,8 @@ void CXMLEditorView::focusOutEvent(QFocusEvent* event)
 
 void CXMLEditorView::EndDrag()
 {
+    if (m_bDragging)
+        viewport()->setMouseTracking(m_bViewportTracked);
     m_bDragging = false;
     m_bDragPending = false;
     m_hDragSourceItem = {};

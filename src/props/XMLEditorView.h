@@ -63,4 +63,5 @@ private:
     QPoint m_ptDragLast; // the mouse's last place during a drag, on the screen
     int m_nSelectedCount = 0;
     int m_nDragCursor = 0;
+    bool m_bViewportTracked = false; // the viewport's mouse tracking before the drag
 };

@@ -560,6 +560,9 @@ void CLeftView::OnBeginDrag(const QPoint& ptDrag)
     m_pDragImage->raise();
     m_ptDragLast = ptDrag;
     m_bDragging = true;
+    // Moves without the button reach the pane too: a release it never saw ends the drag.
+    m_bViewportTracked = viewport()->hasMouseTracking();
+    viewport()->setMouseTracking(true);
     m_pScrollTimer->start();
     UpdateDragCursor();
 }
@@ -648,6 +651,8 @@ void CLeftView::EndDrag()
     if (m_pExpandTimer)
         m_pExpandTimer->stop();
     // Deleting the picture shows the tree below it again, without a trace.
+    if (m_pDragImage)
+        viewport()->setMouseTracking(m_bViewportTracked);
     delete m_pDragImage;
     m_pDragImage = nullptr;
     if (m_nDragCursor) {

@@ -162,6 +162,7 @@ private:
     QPoint m_ptPress;                    // where that press was
     QPoint m_ptDragLast;                 // the mouse's last place during a drag
     int m_nDragCursor = 0;               // the drag cursor shown, or 0
+    bool m_bViewportTracked = false;     // the viewport's mouse tracking before the drag
     TreeItem m_hExpandItem;              // the closed element the mouse rests on
     QTimer* m_pScrollTimer = nullptr;
     QTimer* m_pExpandTimer = nullptr;
