@@ -548,7 +548,8 @@ void CLeftView::OnBeginDrag(const QPoint& ptDrag)
         return;
     // The item's picture as the pane shows it: from its indentation to the end of its text.
     QRect rcItem = visualRect(index);
-    const QStyleOptionViewItem option;
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
     rcItem.setWidth(std::min(rcItem.width(), itemDelegate()->sizeHint(option, index).width() + 4));
     const qreal ratio = viewport()->devicePixelRatioF();
     QPixmap image(rcItem.size() * ratio);
