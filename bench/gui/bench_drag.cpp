@@ -223,7 +223,7 @@ void BM_DragRowsOverMillionChildren(benchmark::State& state)
     static QWidget* treePort;
     treePort = frame->GetLeftPane()->viewport();
     TimeMoves(state, list, [](QWidget* port, int step) {
-        return port->mapFromGlobal(treePort->mapToGlobal(OverRows(treePort, step)));
+        return port->mapFrom(port->window(), treePort->mapTo(port->window(), OverRows(treePort, step)));
     });
     frame->GetRightPane()->EndDrag();
     frame->GetDocument().SetModifiedFlag(false);

@@ -161,8 +161,8 @@ void CMainFrame::CreatePanes()
             id, UpdateContext{m_tree, m_rows, m_pLeft->RemembersItem(), Clipboard().HasText()});
     });
     // Property rows dragged out of the list land on the tree pane's elements.
-    m_pRight->SetDropTargets(&m_doc, [this](const QPoint& ptGlobal) {
-        return m_pLeft ? m_pLeft->ItemAtGlobal(ptGlobal) : TreeItem{};
+    m_pRight->SetDropTargets(&m_doc, [this](const QPoint& ptWindow) {
+        return m_pLeft ? m_pLeft->ItemAtWindowPoint(ptWindow) : TreeItem{};
     });
     m_pRight->SetContextMenuRule([this](int id) {
         return IsPropertyMenuCommandEnabled(

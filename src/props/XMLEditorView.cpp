@@ -15,7 +15,10 @@ CXMLEditorView::CXMLEditorView(CListRows& rows, const CTreeStore& tree, QWidget*
     OnInitialUpdate();
 }
 
-CXMLEditorView::~CXMLEditorView() { EndDrag(); }
+CXMLEditorView::~CXMLEditorView()
+{
+    EndDrag();
+}
 
 void CXMLEditorView::OnInitialUpdate()
 {
@@ -23,11 +26,11 @@ void CXMLEditorView::OnInitialUpdate()
     Rows().DeleteAllItems();
 }
 
-void CXMLEditorView::SetDropTargets(CXMLEditorDoc* doc, std::function<TreeItem(const QPoint&)> itemAtGlobal)
+void CXMLEditorView::SetDropTargets(CXMLEditorDoc* doc, std::function<TreeItem(const QPoint&)> itemAtWindowPoint)
 {
     EndDrag();
     m_pDrop = doc ? std::make_unique<CPropertyDrop>(*doc, Rows()) : nullptr;
-    m_itemAtGlobal = std::move(itemAtGlobal);
+    m_itemAtWindowPoint = std::move(itemAtWindowPoint);
 }
 
 void CXMLEditorView::resizeEvent(QResizeEvent* event)
@@ -47,14 +50,15 @@ bool CXMLEditorView::viewportEvent(QEvent* event)
 
 // --- dragging rows ---------------------------------------------------------------------
 
-TreeItem CXMLEditorView::FindDropTarget(const QPoint& ptGlobal) const
+TreeItem CXMLEditorView::FindDropTarget(const QPoint& pt) const
 {
-    if (!m_pDrop || !m_itemAtGlobal)
+    if (!m_pDrop || !m_itemAtWindowPoint)
         return {};
     // Over the list itself there is no target; the tree answers only over its rows.
-    if (rect().contains(mapFromGlobal(ptGlobal)))
+    // Window coordinates, not the screen's: both panes share the window.
+    if (rect().contains(viewport()->mapTo(this, pt)))
         return {};
-    return m_pDrop->FindDropTarget(m_itemAtGlobal(ptGlobal), m_hDragSourceItem);
+    return m_pDrop->FindDropTarget(m_itemAtWindowPoint(viewport()->mapTo(window(), pt)), m_hDragSourceItem);
 }
 
 void CXMLEditorView::mousePressEvent(QMouseEvent* event)
@@ -90,7 +94,7 @@ void CXMLEditorView::mouseMoveEvent(QMouseEvent* event)
             return;
         }
         m_bCopyKey = event->modifiers().testFlag(Qt::ControlModifier);
-        UpdateDragCursor(event->globalPosition().toPoint());
+        UpdateDragCursor(event->position().toPoint());
         event->accept(); // no selecting rows under a drag
         return;
     }
@@ -101,7 +105,7 @@ void CXMLEditorView::mouseMoveEvent(QMouseEvent* event)
         OnBeginDrag();
         if (m_bDragging) {
             m_bDeferredPress = false;
-            UpdateDragCursor(event->globalPosition().toPoint());
+            UpdateDragCursor(event->position().toPoint());
             event->accept();
             return;
         }
@@ -127,12 +131,12 @@ void CXMLEditorView::OnBeginDrag()
     viewport()->setMouseTracking(true);
 }
 
-void CXMLEditorView::UpdateDragCursor(const QPoint& ptGlobal)
+void CXMLEditorView::UpdateDragCursor(const QPoint& pt)
 {
-    m_ptDragLast = ptGlobal;
+    m_ptDragLast = pt;
     if (!m_bDragging)
         return;
-    const int id = ChooseDragCursor(bool(FindDropTarget(ptGlobal)), m_bCopyKey, m_nSelectedCount);
+    const int id = ChooseDragCursor(bool(FindDropTarget(pt)), m_bCopyKey, m_nSelectedCount);
     if (id == m_nDragCursor)
         return;
     // For the whole application: the mouse is over the tree pane when it matters.
@@ -159,7 +163,7 @@ void CXMLEditorView::mouseReleaseEvent(QMouseEvent* event)
         return;
     }
     m_bCopyKey = event->modifiers().testFlag(Qt::ControlModifier);
-    const TreeItem target = FindDropTarget(event->globalPosition().toPoint());
+    const TreeItem target = FindDropTarget(event->position().toPoint());
     const TreeItem source = m_hDragSourceItem;
     const bool copy = m_bCopyKey;
     EndDrag();

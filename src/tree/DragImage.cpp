@@ -44,8 +44,9 @@ void CDragImage::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     const QRect rect = event->rect();
-    painter.drawPixmap(rect, m_background, QRectF(rect.topLeft() * m_background.devicePixelRatio(),
-                                                  rect.size() * m_background.devicePixelRatio()));
+    painter.drawPixmap(
+        rect, m_background,
+        QRectF(rect.topLeft() * m_background.devicePixelRatio(), rect.size() * m_background.devicePixelRatio()));
     if (m_rcLast.intersects(rect)) {
         painter.setOpacity(0.5);
         painter.drawPixmap(m_rcLast.topLeft(), m_image);

@@ -528,9 +528,9 @@ TreeItem CLeftView::FindDropTarget(const QPoint& pt) const
     return m_commands.FindDropTarget(RowItemAt(pt));
 }
 
-TreeItem CLeftView::ItemAtGlobal(const QPoint& ptGlobal) const
+TreeItem CLeftView::ItemAtWindowPoint(const QPoint& ptWindow) const
 {
-    const QPoint pt = viewport()->mapFromGlobal(ptGlobal);
+    const QPoint pt = viewport()->mapFrom(window(), ptWindow);
     if (!viewport()->rect().contains(pt))
         return {};
     return RowItemAt(pt);
@@ -605,7 +605,8 @@ void CLeftView::OnAutoScroll()
     if (!m_bDragging)
         return;
     const int y = m_ptDragLast.y();
-    const bool inside = viewport()->rect().contains(m_ptDragLast);
+    // Near an edge or past it, as long as the mouse is above or below the pane itself.
+    const bool inside = m_ptDragLast.x() >= 0 && m_ptDragLast.x() < viewport()->width();
     QScrollBar* bar = verticalScrollBar();
     const int before = bar->value();
     if (inside && y < kAutoScrollMargin)

@@ -98,9 +98,9 @@ public:
     int DragCursorShown() const { return m_nDragCursor; }
     // The element on the row under a viewport point: the drop target there, if any.
     TreeItem FindDropTarget(const QPoint& pt) const;
-    // The item on the row under a point of the screen, when the point lies over the
-    // tree's rows; otherwise null (dragged property rows ask this).
-    TreeItem ItemAtGlobal(const QPoint& ptGlobal) const;
+    // The item on the row under a point of the pane's window (its coordinates), when
+    // the point lies over the tree's rows; otherwise null (dragged property rows ask).
+    TreeItem ItemAtWindowPoint(const QPoint& ptWindow) const;
     // While dragging: the pane scrolls when the mouse rests this close to its top or
     // bottom edge, every kAutoScrollMs, and opens a closed element it rests on for
     // kAutoExpandMs.

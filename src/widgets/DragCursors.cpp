@@ -1,5 +1,6 @@
 #include "widgets/DragCursors.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QPixmap>
@@ -16,21 +17,37 @@ struct CursorPicture {
 CursorPicture PictureOf(DragCursorId id)
 {
     switch (id) {
-    case kCursorMoveOne: return {":/res/cursor_move.svg", 1, 1};
-    case kCursorNoDrop: return {":/res/cursor_no_drop.svg", 15, 15};
-    case kCursorCopyOne: return {":/res/cursor_copy.svg", 1, 1};
-    case kCursorCopyMany: return {":/res/cursor_copy_many.svg", 1, 1};
-    case kCursorMoveMany: return {":/res/cursor_move_many.svg", 1, 1};
-    case kCursorNone: break;
+    case kCursorMoveOne:
+        return {":/res/cursor_move.svg", 1, 1};
+    case kCursorNoDrop:
+        return {":/res/cursor_no_drop.svg", 15, 15};
+    case kCursorCopyOne:
+        return {":/res/cursor_copy.svg", 1, 1};
+    case kCursorCopyMany:
+        return {":/res/cursor_copy_many.svg", 1, 1};
+    case kCursorMoveMany:
+        return {":/res/cursor_move_many.svg", 1, 1};
+    case kCursorNone:
+        break;
     }
     return {nullptr, 0, 0};
+}
+
+std::map<DragCursorId, QCursor>& Cursors()
+{
+    static std::map<DragCursorId, QCursor> cursors;
+    return cursors;
 }
 
 } // namespace
 
 const QCursor& DragCursor(DragCursorId id)
 {
-    static std::map<DragCursorId, QCursor> cursors;
+    std::map<DragCursorId, QCursor>& cursors = Cursors();
+    if (cursors.empty()) {
+        // The pictures go with the application, not at the program's exit.
+        qAddPostRoutine([] { Cursors().clear(); });
+    }
     auto it = cursors.find(id);
     if (it != cursors.end())
         return it->second;

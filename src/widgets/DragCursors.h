@@ -5,12 +5,12 @@
 #include <QCursor>
 
 enum DragCursorId {
-    kCursorNone = 0,        // no drag cursor: the pane's own
-    kCursorMoveOne = 104,   // arrow with a sheet: the drop moves
-    kCursorNoDrop = 106,    // circle with a bar: no drop here
-    kCursorCopyOne = 107,   // arrow with a sheet and a plus sign: the drop copies
-    kCursorCopyMany = 108,  // arrow with a stack of sheets and a plus sign
-    kCursorMoveMany = 109,  // arrow with a stack of sheets
+    kCursorNone = 0,       // no drag cursor: the pane's own
+    kCursorMoveOne = 104,  // arrow with a sheet: the drop moves
+    kCursorNoDrop = 106,   // circle with a bar: no drop here
+    kCursorCopyOne = 107,  // arrow with a sheet and a plus sign: the drop copies
+    kCursorCopyMany = 108, // arrow with a stack of sheets and a plus sign
+    kCursorMoveMany = 109, // arrow with a stack of sheets
 };
 
 // The cursor of a drag: no target, 106; otherwise copy or move, of one thing or of

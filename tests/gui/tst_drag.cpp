@@ -97,7 +97,10 @@ class TestDrag : public QObject {
     }
 
     // A point of the list's viewport over a tree row (the list holds the mouse).
-    QPoint ListPointOver(TreeItem item) { return ListPort()->mapFromGlobal(TreePort()->mapToGlobal(At(item))); }
+    QPoint ListPointOver(TreeItem item)
+    {
+        return ListPort()->mapFrom(m_frame.get(), TreePort()->mapTo(m_frame.get(), At(item)));
+    }
     QPoint RowOf(int row) { return RowPoint(Right(), Right()->Model()->index(row, 0)); }
     QStringList Rows()
     {
@@ -182,21 +185,32 @@ private slots:
                                   "  \"loose\"\n";
         const QStringList none;
         const QStringList refused{QString::fromUtf8(str::kPasteIntoSource)};
-        QTest::newRow("move onto an element") << "book" << "shelf" << false
+        QTest::newRow("move onto an element")
+            << "book"
+            << "shelf" << false
             << "cat\n  shelf [s=3 x=1]\n    book [id=1 x=5]\n      \"Hello\"\n      title [t=2]\n  \"loose\"\n"
             << none;
-        QTest::newRow("Ctrl copies") << "book" << "shelf" << true
+        QTest::newRow("Ctrl copies")
+            << "book"
+            << "shelf" << true
             << "cat\n  book [id=1 x=5]\n    \"Hello\"\n    title [t=2]\n  shelf [s=3 x=1]\n    book [id=1 x=5]\n"
                "      \"Hello\"\n      title [t=2]\n  \"loose\"\n"
             << none;
-        QTest::newRow("a text item onto an element") << "loose" << "title" << false
+        QTest::newRow("a text item onto an element")
+            << "loose"
+            << "title" << false
             << "cat\n  book [id=1 x=5]\n    \"Hello\"\n    title [t=2]\n      \"loose\"\n  shelf [s=3 x=1]\n"
             << none;
-        QTest::newRow("onto itself") << "book" << "book" << false << unchanged << refused;
-        QTest::newRow("onto a descendant") << "book" << "title" << true << unchanged << refused;
-        QTest::newRow("onto a text item") << "shelf" << "Hello" << false << unchanged << none;
-        QTest::newRow("onto empty space") << "shelf" << "" << false << unchanged << none;
-        QTest::newRow("outside the window") << "shelf" << "outside" << false << unchanged << none;
+        QTest::newRow("onto itself") << "book"
+                                     << "book" << false << unchanged << refused;
+        QTest::newRow("onto a descendant") << "book"
+                                           << "title" << true << unchanged << refused;
+        QTest::newRow("onto a text item") << "shelf"
+                                          << "Hello" << false << unchanged << none;
+        QTest::newRow("onto empty space") << "shelf"
+                                          << "" << false << unchanged << none;
+        QTest::newRow("outside the window") << "shelf"
+                                            << "outside" << false << unchanged << none;
     }
     void itemDrop()
     {
@@ -205,9 +219,9 @@ private slots:
         QFETCH(bool, ctrl);
         QFETCH(QString, after);
         QFETCH(QStringList, messages);
-        const std::map<QString, TreeItem> items{{"book", book}, {"shelf", shelf}, {"loose", loose},
-                                                {"title", title}, {"Hello", hello}};
-        const QPoint pt = target.isEmpty()        ? Empty()
+        const std::map<QString, TreeItem> items{
+            {"book", book}, {"shelf", shelf}, {"loose", loose}, {"title", title}, {"Hello", hello}};
+        const QPoint pt = target.isEmpty()      ? Empty()
                           : target == "outside" ? QPoint(-300, At(shelf).y())
                                                 : At(items.at(target));
         const Qt::KeyboardModifiers mods = ctrl ? Qt::ControlModifier : Qt::NoModifier;
@@ -268,6 +282,45 @@ private slots:
         VerifyNoDragLeft();
     }
 
+    void cursorPictures_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QPoint>("hotSpot");
+        QTest::newRow("104 move") << int(kCursorMoveOne) << QPoint(1, 1);
+        QTest::newRow("106 no drop") << int(kCursorNoDrop) << QPoint(15, 15);
+        QTest::newRow("107 copy") << int(kCursorCopyOne) << QPoint(1, 1);
+        QTest::newRow("108 copy many") << int(kCursorCopyMany) << QPoint(1, 1);
+        QTest::newRow("109 move many") << int(kCursorMoveMany) << QPoint(1, 1);
+    }
+    void cursorPictures()
+    {
+        QFETCH(int, id);
+        QFETCH(QPoint, hotSpot);
+        const QCursor& cursor = DragCursor(static_cast<DragCursorId>(id));
+        QCOMPARE(cursor.shape(), Qt::BitmapCursor);
+        QCOMPARE(cursor.hotSpot(), hotSpot);
+        const QImage image = cursor.pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(image.size() / image.devicePixelRatio(), QSize(32, 32));
+        // Black and white on a see-through ground, as a cursor is.
+        int black = 0, white = 0, clear = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.alpha() == 0)
+                    ++clear;
+                else if (c.alpha() == 255 && c.lightness() < 40)
+                    ++black;
+                else if (c.alpha() == 255 && c.lightness() > 215)
+                    ++white;
+            }
+        }
+        QVERIFY(black > 30);
+        QVERIFY(white > 30);
+        QVERIFY(clear > image.width() * image.height() / 3);
+        // The hot spot lies on the picture, not beside it.
+        QVERIFY(image.pixelColor(hotSpot * image.devicePixelRatio()).alpha() > 0);
+    }
+
     void imageFollowsWithoutRepaintingTheTree()
     {
         BeginItemDrag(book, At(shelf));
@@ -288,16 +341,19 @@ private slots:
         Move(TreePort(), spot);
         Settle();
         const QRect rc = image->ImageRect();
-        QPixmap alone(TreePort()->size());
+        const qreal ratio = TreePort()->devicePixelRatioF();
+        QPixmap alone(TreePort()->size() * ratio);
+        alone.setDevicePixelRatio(ratio);
         TreePort()->render(&alone, QPoint(), QRegion(), QWidget::DrawWindowBackground);
         const QImage over = image->grab(rc).toImage().convertToFormat(QImage::Format_RGB32);
-        const QImage under = alone.copy(rc).toImage().convertToFormat(QImage::Format_RGB32);
+        const auto scaled = [ratio](QRect r) { return QRect(r.topLeft() * ratio, r.size() * ratio); };
+        const QImage under = alone.copy(scaled(rc)).toImage().convertToFormat(QImage::Format_RGB32);
         QCOMPARE(over.size(), under.size());
         QVERIFY(over != under);
         // Around it, they are the same.
         const QRect beside = rc.translated(0, rc.height() * 3);
         QCOMPARE(image->grab(beside).toImage().convertToFormat(QImage::Format_RGB32),
-                 alone.copy(beside).toImage().convertToFormat(QImage::Format_RGB32));
+                 alone.copy(scaled(beside)).toImage().convertToFormat(QImage::Format_RGB32));
         TreePort()->removeEventFilter(&counter);
         Left()->EndDrag();
         VerifyNoDragLeft();

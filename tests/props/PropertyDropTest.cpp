@@ -38,7 +38,10 @@ struct Rows {
     }
 };
 
-std::string Ask(const char* name) { return text::Format(str::kDropPropertyExistsAsk, {name}); }
+std::string Ask(const char* name)
+{
+    return text::Format(str::kDropPropertyExistsAsk, {name});
+}
 
 } // namespace
 
@@ -55,12 +58,27 @@ TEST(PropertyDrop, DropsByTable)
     };
     const Case cases[] = {
         {"one row copied", {"a=1", "*b=2"}, true, {}, "src [a=1 b=2]\ndst [b=2 x=9]\n\"t\"\n", "a=1 b=2* ", {}},
-        {"two rows moved, one name exists, Yes", {"*a=1", "*x=2", "c=3"}, false, {MsgAnswer::Yes},
-         "src [a=1 c=3 x=2]\ndst [a=1 x=2]\n\"t\"\n", "c=3 ", {Ask("x")}},
+        {"two rows moved, one name exists, Yes",
+         {"*a=1", "*x=2", "c=3"},
+         false,
+         {MsgAnswer::Yes},
+         "src [a=1 c=3 x=2]\ndst [a=1 x=2]\n\"t\"\n",
+         "c=3 ",
+         {Ask("x")}},
         // Declined: that row stays, so its property is not lost from both elements.
-        {"two rows moved, one name exists, No", {"*a=1", "*x=2"}, false, {MsgAnswer::No},
-         "src [a=1 x=2]\ndst [a=1 x=9]\n\"t\"\n", "x=2* ", {Ask("x")}},
-        {"copied, the existing name kept", {"*x=2"}, true, {MsgAnswer::No}, "src [x=2]\ndst [x=9]\n\"t\"\n", "x=2* ",
+        {"two rows moved, one name exists, No",
+         {"*a=1", "*x=2"},
+         false,
+         {MsgAnswer::No},
+         "src [a=1 x=2]\ndst [a=1 x=9]\n\"t\"\n",
+         "x=2* ",
+         {Ask("x")}},
+        {"copied, the existing name kept",
+         {"*x=2"},
+         true,
+         {MsgAnswer::No},
+         "src [x=2]\ndst [x=9]\n\"t\"\n",
+         "x=2* ",
          {Ask("x")}},
     };
     for (const Case& c : cases) {

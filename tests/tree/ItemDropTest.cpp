@@ -35,16 +35,35 @@ TEST(ItemDrop, DropsByTable)
                             "  shelf [s=3]\n"
                             "  \"loose\"\n";
     const Case cases[] = {
-        {"move a subtree", "book", "shelf", false, Result::Moved,
-         "cat\n  shelf [s=3]\n    book [id=1]\n      \"Hello\"\n      title [t=2]\n  \"loose\"\n", {}},
-        {"copy a subtree", "book", "shelf", true, Result::Copied,
+        {"move a subtree",
+         "book",
+         "shelf",
+         false,
+         Result::Moved,
+         "cat\n  shelf [s=3]\n    book [id=1]\n      \"Hello\"\n      title [t=2]\n  \"loose\"\n",
+         {}},
+        {"copy a subtree",
+         "book",
+         "shelf",
+         true,
+         Result::Copied,
          "cat\n  book [id=1]\n    \"Hello\"\n    title [t=2]\n  shelf [s=3]\n    book [id=1]\n      \"Hello\"\n"
          "      title [t=2]\n  \"loose\"\n",
          {}},
-        {"onto its own parent: last among its siblings", "book", "cat", false, Result::Moved,
-         "cat\n  shelf [s=3]\n  \"loose\"\n  book [id=1]\n    \"Hello\"\n    title [t=2]\n", {}},
-        {"a text item onto an element", "loose", "title", false, Result::Moved,
-         "cat\n  book [id=1]\n    \"Hello\"\n    title [t=2]\n      \"loose\"\n  shelf [s=3]\n", {}},
+        {"onto its own parent: last among its siblings",
+         "book",
+         "cat",
+         false,
+         Result::Moved,
+         "cat\n  shelf [s=3]\n  \"loose\"\n  book [id=1]\n    \"Hello\"\n    title [t=2]\n",
+         {}},
+        {"a text item onto an element",
+         "loose",
+         "title",
+         false,
+         Result::Moved,
+         "cat\n  book [id=1]\n    \"Hello\"\n    title [t=2]\n      \"loose\"\n  shelf [s=3]\n",
+         {}},
         {"onto itself", "book", "book", false, Result::Refused, unchanged, {str::kPasteIntoSource}},
         {"onto itself, copying", "book", "book", true, Result::Refused, unchanged, {str::kPasteIntoSource}},
         {"onto a descendant", "cat", "title", false, Result::Refused, unchanged, {str::kPasteIntoSource}},
@@ -60,6 +79,12 @@ TEST(ItemDrop, DropsByTable)
         EXPECT_EQ(d.Dump(), c.after);
         EXPECT_EQ(d.prompt.Texts(), c.messages);
     }
+}
+
+TEST(ItemDrop, RefusalMessageKeepsItsDoubleBlank)
+{
+    EXPECT_STREQ(str::kPasteIntoSource,
+                 "Cannot do this because the destination is the same item  or is the subitem of the source!");
 }
 
 TEST(ItemDrop, OnlyElementsAreTargets)
@@ -139,8 +164,8 @@ TEST(DragCursors, ChosenByTargetCopyAndCount)
         DragCursorId cursor;
     };
     const Case cases[] = {
-        {false, false, 1, kCursorNoDrop}, {false, true, 3, kCursorNoDrop},  {true, false, 1, kCursorMoveOne},
-        {true, true, 1, kCursorCopyOne},  {true, false, 2, kCursorMoveMany}, {true, true, 2, kCursorCopyMany},
+        {false, false, 1, kCursorNoDrop},  {false, true, 3, kCursorNoDrop},   {true, false, 1, kCursorMoveOne},
+        {true, true, 1, kCursorCopyOne},   {true, false, 2, kCursorMoveMany}, {true, true, 2, kCursorCopyMany},
         {true, false, 0, kCursorMoveMany},
     };
     for (const Case& c : cases) {
