@@ -165,6 +165,10 @@ void CMainFrame::CreatePanes()
         return IsTreeMenuCommandEnabled(
             id, UpdateContext{m_tree, m_rows, m_pLeft->RemembersItem(), Clipboard().HasText(), IsLoading() || m_bSaving});
     });
+    // Property rows dragged out of the list land on the tree pane's elements.
+    m_pRight->SetDropTargets(&m_doc, [this](const QPoint& ptWindow) {
+        return m_pLeft ? m_pLeft->ItemAtWindowPoint(ptWindow) : TreeItem{};
+    });
     m_pRight->SetContextMenuRule([this](int id) {
         return IsPropertyMenuCommandEnabled(
             id, UpdateContext{m_tree, m_rows, m_pLeft && m_pLeft->RemembersItem(), Clipboard().HasText(),

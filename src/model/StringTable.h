@@ -212,6 +212,9 @@ inline constexpr char kFindItemValues[] = "Item &values";
 inline constexpr char kFindWholeWords[] = "Match only &whole words";
 inline constexpr char kFindButton[] = "&Find";
 inline constexpr char kButtonClose[] = "Close";
+// Dropping property rows onto an element that has the name already (formatted with the name).
+inline constexpr char kDropPropertyExistsAsk[] =
+    "Property '%s' already exists in the drop-target item.\nAre you sure you want to overwrite it?";
 // Our own: the one top-level item must be an element; an empty document is not saved.
 inline constexpr char kTopLevelNeedsName[] =
     "The top-level item must be an element: type a name for it.";

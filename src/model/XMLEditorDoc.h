@@ -41,6 +41,12 @@ public:
     CTreeStore& Tree() { return m_tree; }
     void SetPanes(IDocumentPanes* panes) { m_pPanes = panes; }
     IDocumentPanes* Panes() const { return m_pPanes; }
+    // Has the panes write the property rows back into item's record (nothing without panes).
+    void StoreItemProperties(TreeItem item)
+    {
+        if (m_pPanes)
+            m_pPanes->StoreItemProperties(item);
+    }
 
     // The record of an element item; nullptr for a text item or an invalid handle.
     static CXMLItem* GetItemRecord(const CTreeStore& tree, TreeItem item);
@@ -99,6 +105,9 @@ public:
     // Replaces an element's properties (of equal names the first wins). The vector
     // is used as scratch space. False for a text item.
     bool SetItemProperties(TreeItem item, std::vector<CPropertyMap::Entry>& properties);
+    // Sets one property of an element; an existing name keeps its value unless
+    // overwrite is set. False when nothing was written (a text item, or the name exists).
+    bool SetItemProperty(TreeItem item, std::string_view name, std::string_view value, bool overwrite);
     // Expands or collapses the item and every item below it that has children (a null
     // item: the whole tree), in one walk; items maxDepth or more levels below item (or
     // below the top level) are left as they are.

@@ -105,6 +105,12 @@ bool CXMLEditorDoc::SetItemProperties(TreeItem item, std::vector<CPropertyMap::E
     return true;
 }
 
+bool CXMLEditorDoc::SetItemProperty(TreeItem item, std::string_view name, std::string_view value, bool overwrite)
+{
+    CXMLItem* record = GetItemRecord(m_tree, item);
+    return record && record->SetProperty(name, value, overwrite);
+}
+
 void CXMLEditorDoc::SetSubtreeExpanded(TreeItem item, bool expanded, int maxDepth)
 {
     // Items without children keep their flag: nothing of it shows.

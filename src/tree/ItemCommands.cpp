@@ -165,3 +165,27 @@ bool CItemCommands::IsSameOrDescendant(TreeItem item, TreeItem ancestor) const
     }
     return false;
 }
+
+TreeItem CItemCommands::FindDropTarget(TreeItem hitItem) const
+{
+    return m_tree.IsElement(hitItem) ? hitItem : TreeItem{};
+}
+
+CItemCommands::DropResult CItemCommands::DropItem(TreeItem source, TreeItem target, bool copy)
+{
+    target = FindDropTarget(target);
+    if (!target || !m_tree.IsValid(source))
+        return DropResult::NoTarget;
+    if (IsSameOrDescendant(target, source)) {
+        Prompt().MessageBox(str::kPasteIntoSource, MsgButtons::Ok);
+        return DropResult::Refused;
+    }
+    m_panes.StoreItemProperties(source);
+    if (copy)
+        return CopySubtree(m_doc, target, source, InsertPos::AtLast()) ? DropResult::Copied : DropResult::NoTarget;
+    // A move keeps the items (and so the records) and moves them in one step.
+    if (!m_doc.MoveItem(source, target, InsertPos::AtLast()))
+        return DropResult::NoTarget;
+    Settle(source);
+    return DropResult::Moved;
+}

@@ -46,6 +46,15 @@ public:
     // Whether item is ancestor itself or lies in its subtree.
     bool IsSameOrDescendant(TreeItem item, TreeItem ancestor) const;
 
+    // Dragging items. The item on the row under the mouse is a drop target only when it
+    // is an element: text items and empty space (a null item) never are.
+    TreeItem FindDropTarget(TreeItem hitItem) const;
+    enum class DropResult { NoTarget, Refused, Moved, Copied };
+    // Drops source onto target as target's last child: moved with its subtree, or, with
+    // copy, copied with copies of every record. The rows are stored into source first,
+    // so the drop carries them. Onto source itself or below it: the message, no change.
+    DropResult DropItem(TreeItem source, TreeItem target, bool copy);
+
     TreeItem m_hCopiedItem; // remembered by Copy, null when none
     TreeItem m_hCutItem;    // remembered by Cut, null when none
 

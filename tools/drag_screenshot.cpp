@@ -1,0 +1,105 @@
+// veltrin_drag_screenshot OUT.png: the editor window on samples/catalog.xml with a
+// book being dragged onto another one, Ctrl held (a copy): the half-strength picture
+// of the item under the mouse and the copy cursor, drawn into the picture at the
+// mouse's place (a window grab has no cursor). Offscreen unless QT_QPA_PLATFORM says
+// otherwise.
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+#include "app/EditorApp.h"
+#include "frame/MainFrame.h"
+#include "platform/TreeStore.h"
+#include "platform/qt/TreeStoreModel.h"
+#include "tree/LeftView.h"
+#include "widgets/DragCursors.h"
+
+namespace {
+
+void Settle()
+{
+    for (int i = 0; i < 4; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+}
+
+void Send(QWidget* w, QEvent::Type type, QPoint pt, Qt::MouseButton button, Qt::MouseButtons buttons)
+{
+    QMouseEvent ev(type, QPointF(pt), QPointF(w->mapToGlobal(pt)), button, buttons, Qt::ControlModifier);
+    QApplication::sendEvent(w, &ev);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: veltrin_drag_screenshot OUT.png\n");
+        return 2;
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir settingsDir;
+    QStandardPaths::setTestModeEnabled(true);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
+    CEditorApp::InitProfile();
+
+    CMainFrame frame;
+    frame.resize(900, 460);
+    frame.show();
+    frame.activateWindow();
+    Settle();
+    if (!frame.OpenDocumentFile(VELTRIN_SAMPLE)) {
+        std::fprintf(stderr, "veltrin_drag_screenshot: cannot open %s\n", VELTRIN_SAMPLE);
+        return 1;
+    }
+    CTreeStore& tree = frame.GetTree();
+    const TreeItem root = tree.GetRootItem();
+    tree.Expand(root, TreeExpand::Expand);
+    // The first book is dragged onto the third.
+    std::vector<TreeItem> books;
+    for (TreeItem c = tree.GetChildItem(root); c; c = tree.GetNextSiblingItem(c)) {
+        if (tree.IsElement(c))
+            books.push_back(c);
+    }
+    if (books.size() < 3) {
+        std::fprintf(stderr, "veltrin_drag_screenshot: the sample has fewer than three books\n");
+        return 1;
+    }
+    tree.Expand(books[0], TreeExpand::Expand);
+    Settle();
+    CLeftView* pane = frame.GetLeftPane();
+    pane->setFocus();
+    QWidget* port = pane->viewport();
+    // Pressed on the label, as a user would.
+    const QRect rcFrom = pane->visualRect(pane->Model()->indexFor(books[0]));
+    const QPoint from(rcFrom.left() + 30, rcFrom.center().y());
+    const QPoint to = pane->visualRect(pane->Model()->indexFor(books[2])).center() + QPoint(-120, 4);
+    Send(port, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    Send(port, QEvent::MouseMove, from + QPoint(0, 20), Qt::NoButton, Qt::LeftButton);
+    Send(port, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    Settle();
+
+    QPixmap picture = frame.grab();
+    const QCursor& cursor = DragCursor(static_cast<DragCursorId>(pane->DragCursorShown()));
+    QPainter painter(&picture);
+    painter.drawPixmap(port->mapTo(&frame, to) - cursor.hotSpot(), cursor.pixmap());
+    painter.end();
+    pane->EndDrag();
+    if (!picture.save(QString::fromLocal8Bit(argv[1]), "PNG")) {
+        std::fprintf(stderr, "veltrin_drag_screenshot: cannot write %s\n", argv[1]);
+        return 1;
+    }
+    std::printf("%s: %dx%d\n", argv[1], picture.width(), picture.height());
+    return 0;
+}
