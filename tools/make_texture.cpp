@@ -2,6 +2,11 @@
 // 128 by 128 pixels that tiles without seams. Every component is periodic over the
 // tile: lattice noise on grids that divide 128 (wrapping at the edges) and waves with
 // a whole number of periods across it. The result is committed as res/dlg_texture.png.
+//
+// veltrin_make_texture --menu OUT.png OUT@2x.png: the main menu's background, a light
+// grey texture of 213 by 248 pixels (and the same at twice the density), periodic in
+// the same way, so that it repeats without seams where a menu is larger. Committed as
+// res/menu_texture.png and res/menu_texture@2x.png.
 
 #include <QImage>
 
@@ -9,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -44,12 +50,55 @@ double PeriodicNoise(double x, double y, int cells, int seed)
     return a + (b - a) * ty;
 }
 
+// Value noise on a lattice of cellsX by cellsY cells over a w by h tile, wrapping.
+double TileNoise(double x, double y, int w, int h, int cellsX, int cellsY, int seed)
+{
+    const double fx = x * cellsX / w, fy = y * cellsY / h;
+    const int x0 = static_cast<int>(std::floor(fx)), y0 = static_cast<int>(std::floor(fy));
+    const double tx = Smooth(fx - x0), ty = Smooth(fy - y0);
+    auto at = [cellsX, cellsY, seed](int i, int j) {
+        return Hash(((i % cellsX) + cellsX) % cellsX, ((j % cellsY) + cellsY) % cellsY, seed);
+    };
+    const double a = at(x0, y0) + (at(x0 + 1, y0) - at(x0, y0)) * tx;
+    const double b = at(x0, y0 + 1) + (at(x0 + 1, y0 + 1) - at(x0, y0 + 1)) * tx;
+    return a + (b - a) * ty;
+}
+
+// The menu's light grey paper: soft clouds, a fine grain and faint horizontal fibres.
+QImage MenuTexture(int scale)
+{
+    constexpr int kWidth = 213, kHeight = 248;
+    QImage image(kWidth * scale, kHeight * scale, QImage::Format_RGB32);
+    for (int py = 0; py < image.height(); ++py) {
+        for (int px = 0; px < image.width(); ++px) {
+            const double x = (px + 0.5) / scale, y = (py + 0.5) / scale;
+            const double clouds = 0.6 * TileNoise(x, y, kWidth, kHeight, 3, 4, 11) +
+                                  0.4 * TileNoise(x, y, kWidth, kHeight, 7, 8, 12);
+            const double grain = TileNoise(x, y, kWidth, kHeight, 71, 62, 13) - 0.5;
+            const double fibres = TileNoise(x, y, kWidth, kHeight, 9, 124, 14) - 0.5;
+            const double v = (clouds - 0.5) * 1.2 + grain * 0.5 + fibres * 0.35;
+            const int g = std::clamp(static_cast<int>(std::lround(226 + 9 * v)), 0, 255);
+            image.setPixel(px, py, qRgb(g, g, std::min(255, g + 2)));
+        }
+    }
+    return image;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
+    if (argc == 4 && std::string_view(argv[1]) == "--menu") {
+        for (int scale = 1; scale <= 2; ++scale) {
+            if (!MenuTexture(scale).save(QString::fromLocal8Bit(argv[1 + scale]), "PNG")) {
+                std::fprintf(stderr, "veltrin_make_texture: cannot write %s\n", argv[1 + scale]);
+                return 1;
+            }
+        }
+        return 0;
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: veltrin_make_texture OUT.png\n");
+        std::fprintf(stderr, "usage: veltrin_make_texture OUT.png | --menu OUT.png OUT@2x.png\n");
         return 2;
     }
     QImage image(kSize, kSize, QImage::Format_RGB32);
