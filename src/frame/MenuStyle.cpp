@@ -137,7 +137,7 @@ void CMenuStyle::DrawMenuItem(const QStyleOptionMenuItem* item, QPainter* painte
 
     if (item->menuItemType == QStyleOptionMenuItem::Separator) {
         // A sunken line across the whole width: dark above and left, light below and right.
-        const QRect edge = r.adjusted(0, 1, -1, -2);
+        const QRect edge = r.adjusted(0, 1, 0, -1);
         painter->setPen(kEdgeShadow);
         painter->drawLine(edge.topLeft(), edge.topRight());
         painter->drawLine(edge.topLeft(), edge.bottomLeft());
@@ -185,7 +185,7 @@ void CMenuStyle::DrawMenuItem(const QStyleOptionMenuItem* item, QPainter* painte
         const QRect frame(r.left(), r.top(), kImageFrame, r.height());
         if (selected && !grey) {
             // Raised: light above and left, dark below and right.
-            const QRect e = frame.adjusted(0, 0, -1, -1);
+            const QRect& e = frame;
             painter->setPen(kEdgeLight);
             painter->drawLine(e.topLeft(), e.topRight());
             painter->drawLine(e.topLeft(), e.bottomLeft());

@@ -50,9 +50,10 @@ const std::vector<std::pair<int, const char*>> kMenuCommands = {
     {182, "OtherProducts"},
     {57664, "About"},
 };
-const QStringList kAlways = {"New", "Open", "Save", "SaveAs", "Exit", "Find", "Toolbar", "StatusBar"};
-// Offered only once their dialogs exist.
-const QStringList kNotBuilt = {"OtherProducts", "About"};
+const QStringList kAlways = {"New",     "Open",      "Save",          "SaveAs", "Exit",
+                             "Find",    "Toolbar",   "StatusBar",     "OtherProducts", "About"};
+// Commands whose work is not built yet: none is left.
+const QStringList kNotBuilt = {};
 
 // root > (first [p=1], "text", middle, last)
 struct Doc {
