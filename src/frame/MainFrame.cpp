@@ -231,7 +231,6 @@ void CMainFrame::CreateMenus()
     for (const MenuImage& image : MenuImages())
         images[image.id] = QString::fromUtf8(image.picture);
     m_pMenuStyle = new CMenuStyle(std::move(images));
-    m_pMenuStyle->setParent(this);
     for (const MenuLayout& layout : MainMenuLayout()) {
         QMenu* menu = menuBar()->addMenu(QString::fromUtf8(layout.title));
         menu->setStyle(m_pMenuStyle);
@@ -244,6 +243,8 @@ void CMainFrame::CreateMenus()
         connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateActions);
         m_menus.push_back(menu);
     }
+    // Owned by the frame, and made its child after the menu bar, so it outlives the popups.
+    m_pMenuStyle->setParent(this);
     m_pFileMenu = m_menus.front();
 }
 
