@@ -126,9 +126,18 @@ void CMenuStyle::DrawMenuItem(const QStyleOptionMenuItem* item, QPainter* painte
     painter->fillRect(QRect(r.left(), r.top(), kImageColumn, r.height()), pal.button());
     const QRect band(r.left() + kImageColumn, r.top(), r.width() - kImageColumn, r.height());
     const QPixmap back = BackgroundPicture(dpr);
-    if (!back.isNull()) {
-        const QSize tile = back.deviceIndependentSize().toSize();
-        painter->drawTiledPixmap(band, back, QPoint(0, tile.height() > 0 ? r.top() % tile.height() : 0));
+    const QSize tile = back.deviceIndependentSize().toSize();
+    if (!tile.isEmpty()) {
+        // Whole tiles laid from the popup's top and the band's left edge, cut to the
+        // band: the item shows the picture's rows at its own height, and the picture
+        // repeats where the popup is taller or wider.
+        painter->save();
+        painter->setClipRect(band, Qt::IntersectClip);
+        for (int y = r.top() - r.top() % tile.height(); y <= band.bottom(); y += tile.height()) {
+            for (int x = band.left(); x <= band.right(); x += tile.width())
+                painter->drawPixmap(x, y, back);
+        }
+        painter->restore();
     } else {
         painter->fillRect(band, QColor(224, 224, 224));
     }

@@ -173,6 +173,39 @@ private slots:
         edit->hide();
     }
 
+    void textureRunsOnAndRepeatsPastItsEdge()
+    {
+        // A popup taller and wider than the picture (213 by 248): each item shows the band
+        // at its own height, and the picture repeats, down and across, without a seam.
+        CMenuStyle style({});
+        QMenu menu;
+        menu.setStyle(&style);
+        menu.addAction(QStringLiteral("The first entry of a long list, long enough to be wider than the picture"));
+        for (int i = 1; i < 20; ++i) // one column also on a scaled screen
+            menu.addAction(QStringLiteral("Entry %1").arg(i));
+        const QImage image = OpenAndGrab(&menu, nullptr);
+        const qreal dpr = menu.devicePixelRatioF();
+        const QRect first = menu.actionGeometry(menu.actions().first());
+        // Right of every text below the first, inside the popup (which a small screen narrows).
+        const int x = qMin(first.right(), menu.width() - 3) - 6;
+        QVERIFY(x - 213 >= first.left() + CMenuStyle::kImageColumn);
+        int compared = 0, differing = 0;
+        // As far down as the screen lets the popup reach (a scaled screen has fewer logical pixels).
+        for (int y = first.bottom() + 1 + 248; y <= menu.height() - 24; ++y) {
+            if (!menu.actionAt(QPoint(x, y)) || !menu.actionAt(QPoint(x, y - 248)))
+                continue;
+            for (int d = 0; d < int(dpr); ++d) {
+                const QPoint p(int(x * dpr) + d, int(y * dpr) + d);
+                differing += image.pixel(p) != image.pixel(p - QPoint(0, int(248 * dpr)));
+                differing += image.pixel(p) != image.pixel(p - QPoint(int(213 * dpr), 0));
+                compared += 2;
+            }
+        }
+        QVERIFY2(compared > 30, qPrintable(QStringLiteral("%1 compared").arg(compared)));
+        QCOMPARE(differing, 0);
+        menu.hide();
+    }
+
     void checkedItemShowsTheCheckMark()
     {
         CMainFrame frame;
