@@ -1,7 +1,8 @@
 // veltrin_make_texture OUT.png: draws the dialogs' background, a dark blue texture of
 // 128 by 128 pixels that tiles without seams. Every component is periodic over the
 // tile: lattice noise on grids that divide 128 (wrapping at the edges) and waves with
-// a whole number of periods across it. The result is committed as res/dlg_texture.png.
+// a whole number of periods across it. The result is committed as res/dlg_texture.png;
+// a second name gets the same at twice the density (res/dlg_texture@2x.png).
 //
 // veltrin_make_texture --menu OUT.png OUT@2x.png: the main menu's background, a light
 // grey texture of 213 by 248 pixels (and the same at twice the density), periodic in
@@ -64,6 +65,30 @@ double TileNoise(double x, double y, int w, int h, int cellsX, int cellsY, int s
     return a + (b - a) * ty;
 }
 
+// The dialogs' dark blue: at twice the density every other pixel is the plain one's,
+// the ones between are drawn from the same periodic functions.
+QImage DialogTexture(int scale)
+{
+    QImage image(kSize * scale, kSize * scale, QImage::Format_RGB32);
+    constexpr double kPi = 3.14159265358979323846;
+    for (int py = 0; py < image.height(); ++py) {
+        for (int px = 0; px < image.width(); ++px) {
+            const double x = double(px) / scale, y = double(py) / scale;
+            // Soft clouds, finer grain and a faint diagonal weave.
+            const double clouds =
+                0.55 * PeriodicNoise(x, y, 4, 1) + 0.30 * PeriodicNoise(x, y, 8, 2) + 0.15 * PeriodicNoise(x, y, 16, 3);
+            const double grain = PeriodicNoise(x, y, 64, 4) - 0.5;
+            const double weave = std::sin(2 * kPi * (x + y) * 8 / kSize) * std::sin(2 * kPi * (x - y) * 8 / kSize);
+            const double v = (clouds - 0.5) * 1.6 + grain * 0.35 + weave * 0.12; // about -1 .. 1
+            auto channel = [v](double base, double swing) {
+                return std::clamp(static_cast<int>(std::lround(base + swing * v)), 0, 255);
+            };
+            image.setPixel(px, py, qRgb(channel(16, 8), channel(30, 12), channel(86, 26)));
+        }
+    }
+    return image;
+}
+
 // The menu's light grey paper: soft clouds, a fine grain and faint horizontal fibres.
 QImage MenuTexture(int scale)
 {
@@ -97,29 +122,15 @@ int main(int argc, char* argv[])
         }
         return 0;
     }
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: veltrin_make_texture OUT.png | --menu OUT.png OUT@2x.png\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: veltrin_make_texture OUT.png [OUT@2x.png] | --menu OUT.png OUT@2x.png\n");
         return 2;
     }
-    QImage image(kSize, kSize, QImage::Format_RGB32);
-    constexpr double kPi = 3.14159265358979323846;
-    for (int y = 0; y < kSize; ++y) {
-        for (int x = 0; x < kSize; ++x) {
-            // Soft clouds, finer grain and a faint diagonal weave.
-            const double clouds =
-                0.55 * PeriodicNoise(x, y, 4, 1) + 0.30 * PeriodicNoise(x, y, 8, 2) + 0.15 * PeriodicNoise(x, y, 16, 3);
-            const double grain = PeriodicNoise(x, y, 64, 4) - 0.5;
-            const double weave = std::sin(2 * kPi * (x + y) * 8 / kSize) * std::sin(2 * kPi * (x - y) * 8 / kSize);
-            const double v = (clouds - 0.5) * 1.6 + grain * 0.35 + weave * 0.12; // about -1 .. 1
-            auto channel = [v](double base, double swing) {
-                return std::clamp(static_cast<int>(std::lround(base + swing * v)), 0, 255);
-            };
-            image.setPixel(x, y, qRgb(channel(16, 8), channel(30, 12), channel(86, 26)));
+    for (int scale = 1; scale < argc; ++scale) {
+        if (!DialogTexture(scale).save(QString::fromLocal8Bit(argv[scale]), "PNG")) {
+            std::fprintf(stderr, "veltrin_make_texture: cannot write %s\n", argv[scale]);
+            return 1;
         }
-    }
-    if (!image.save(QString::fromLocal8Bit(argv[1]), "PNG")) {
-        std::fprintf(stderr, "veltrin_make_texture: cannot write %s\n", argv[1]);
-        return 1;
     }
     return 0;
 }
