@@ -1,7 +1,9 @@
 #!/bin/sh
 # Makes docs/screenshot.png: the editor window on the offscreen platform with
-# samples/catalog.xml open, the tree expanded and the first book selected; and
-# docs/dialog_*.png, the tree pane's dialogs.
+# samples/catalog.xml open, the tree expanded and the first book selected;
+# docs/dialog_*.png, the tree pane's dialogs, the About box and the products dialog;
+# docs/menu_*.png, the window with a main-menu popup open; and docs/icons_1x.png and
+# docs/icons_2x.png, every picture of res/ on one sheet.
 #
 #   scripts/screenshot.sh [--build DIR] [--size WxH] [FILE [OUT.png]]
 #   scripts/screenshot.sh --loading [--build DIR] [--size WxH]
@@ -21,7 +23,7 @@ while [ $# -gt 0 ]; do
     --build) build=$2; shift 2 ;;
     --size) size=$2; shift 2 ;;
     --loading) loading=--loading; shift ;;
-    -h | --help) sed -n '2,11p' "$0"; exit 0 ;;
+    -h | --help) sed -n '2,13p' "$0"; exit 0 ;;
     -*) echo "unknown option: $1" >&2; exit 2 ;;
     *) break ;;
     esac
@@ -40,7 +42,7 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
     cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$work/build.log" 2>&1 ||
         { cat "$work/build.log" >&2; exit 1; }
 fi
-targets="veltrin_screenshot veltrin_dialog_screenshots"
+targets="veltrin_screenshot veltrin_dialog_screenshots veltrin_chrome_screenshots veltrin_icon_sheet"
 [ -n "$loading" ] && targets="$targets veltrin_genxml"
 cmake --build "$build" -j "${JOBS:-$(nproc)}" --target $targets >"$work/build.log" 2>&1 ||
     { cat "$work/build.log" >&2; exit 1; }
@@ -55,4 +57,10 @@ mkdir -p "$(dirname "$out")"
 "$build/tools/veltrin_screenshot" --size "$size" $loading "$file" "$out" 2>"$work/run.err" ||
     { cat "$work/run.err" >&2; exit 1; }
 "$build/tools/veltrin_dialog_screenshots" "$repo/docs" 2>"$work/run.err" ||
+    { cat "$work/run.err" >&2; exit 1; }
+"$build/tools/veltrin_chrome_screenshots" "$repo/docs" 2>"$work/run.err" ||
+    { cat "$work/run.err" >&2; exit 1; }
+QT_SCALE_FACTOR=2 "$build/tools/veltrin_chrome_screenshots" "$repo/docs" _2x 2>"$work/run.err" ||
+    { cat "$work/run.err" >&2; exit 1; }
+"$build/tools/veltrin_icon_sheet" "$repo/res" "$repo/docs/icons_1x.png" "$repo/docs/icons_2x.png" 2>"$work/run.err" ||
     { cat "$work/run.err" >&2; exit 1; }

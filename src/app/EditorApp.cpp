@@ -3,11 +3,13 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QIcon>
+#include <QSettings>
 
 #include "frame/MainFrame.h"
 #include "model/StringTable.h"
 #include "platform/qt/QtClipboard.h"
 #include "platform/qt/QtPrompt.h"
+#include "platform/qt/QtUrlOpener.h"
 
 void CEditorApp::InitProfile()
 {
@@ -23,6 +25,22 @@ void CEditorApp::OpenStartupFile(CMainFrame& frame, const std::string& path)
 {
     if (!path.empty())
         frame.OpenDocumentFile(path);
+}
+
+bool CEditorApp::RunFirstTimeStep(const std::function<void()>& showProducts)
+{
+    const QString key = QStringLiteral("%1/%2").arg(QLatin1String(str::kSettingsSection), QLatin1String(str::kFirstTime));
+    if (QSettings().value(key, 1).toInt() == 0)
+        return false;
+    showProducts();
+    // Written only once the dialog has closed: a run that ends while it is open shows it again.
+    QSettings().setValue(key, 0);
+    return true;
+}
+
+void CEditorApp::ShowProductsDialog(CMainFrame& frame)
+{
+    frame.OnOtherProducts();
 }
 
 int CEditorApp::RunEditor(int argc, char** argv)
@@ -44,6 +62,8 @@ int CEditorApp::RunEditor(int argc, char** argv)
     CPromptScope promptScope(prompt);
     CQtClipboard clipboard;
     CClipboardScope clipboardScope(clipboard);
+    CQtUrlOpener urlOpener;
+    CUrlOpenerScope urlOpenerScope(urlOpener);
 
     frame.show();
     // Opened once the event loop runs, so that the window is placed before a message
@@ -53,5 +73,8 @@ int CEditorApp::RunEditor(int argc, char** argv)
         QMetaObject::invokeMethod(
             &frame, [&frame, path] { OpenStartupFile(frame, path); }, Qt::QueuedConnection);
     }
+    // After the file, once the window is up: the products dialog on the first run.
+    QMetaObject::invokeMethod(
+        &frame, [&frame] { RunFirstTimeStep([&frame] { ShowProductsDialog(frame); }); }, Qt::QueuedConnection);
     return app.exec();
 }

@@ -2,6 +2,7 @@
 // Start-up of the editor window: the application object, the settings profile,
 // the command line (veltrin [FILE]), the main window and the event loop.
 
+#include <functional>
 #include <string>
 
 class CMainFrame;
@@ -18,4 +19,10 @@ public:
     // empty, untitled document.
     static void InitProfile();
     static void OpenStartupFile(CMainFrame& frame, const std::string& path);
+
+    // The first-run step, at the end of start-up: while "FirstTime" in section
+    // "Settings" of the profile is missing or not 0, shows the products dialog
+    // (showProducts runs it modally) and, once it has closed, writes 0. True when shown.
+    static bool RunFirstTimeStep(const std::function<void()>& showProducts);
+    static void ShowProductsDialog(CMainFrame& frame);
 };

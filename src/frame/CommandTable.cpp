@@ -16,7 +16,7 @@ using P = CPropertyListView;
 // Save, Exit and About, are carried by the frame here).
 const CommandInfo kCommands[] = {
     {cmd::kOtherProducts, str::kMenuOtherProducts, nullptr, ":/res/tb_other_products.svg", nullptr, false, nullptr,
-     nullptr, nullptr}, // no handler until the products dialog exists: never enabled
+     nullptr, &F::OnOtherProducts},
     {cmd::kDeleteProperty, str::kMenuDeleteProperty, "Ctrl+Del", ":/res/tb_delete_property.svg",
      str::kPromptDeleteProperty, false, nullptr, &P::OnDeleteProperty, &F::OnDeleteProperty},
     {cmd::kAddProperty, str::kMenuAddProperty, nullptr, ":/res/tb_add_property.svg", str::kPromptAddProperty, false,
@@ -55,8 +55,7 @@ const CommandInfo kCommands[] = {
      nullptr, &F::OnEditPaste},
     // No object handles Undo: its keys do nothing.
     {cmd::kEditUndo, nullptr, "Alt+Backspace;Ctrl+Z", nullptr, str::kPromptUndo, false, nullptr, nullptr, nullptr},
-    // No handler until the About dialog exists: never enabled.
-    {cmd::kAppAbout, str::kMenuAbout, nullptr, nullptr, str::kPromptAbout, false, nullptr, nullptr, nullptr},
+    {cmd::kAppAbout, str::kMenuAbout, nullptr, nullptr, str::kPromptAbout, false, nullptr, nullptr, &F::OnAppAbout},
     // Ctrl+Q, as on every Linux desktop.
     {cmd::kAppExit, str::kMenuExit, "Ctrl+Q", nullptr, str::kPromptExit, false, nullptr, nullptr, &F::OnAppExit},
     {cmd::kNextPane, nullptr, "F6", nullptr, str::kPromptNextPane, false, nullptr, nullptr, &F::OnNextPane},
@@ -107,6 +106,23 @@ constexpr int kToolbar[] = {cmd::kFileNew,
                             0,
                             cmd::kOtherProducts};
 
+// The main menu's images, 16 by 16; key 0 is the image of any checked item.
+const MenuImage kMenuImages[] = {
+    {cmd::kFileOpen, ":/res/menu_open.svg"},
+    {cmd::kFileSave, ":/res/menu_save.svg"},
+    {cmd::kEditCut, ":/res/menu_cut.svg"},
+    {cmd::kEditCopy, ":/res/menu_copy.svg"},
+    {cmd::kEditPaste, ":/res/menu_paste.svg"},
+    {cmd::kAddProperty, ":/res/menu_add_property.svg"},
+    {cmd::kDeleteProperty, ":/res/menu_delete_property.svg"},
+    {cmd::kInsertItem, ":/res/menu_insert_item.svg"},
+    {cmd::kDeleteItem, ":/res/menu_delete_item.svg"},
+    {cmd::kMoveItemUp, ":/res/menu_move_up.svg"},
+    {cmd::kMoveItemDown, ":/res/menu_move_down.svg"},
+    {cmd::kAppAbout, ":/res/menu_about.svg"},
+    {0, ":/res/menu_check.svg"},
+};
+
 // The panes' context menus carry the same ids.
 static_assert(CLeftView::kIdCopyToClipboard == cmd::kCopyToClipboard &&
               CLeftView::kIdPasteFromClipboard == cmd::kPasteFromClipboard &&
@@ -150,6 +166,11 @@ std::span<const MenuLayout> MainMenuLayout()
 std::span<const int> ToolbarLayout()
 {
     return kToolbar;
+}
+
+std::span<const MenuImage> MenuImages()
+{
+    return kMenuImages;
 }
 
 std::string MenuTextOf(const char* text)

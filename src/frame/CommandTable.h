@@ -71,6 +71,14 @@ struct MenuLayout {
 std::span<const MenuLayout> MainMenuLayout();
 std::span<const int> ToolbarLayout();
 
+// Which picture a main-menu item shows beside its text; id 0 stands for any item that
+// bears a check mark. Commands not listed show none.
+struct MenuImage {
+    int id;
+    const char* picture; // resource path
+};
+std::span<const MenuImage> MenuImages();
+
 // Parts of the texts: the menu text before "\t"; the status-bar prompt before "\n";
 // the tool tip after "\n" (empty when there is none).
 std::string MenuTextOf(const char* text);

@@ -23,8 +23,11 @@
 #include <algorithm>
 #include <string_view>
 
+#include "frame/AboutDlg.h"
 #include "frame/CommandTable.h"
 #include "frame/LoadProgress.h"
+#include "frame/MenuStyle.h"
+#include "frame/ProductsDlg.h"
 #include "frame/UpdateRules.h"
 #include "frame/WindowLayout.h"
 #include "model/StringTable.h"
@@ -233,8 +236,14 @@ void CMainFrame::CreateActions()
 
 void CMainFrame::CreateMenus()
 {
+    // The popups are drawn by a style of our own; the menu bar and context menus are not.
+    std::map<int, QString> images;
+    for (const MenuImage& image : MenuImages())
+        images[image.id] = QString::fromUtf8(image.picture);
+    m_pMenuStyle = new CMenuStyle(std::move(images));
     for (const MenuLayout& layout : MainMenuLayout()) {
         QMenu* menu = menuBar()->addMenu(QString::fromUtf8(layout.title));
+        menu->setStyle(m_pMenuStyle);
         for (const int id : layout.ids) {
             if (id == 0)
                 menu->addSeparator();
@@ -244,6 +253,8 @@ void CMainFrame::CreateMenus()
         connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateActions);
         m_menus.push_back(menu);
     }
+    // Owned by the frame, and made its child after the menu bar, so it outlives the popups.
+    m_pMenuStyle->setParent(this);
     m_pFileMenu = m_menus.front();
 }
 
@@ -838,6 +849,18 @@ void CMainFrame::OnFindDlgFind()
     const CFindDlg& d = *m_pFindDlg;
     m_pLeft->FindString(d.m_strFind, d.m_nDirection, d.m_bItemNames, d.m_bItemValues, d.m_bProperties, d.m_bMatchCase,
                         d.m_bWholeWords);
+}
+
+void CMainFrame::OnAppAbout()
+{
+    CAboutDlg dlg(this);
+    dlg.exec();
+}
+
+void CMainFrame::OnOtherProducts()
+{
+    CProductsDlg dlg(this);
+    dlg.exec();
 }
 
 void CMainFrame::OnAddProperty()

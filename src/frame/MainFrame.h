@@ -21,6 +21,7 @@
 #include "platform/TreeStore.h"
 
 class CFindDlg;
+class CMenuStyle;
 class CLeftView;
 class CLoadProgress;
 class CXMLEditorView;
@@ -109,6 +110,11 @@ public:
     void OnViewStatusBar();
     void OnOpenRecentFile(int index);
     void OnFindDlgFind(); // the Find dialog's Find button
+    void OnAppAbout();
+    void OnOtherProducts();
+
+    // The owner-drawn look of the main menu's popups (and of no other menu).
+    CMenuStyle* GetMenuStyle() const { return m_pMenuStyle; }
 
 signals:
     // A command passed its rule and was run by a handler along the route.
@@ -163,6 +169,7 @@ private:
     std::map<int, QAction*> m_actions;                  // one per command, in menus and the toolbar
     std::vector<std::pair<int, QAction*>> m_keyActions; // keys a menu item does not show
     std::vector<QMenu*> m_menus;
+    CMenuStyle* m_pMenuStyle = nullptr;
     QMenu* m_pFileMenu = nullptr;
     std::vector<QAction*> m_recentActions; // the entries and their separator
     QTimer m_updateTimer;

@@ -221,4 +221,26 @@ inline constexpr char kTopLevelNeedsName[] =
 inline constexpr char kNothingToSave[] =
     "There is nothing to save: the document has no element yet. The file on disk was not changed.";
 
+// The first-run flag in the profile: shown once, then 0.
+inline constexpr char kSettingsSection[] = "Settings";
+inline constexpr char kFirstTime[] = "FirstTime";
+
+// The About box and the products dialog.
+inline constexpr char kCaptionAbout[] = "About Veltrin";
+// %s: the major and minor parts of the program's version ("1.2").
+inline constexpr char kAboutVersion[] = "Veltrin Version %s";
+inline constexpr char kAboutRights[] = "Copyright \u00a9 2003-2026\nQuenmark\nexample.com/quenmark";
+inline constexpr char kCaptionProducts[] = "Other great Quenmark products";
+inline constexpr char kButtonCloseAccel[] = "&Close";
+inline constexpr char kProduct1Text[] =
+    "Tessel, the spreadsheet viewer that opens a million rows in a blink. Click the picture to download it.";
+inline constexpr char kProduct2Text[] = "Parallax compares two folders or two files side by side. Click to download it.";
+inline constexpr char kProduct3Text[] =
+    "Ledgerline keeps the accounts of a small firm: invoices, payments and the yearly statement, "
+    "on one page each. Click the picture to learn more.";
+// Accessible names of the three pictures (our own).
+inline constexpr char kProduct1Name[] = "Tessel";
+inline constexpr char kProduct2Name[] = "Parallax";
+inline constexpr char kProduct3Name[] = "Ledgerline";
+
 }  // namespace str

@@ -17,7 +17,11 @@ bool IsTransparentControl(const QWidget* w)
 
 } // namespace
 
-CBitmapDialog::CBitmapDialog(QWidget* parent) : QDialog(parent), m_bmpBack(BackgroundPicture()) {}
+CBitmapDialog::CBitmapDialog(QWidget* parent)
+    : QDialog(parent), m_bmpBack(BackgroundPicture()), m_bmpBack2x(QStringLiteral(":/res/dlg_texture@2x.png"))
+{
+    m_bmpBack2x.setDevicePixelRatio(2.0);
+}
 
 QPixmap CBitmapDialog::BackgroundPicture()
 {
@@ -77,9 +81,11 @@ void CBitmapDialog::paintEvent(QPaintEvent*)
         return;
     QPainter painter(this);
     // A texture brush repeats the picture from (0, 0) without gaps or stretching; on a
-    // scaled screen it is scaled with the rest of the window, still without seams.
+    // doubled screen the picture drawn for it, elsewhere the plain one scaled with the
+    // rest of the window, still without seams.
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.fillRect(rect(), QBrush(m_bmpBack));
+    const bool doubled = devicePixelRatioF() > 1.5 && !m_bmpBack2x.isNull();
+    painter.fillRect(rect(), QBrush(doubled ? m_bmpBack2x : m_bmpBack));
 
     // Group boxes keep the platform's colours: their titles get the window colour
     // behind them, as the platform draws a group box's caption on its own background.

@@ -34,4 +34,5 @@ protected:
 
 private:
     QPixmap m_bmpBack;
+    QPixmap m_bmpBack2x; // the same drawn at twice the density, for a doubled screen
 };

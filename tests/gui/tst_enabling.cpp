@@ -50,9 +50,10 @@ const std::vector<std::pair<int, const char*>> kMenuCommands = {
     {182, "OtherProducts"},
     {57664, "About"},
 };
-const QStringList kAlways = {"New", "Open", "Save", "SaveAs", "Exit", "Find", "Toolbar", "StatusBar"};
-// Offered only once their dialogs exist.
-const QStringList kNotBuilt = {"OtherProducts", "About"};
+const QStringList kAlways = {"New",     "Open",      "Save",          "SaveAs", "Exit",
+                             "Find",    "Toolbar",   "StatusBar",     "OtherProducts", "About"};
+// Commands whose work is not built yet: none is left.
+const QStringList kNotBuilt = {};
 
 // root > (first [p=1], "text", middle, last)
 struct Doc {
@@ -180,7 +181,7 @@ private slots:
             if (IsCommandEnabled(id, context))
                 enabled << name;
         }
-        QCOMPARE(enabled, (QStringList{"Exit", "Toolbar", "StatusBar"}));
+        QCOMPARE(enabled, (QStringList{"Exit", "Toolbar", "StatusBar", "OtherProducts", "About"}));
         QVERIFY(IsCommandEnabled(cmd::kNextPane, context));
         QVERIFY(!IsCommandEnabled(cmd::kFileMruFirst, context));
         QVERIFY(IsCommandEnabled(cmd::kFileMruFirst, UpdateContext{d.tree, d.rows}));
