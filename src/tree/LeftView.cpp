@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "model/EditStep.h"
 #include "model/PropertyRules.h"
 #include "model/StringTable.h"
 #include "model/XMLItem.h"
@@ -102,7 +103,10 @@ void CLeftView::LoadItemProperties(TreeItem hItem)
 void CLeftView::StoreItemProperties(TreeItem hItem)
 {
     // A stale handle, a text item or an item whose record was already freed (its data
-    // is cleared first) has no record: nothing is written.
+    // is cleared first) has no record: nothing is written. Nor while an undo or redo
+    // replays its edits: the rows are empty then.
+    if (m_bReplaying)
+        return;
     CXMLItem* record = CXMLEditorDoc::GetItemRecord(m_tree, hItem);
     if (!record)
         return;
@@ -122,8 +126,35 @@ void CLeftView::ForgetRememberedItem(TreeItem hItem)
     m_commands.ForgetRememberedItem(hItem);
 }
 
+void CLeftView::BeginReplay()
+{
+    CModifiedTracker::Suppress held(m_modifiedTracker);
+    m_rows.DeleteAllItems();
+    m_bReplaying = true;
+}
+
+void CLeftView::EndReplay()
+{
+    m_bReplaying = false;
+    const TreeItem selected = m_tree.GetSelectedItem();
+    {
+        CModifiedTracker::Suppress refill(m_modifiedTracker);
+        m_rows.DeleteAllItems();
+        LoadItemProperties(selected);
+    }
+    // The item the step acted on, shown.
+    RevealItem(selected);
+    SyncViewToCaret();
+    if (selected)
+        scrollTo(m_pModel->indexFor(ShownItem(selected)));
+}
+
 void CLeftView::OnSelChanged(TreeItem oldItem, TreeItem newItem)
 {
+    if (m_bReplaying) {
+        SyncViewToCaret();
+        return;
+    }
     {
         // Showing another element's properties is not an edit.
         CModifiedTracker::Suppress refill(m_modifiedTracker);
@@ -360,7 +391,8 @@ void CLeftView::OnDeleteAllProperties()
 {
     if (Prompt().MessageBox(str::kDeleteAllPropertiesAsk, MsgButtons::YesNo, MsgIcon::Question) != MsgAnswer::Yes)
         return;
-    // The emptied rows reach the record at the next write-back.
+    // The emptied rows reach the record as the step ends.
+    CEditStep step(m_doc, str::kStepDeleteAllProperties);
     m_rows.DeleteAllItems();
 }
 
