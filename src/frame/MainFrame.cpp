@@ -804,6 +804,10 @@ void CMainFrame::OnFileChangedOnDisk()
 {
     if (m_bAskingReload || m_bSaving || IsLoading() || m_doc.GetPathName() != m_pFileWatch->Path())
         return;
+    if (m_doc.InStep()) { // a command is asking something: its step ends first
+        QTimer::singleShot(CFileWatch::kSettleMs, this, &CMainFrame::OnFileChangedOnDisk);
+        return;
+    }
     m_bAskingReload = true;
     const char* question = m_doc.IsModified() ? str::kFileChangedReloadLoses : str::kFileChangedReload;
     const MsgAnswer answer =
