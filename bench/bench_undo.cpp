@@ -36,7 +36,8 @@ struct Fixture {
             const TreeItem shelf = doc.InsertElement(subtree, InsertPos::AtLast(), "shelf");
             for (int j = 0; j < 499; ++j) {
                 const TreeItem book = doc.InsertElement(shelf, InsertPos::AtLast(), "book");
-                std::vector<CPropertyMap::Entry> props{{"id", "b" + std::to_string(j)}};
+                const std::string id = "b" + std::to_string(j);
+                std::vector<CPropertyMap::Entry> props{{"id", id}};
                 doc.SetItemProperties(book, props);
                 doc.InsertText(book, InsertPos::AtLast(), "A title");
             }

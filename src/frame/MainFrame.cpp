@@ -591,9 +591,10 @@ void CMainFrame::OnCommand(int id)
     // An open value editor is committed first, as if it had lost the focus, so the
     // command sees the rows the user sees. Undo and Redo close it unwritten instead:
     // they go back from what was last done, and the rows are shown afresh after them.
-    if (id == cmd::kEditUndo || id == cmd::kEditRedo)
+    if (id == cmd::kEditUndo || id == cmd::kEditRedo) {
         m_pRight->CancelValueEdit();
-    else
+        m_pLeft->CancelLabelEdit();
+    } else
         m_pRight->CommitValueEdit();
     if (m_activePane == Pane::Tree && info->onTree)
         (m_pLeft->*info->onTree)();

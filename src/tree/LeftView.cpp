@@ -3,6 +3,7 @@
 #include <QContextMenuEvent>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <algorithm>
@@ -147,6 +148,15 @@ void CLeftView::EndReplay()
     SyncViewToCaret();
     if (selected)
         scrollTo(m_pModel->indexFor(ShownItem(selected)));
+}
+
+void CLeftView::CancelLabelEdit()
+{
+    if (state() != QAbstractItemView::EditingState)
+        return;
+    // The delegate's editor is a line edit on the viewport; closing it writes nothing.
+    for (QLineEdit* editor : viewport()->findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly))
+        closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
 }
 
 void CLeftView::OnSelChanged(TreeItem oldItem, TreeItem newItem)

@@ -50,6 +50,8 @@ public:
     void ForgetRememberedItem(TreeItem hItem) override;
     void BeginReplay() override;
     void EndReplay() override;
+    // Closes an open rename editor without writing its text (before an undo or redo).
+    void CancelLabelEdit();
 
     // The context menu, built afresh with its enabling rules; the caller owns it.
     QMenu* CreateContextMenu(QWidget* parent);

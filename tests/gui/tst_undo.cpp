@@ -4,6 +4,7 @@
 // by another program, and our own saves, which never ask.
 
 #include <QFile>
+#include <QLineEdit>
 #include <QTableView>
 #include <QtTest>
 #include <memory>
@@ -201,6 +202,29 @@ private slots:
         QVERIFY(!pane->InPlaceEditor());
         QCOMPARE(Rows().GetItemText(0, 1), std::string("b2"));
         QCOMPARE(Frame().GetDocument().IsModified(), false);
+    }
+
+    void openRenameEditorIsClosedUnwrittenByUndo()
+    {
+        Tree().SelectItem(Book(1));
+        Frame().GetRightPane()->AddPropertyRow("lang", "de");
+        auto* tree = Frame().GetLeftPane();
+        Activate(tree);
+        QTest::keyClick(tree, Qt::Key_F2);
+        auto editorOpen = [tree] {
+            for (const QLineEdit* e : tree->viewport()->findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly)) {
+                if (e->isVisible())
+                    return true;
+            }
+            return false;
+        };
+        QTRY_VERIFY(editorOpen());
+        QTest::keyClicks(QApplication::focusWidget(), "renamed");
+        Frame().OnCommand(cmd::kEditUndo);
+        QTest::qWait(50); // a rename would arrive through a queued call
+        QCOMPARE(Tree().GetItemText(Book(1)), std::string_view("book"));
+        QVERIFY(!editorOpen());
+        QVERIFY(Frame().GetUndoHistory().CanRedo()); // no new step replaced the undone one
     }
 
     void undoBackToTheSavedStateDoesNotAsk()

@@ -247,7 +247,8 @@ TEST(Undo, ThousandRandomCommandsUndoneAndRedoneEntirely)
         const TreeItem parent = parents[random() % parents.size()];
         const TreeItem item = d.doc.InsertElement(parent, InsertPos::AtLast(), "e" + std::to_string(i),
                                                   i % 3 ? std::string() : "text " + std::to_string(i));
-        std::vector<CPropertyMap::Entry> props{{"n", "v" + std::to_string(i)}};
+        const std::string value = "v" + std::to_string(i);
+        std::vector<CPropertyMap::Entry> props{{"n", value}};
         d.doc.SetItemProperties(item, props);
         parents.push_back(item);
     }
@@ -260,7 +261,8 @@ TEST(Undo, ThousandRandomCommandsUndoneAndRedoneEntirely)
         return all[random() % all.size()];
     };
     const std::string initial = d.State();
-    std::vector<std::string> values;
+    std::vector<std::string> values; // the rows' texts: they view them
+    values.reserve(1000);
     for (int i = 0; i < 1000; ++i) {
         const TreeItem target = anyItem();
         d.tree.SelectItem(target);
