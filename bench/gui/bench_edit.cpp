@@ -38,7 +38,8 @@ void AddBooks(CXMLEditorDoc& doc, TreeItem parent, int count)
     int made = 0;
     while (made < count) {
         const TreeItem book = doc.InsertElement(parent, InsertPos::AtLast(), "book");
-        std::vector<CPropertyMap::Entry> props{{"id", "b" + std::to_string(made)}, {"lang", "en"}};
+        const std::string id = "b" + std::to_string(made); // the entries view their texts
+        std::vector<CPropertyMap::Entry> props{{"id", id}, {"lang", "en"}};
         doc.SetItemProperties(book, props);
         ++made;
         for (int k = 0; k < 4 && made < count; ++k) {
