@@ -174,6 +174,21 @@ private slots:
         QCOMPARE(record->GetPropertyCount(), 2);
     }
 
+    void overwriteAnsweredYesIsOneStep()
+    {
+        Tree().SelectItem(Book(0));
+        m_prompt.m_answers = {MsgAnswer::Yes};
+        Frame().GetRightPane()->AddPropertyRow("id", "b7");
+        QCOMPARE(m_prompt.Texts().size(), size_t(1)); // the overwrite question
+        QCOMPARE(Rows().GetItemText(1, 1), std::string("b7"));
+        QCOMPARE(Frame().GetUndoHistory().Count(), 1);
+        Frame().OnCommand(cmd::kEditUndo);
+        QCOMPARE(Rows().GetItemText(1, 1), std::string("b1"));
+        QVERIFY(!Frame().GetDocument().IsModified());
+        Frame().OnCommand(cmd::kEditRedo);
+        QCOMPARE(Rows().GetItemText(1, 1), std::string("b7"));
+    }
+
     void propertyStepSelectsItsElement()
     {
         Tree().SelectItem(Book(1));
