@@ -1,8 +1,8 @@
 // The editing commands on a document of a million items, through the tree pane on
 // the offscreen platform, each timed until the view has laid out and painted again:
 // Expand all (and, for comparison, QTreeView::expandAll), Collapse all, a Find press that walks the whole tree without a hit,
-// moving an item with a 100,000-item subtree, deleting a 1,000,000-item subtree and
-// pasting a copy of a 100,000-item subtree.
+// moving an item with a 100,000-item subtree, deleting a 1,000,000-item subtree,
+// undoing that delete and redoing it, and pasting a copy of a 100,000-item subtree.
 
 #include <benchmark/benchmark.h>
 
@@ -16,6 +16,7 @@
 #include "model/XMLEditorDoc.h"
 #include "platform/ListRows.h"
 #include "platform/Prompt.h"
+#include "platform/qt/QtUndoHistory.h"
 #include "tree/LeftView.h"
 
 namespace {
@@ -37,7 +38,8 @@ void AddBooks(CXMLEditorDoc& doc, TreeItem parent, int count)
     int made = 0;
     while (made < count) {
         const TreeItem book = doc.InsertElement(parent, InsertPos::AtLast(), "book");
-        std::vector<CPropertyMap::Entry> props{{"id", "b" + std::to_string(made)}, {"lang", "en"}};
+        const std::string id = "b" + std::to_string(made); // the entries view their texts
+        std::vector<CPropertyMap::Entry> props{{"id", id}, {"lang", "en"}};
         doc.SetItemProperties(book, props);
         ++made;
         for (int k = 0; k < 4 && made < count; ++k) {
@@ -58,6 +60,7 @@ struct Pane {
     std::unique_ptr<CLeftView> view;
     CScriptedPrompt prompt;
     CPromptScope scope{prompt};
+    CQtUndoHistory history; // given to the document by the undo benchmarks only
     Pane()
     {
         view = std::make_unique<CLeftView>(tree, doc, rows);
@@ -66,6 +69,8 @@ struct Pane {
     }
     ~Pane()
     {
+        doc.ClearHistory();
+        doc.SetUndoHistory(nullptr);
         view.reset();
         doc.ClearTree();
     }
@@ -158,6 +163,36 @@ void BM_DeleteMillionItemSubtree(benchmark::State& state)
         [](Pane& p) { p.view->DeleteSelectedItem(); });
 }
 
+// The same delete, recorded; then its undo, or its undo and redo (the redo timed).
+void BM_UndoDeleteMillionItemSubtree(benchmark::State& state, bool redo)
+{
+    Run(
+        state,
+        [redo](Pane& p) {
+            const TreeItem root = p.doc.InsertElement({}, InsertPos::AtLast(), "catalog");
+            const TreeItem all = p.doc.InsertElement(root, InsertPos::AtLast(), "all");
+            AddBooks(p.doc, all, kItems - 1);
+            p.doc.InsertElement(root, InsertPos::AtLast(), "small");
+            p.tree.Expand(root, TreeExpand::Expand);
+            p.tree.SelectItem(all);
+            p.doc.SetUndoHistory(&p.history);
+            p.prompt.m_answers = {MsgAnswer::Yes};
+            p.view->DeleteSelectedItem();
+            if (redo) {
+                SettleAndPaint(*p.view);
+                p.doc.Undo();
+            }
+        },
+        [redo](Pane& p) {
+            if (redo)
+                p.doc.Redo();
+            else
+                p.doc.Undo();
+        });
+}
+void BM_UndoDelete(benchmark::State& state) { BM_UndoDeleteMillionItemSubtree(state, false); }
+void BM_RedoDelete(benchmark::State& state) { BM_UndoDeleteMillionItemSubtree(state, true); }
+
 // catalog > (big (100,000 items), target, the rest); a copy of big goes into target.
 void BM_PasteCopyOfLargeSubtree(benchmark::State& state)
 {
@@ -185,6 +220,8 @@ BENCHMARK(BM_CollapseAll)->UseManualTime()->Unit(benchmark::kMillisecond)->Itera
 BENCHMARK(BM_FindWithoutAHit)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_MoveItemWithLargeSubtree)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_DeleteMillionItemSubtree)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_UndoDelete)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RedoDelete)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PasteCopyOfLargeSubtree)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)

@@ -53,8 +53,11 @@ const CommandInfo kCommands[] = {
      &F::OnEditCut},
     {cmd::kEditPaste, str::kMenuPaste, "Ctrl+V;Shift+Ins", ":/res/tb_paste.svg", str::kPromptPaste, false, nullptr,
      nullptr, &F::OnEditPaste},
-    // No object handles Undo: its keys do nothing.
-    {cmd::kEditUndo, nullptr, "Alt+Backspace;Ctrl+Z", nullptr, str::kPromptUndo, false, nullptr, nullptr, nullptr},
+    // The menu text is set from the history ("&Undo Delete item"); the first key is the one shown.
+    {cmd::kEditUndo, str::kMenuUndo, "Ctrl+Z;Alt+Backspace", ":/res/tb_undo.svg", str::kPromptUndo, false, nullptr,
+     nullptr, &F::OnEditUndo},
+    {cmd::kEditRedo, str::kMenuRedo, "Ctrl+Y;Ctrl+Shift+Z", ":/res/tb_redo.svg", str::kPromptRedo, false, nullptr,
+     nullptr, &F::OnEditRedo},
     {cmd::kAppAbout, str::kMenuAbout, nullptr, nullptr, str::kPromptAbout, false, nullptr, nullptr, &F::OnAppAbout},
     // Ctrl+Q, as on every Linux desktop.
     {cmd::kAppExit, str::kMenuExit, "Ctrl+Q", nullptr, str::kPromptExit, false, nullptr, nullptr, &F::OnAppExit},
@@ -67,7 +70,8 @@ const CommandInfo kCommands[] = {
 };
 
 constexpr int kFileMenu[] = {cmd::kFileNew, cmd::kFileOpen, cmd::kFileSave, cmd::kFileSaveAs, 0, cmd::kAppExit};
-constexpr int kEditMenu[] = {cmd::kFind, 0, cmd::kEditCut, cmd::kEditCopy, cmd::kEditPaste};
+constexpr int kEditMenu[] = {cmd::kEditUndo, cmd::kEditRedo, 0,         cmd::kFind,
+                             0,              cmd::kEditCut,  cmd::kEditCopy, cmd::kEditPaste};
 constexpr int kViewMenu[] = {cmd::kViewToolbar, cmd::kViewStatusBar};
 constexpr int kActionsMenu[] = {cmd::kAddProperty,
                                 cmd::kDeleteProperty,
@@ -95,6 +99,9 @@ constexpr int kToolbar[] = {cmd::kFileNew,
                             cmd::kEditCut,
                             cmd::kEditCopy,
                             cmd::kEditPaste,
+                            0,
+                            cmd::kEditUndo,
+                            cmd::kEditRedo,
                             0,
                             cmd::kInsertItem,
                             cmd::kAddProperty,

@@ -25,6 +25,7 @@
 
 #include "frame/AboutDlg.h"
 #include "frame/CommandTable.h"
+#include "frame/FileWatch.h"
 #include "frame/LoadProgress.h"
 #include "frame/MenuStyle.h"
 #include "frame/ProductsDlg.h"
@@ -124,6 +125,12 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent), m_doc(m_tree)
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { OnFocusChanged(now); });
     qApp->installEventFilter(this);
     m_doc.SetModifiedListener([this](bool) { UpdateTitle(); });
+    // Every edit is a step of one unbounded history; the menu follows it.
+    m_doc.SetUndoHistory(&m_history);
+    m_history.SetChangeListener([this] { ScheduleUpdate(); });
+    m_pFileWatch = new CFileWatch(this);
+    connect(m_pFileWatch, &CFileWatch::changed, this, &CMainFrame::OnFileChangedOnDisk);
+    connect(m_pFileWatch, &CFileWatch::removed, this, &CMainFrame::OnFileRemoved);
 
     RebuildRecentFileMenu();
     UpdateTitle();
@@ -136,11 +143,15 @@ CMainFrame::~CMainFrame()
 {
     m_pLoader.reset(); // a load under way stops before anything it uses goes
     m_doc.SetModifiedListener({});
+    m_history.SetChangeListener({});
     // The panes refer to the store, the rows and the document: they go first.
     delete m_pSplitter;
     m_pSplitter = nullptr;
     m_pLeft = nullptr;
     m_pRight = nullptr;
+    // The steps free what they keep while the document is whole.
+    m_doc.ClearHistory();
+    m_doc.SetUndoHistory(nullptr);
 }
 
 // --- building the window ---------------------------------------------------------------
@@ -150,6 +161,7 @@ void CMainFrame::CreatePanes()
     m_pSplitter = new QSplitter(Qt::Horizontal, this);
     m_pLeft = new CLeftView(m_tree, m_doc, m_rows, m_pSplitter);
     m_pRight = new CXMLEditorView(m_rows, m_tree, m_pSplitter);
+    m_pRight->SetDocument(&m_doc);
     m_pSplitter->addWidget(m_pLeft);
     m_pSplitter->addWidget(m_pRight);
     // The tree pane starts 400 pixels wide; the property pane takes the rest and any
@@ -366,10 +378,11 @@ void CMainFrame::NewDocument()
 {
     {
         CModifiedTracker::Suppress replacing(m_pLeft->ModifiedTracker());
-        m_doc.OnNewDocument();
+        m_doc.OnNewDocument(); // a fresh history too
         m_pLeft->OnInitialUpdate();
         m_pRight->OnInitialUpdate();
     }
+    m_pFileWatch->Stop();
     UpdateTitle();
     ScheduleUpdate();
 }
@@ -378,6 +391,9 @@ bool CMainFrame::OpenDocumentFile(const std::string& path)
 {
     m_pLoader->Stop(); // a file dropped or named while another loads replaces it
     const std::string absolute = AbsolutePath(path);
+    m_pFileWatch->Stop();
+    // A fresh history: nothing of the old document can be undone into the new one.
+    m_doc.ClearHistory();
     {
         CModifiedTracker::Suppress replacing(m_pLeft->ModifiedTracker());
         // The old tree goes in the load's first slices; the panes show nothing of it
@@ -430,6 +446,8 @@ void CMainFrame::OnLoadFinished(CDocumentLoader::Outcome outcome)
         }
         m_doc.SetModifiedFlag(false);
     }
+    m_doc.ClearHistory();
+    m_pFileWatch->Watch(loaded ? path : std::string());
     if (loaded)
         m_recentFiles.Add(path);
     else if (outcome == CDocumentLoader::Outcome::Failed)
@@ -477,9 +495,19 @@ bool CMainFrame::DoSave(const std::string& path)
     if (!m_doc.ConfirmDroppedMarkup())
         return false;
     const std::string absolute = AbsolutePath(path);
+    // Another program's version of the file is not replaced without a word.
+    if (absolute == m_doc.GetPathName() && m_pFileWatch->Path() == absolute && m_pFileWatch->ChangedOnDisk() &&
+        QFileInfo(Qt8(absolute)).isFile() &&
+        Prompt().MessageBox(text::Format(str::kSaveOverChanged, {m_doc.GetTitle()}), MsgButtons::YesNo,
+                            MsgIcon::Warning) != MsgAnswer::Yes)
+        return false;
     // The document stores the selected element's rows first, then writes atomically;
-    // a failure is reported there and leaves the file on disk as it was.
+    // a failure is reported there and leaves the file on disk as it was. Our own save
+    // is not watched: the watch starts again on the file it made.
+    const std::string watched = m_pFileWatch->Path();
+    m_pFileWatch->Stop();
     const bool saved = SaveWithProgress(absolute);
+    m_pFileWatch->Watch(saved ? absolute : watched);
     if (saved) {
         m_recentFiles.Add(absolute);
         RebuildRecentFileMenu();
@@ -529,6 +557,7 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    m_pFileWatch->Stop();
     {
         CModifiedTracker::Suppress closing(m_pLeft->ModifiedTracker());
         m_doc.OnCloseDocument();
@@ -575,8 +604,13 @@ void CMainFrame::OnCommand(int id)
     if (!info || !IsCommandEnabled(id))
         return;
     // An open value editor is committed first, as if it had lost the focus, so the
-    // command sees the rows the user sees.
-    m_pRight->CommitValueEdit();
+    // command sees the rows the user sees. Undo and Redo close it unwritten instead:
+    // they go back from what was last done, and the rows are shown afresh after them.
+    if (id == cmd::kEditUndo || id == cmd::kEditRedo) {
+        m_pRight->CancelValueEdit();
+        m_pLeft->CancelLabelEdit();
+    } else
+        m_pRight->CommitValueEdit();
     if (m_activePane == Pane::Tree && info->onTree)
         (m_pLeft->*info->onTree)();
     else if (m_activePane == Pane::Props && info->onProps)
@@ -589,9 +623,11 @@ void CMainFrame::OnCommand(int id)
 
 bool CMainFrame::IsCommandEnabled(int id) const
 {
-    return ::IsCommandEnabled(
-        id, UpdateContext{m_tree, m_rows, m_pLeft && m_pLeft->RemembersItem(), Clipboard().HasText(),
-                          IsLoading() || m_bSaving});
+    UpdateContext context{m_tree, m_rows, m_pLeft && m_pLeft->RemembersItem(), Clipboard().HasText(),
+                          IsLoading() || m_bSaving};
+    context.canUndo = m_history.CanUndo();
+    context.canRedo = m_history.CanRedo();
+    return ::IsCommandEnabled(id, context);
 }
 
 void CMainFrame::UpdateActions()
@@ -605,6 +641,7 @@ void CMainFrame::UpdateActions()
         if (!action->isSeparator())
             action->setEnabled(IsCommandEnabled(action->data().toInt()));
     }
+    UpdateUndoTexts();
     m_actions.at(cmd::kViewToolbar)->setChecked(!m_pToolBar->isHidden());
     m_actions.at(cmd::kViewStatusBar)->setChecked(!statusBar()->isHidden());
 }
@@ -755,6 +792,57 @@ void CMainFrame::OnEditCopy()
 void CMainFrame::OnEditPaste()
 {
     m_pLeft->PasteItem();
+}
+
+void CMainFrame::OnEditUndo()
+{
+    m_doc.Undo();
+    UpdateTitle();
+}
+
+void CMainFrame::OnEditRedo()
+{
+    m_doc.Redo();
+    UpdateTitle();
+}
+
+void CMainFrame::UpdateUndoTexts()
+{
+    // "&Undo Delete item"; plain "&Undo" when there is nothing to undo.
+    const std::string undo = m_history.UndoName(), redo = m_history.RedoName();
+    m_actions.at(cmd::kEditUndo)
+        ->setText(Qt8(undo.empty() ? MenuTextOf(str::kMenuUndo) : text::Format(str::kMenuUndoStep, {undo})));
+    m_actions.at(cmd::kEditRedo)
+        ->setText(Qt8(redo.empty() ? MenuTextOf(str::kMenuRedo) : text::Format(str::kMenuRedoStep, {redo})));
+}
+
+void CMainFrame::OnFileChangedOnDisk()
+{
+    if (m_bAskingReload || m_bSaving || IsLoading() || m_doc.GetPathName() != m_pFileWatch->Path())
+        return;
+    if (m_doc.InStep()) { // a command is asking something: its step ends first
+        QTimer::singleShot(CFileWatch::kSettleMs, this, &CMainFrame::OnFileChangedOnDisk);
+        return;
+    }
+    m_bAskingReload = true;
+    const char* question = m_doc.IsModified() ? str::kFileChangedReloadLoses : str::kFileChangedReload;
+    const MsgAnswer answer =
+        Prompt().MessageBox(text::Format(question, {m_doc.GetTitle()}), MsgButtons::YesNo, MsgIcon::Question);
+    m_bAskingReload = false;
+    // The reload goes through the one way a file opens; it starts a fresh history.
+    if (answer == MsgAnswer::Yes)
+        OpenDocumentFile(m_doc.GetPathName());
+}
+
+void CMainFrame::OnFileRemoved()
+{
+    if (m_bSaving || IsLoading() || m_doc.GetPathName() != m_pFileWatch->Path())
+        return;
+    Prompt().MessageBox(text::Format(str::kFileGone, {m_doc.GetTitle()}), MsgButtons::Ok, MsgIcon::Warning);
+    // Only the document has the contents now: closing asks to save, whatever undo does.
+    m_history.ResetClean();
+    m_doc.SetModifiedFlag(true);
+    UpdateTitle();
 }
 
 void CMainFrame::OnDeleteProperty()

@@ -19,7 +19,9 @@
 #include "model/XMLEditorDoc.h"
 #include "platform/ListRows.h"
 #include "platform/TreeStore.h"
+#include "platform/qt/QtUndoHistory.h"
 
+class CFileWatch;
 class CFindDlg;
 class CMenuStyle;
 class CLeftView;
@@ -52,6 +54,8 @@ public:
     CTreeStore& GetTree() { return m_tree; }
     CListRows& GetRows() { return m_rows; }
     CRecentFileList& GetRecentFiles() { return m_recentFiles; }
+    CQtUndoHistory& GetUndoHistory() { return m_history; }
+    CFileWatch* GetFileWatch() const { return m_pFileWatch; }
 
     // --- document lifecycle ---
     // Opens a file without asking first (the callers ask). A small file is loaded
@@ -93,6 +97,8 @@ public:
     void OnEditCut();
     void OnEditCopy();
     void OnEditPaste();
+    void OnEditUndo();
+    void OnEditRedo();
     void OnFind();
     void OnAddProperty();
     void OnDeleteProperty();
@@ -146,11 +152,18 @@ private:
     bool SaveWithProgress(const std::string& path);
     void OnLoadEnding();
     void OnLoadFinished(CDocumentLoader::Outcome outcome);
+    void UpdateUndoTexts();
+    // The watched file: changed by another program (asks whether to reload), gone
+    // (says so; the document counts as modified).
+    void OnFileChangedOnDisk();
+    void OnFileRemoved();
 
     // Declared first, destroyed last: the panes hold references to them.
     CTreeStore m_tree;
     CListRows m_rows;
     CXMLEditorDoc m_doc;
+    // After the document: its steps free what they keep through it.
+    CQtUndoHistory m_history;
     CRecentFileList m_recentFiles;
     // Refers to the document and the tree pane's tracker: stopped before they go.
     std::unique_ptr<CDocumentLoader> m_pLoader;
@@ -165,6 +178,8 @@ private:
     QLabel* m_pIndicatorScroll = nullptr;
     CLoadProgress* m_pLoadProgress = nullptr;
     CFindDlg* m_pFindDlg = nullptr;
+    CFileWatch* m_pFileWatch = nullptr;
+    bool m_bAskingReload = false; // the reload question is open
 
     std::map<int, QAction*> m_actions;                  // one per command, in menus and the toolbar
     std::vector<std::pair<int, QAction*>> m_keyActions; // keys a menu item does not show

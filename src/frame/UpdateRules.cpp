@@ -58,6 +58,10 @@ bool IsCommandEnabled(int id, const UpdateContext& context)
     case cmd::kExpandAll:
     case cmd::kCollapseAll:
         return bool(tree.GetRootItem());
+    case cmd::kEditUndo:
+        return context.canUndo;
+    case cmd::kEditRedo:
+        return context.canRedo;
     case cmd::kMoveItemUp:
         return bool(tree.GetPrevSiblingItem(selected));
     case cmd::kMoveItemDown:

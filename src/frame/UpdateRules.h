@@ -12,10 +12,12 @@ struct UpdateContext {
     bool remembersItem = false; // the tree pane holds a copied or a cut item
     bool clipboardHasText = false; // the system clipboard holds text
     bool loading = false;       // a file is being loaded (or saved): the document is not there
+    bool canUndo = false;       // the history has a step to undo
+    bool canRedo = false;       // ... to redo
 };
 
 // Whether the command may run now. Commands without a rule of their own are enabled
-// when some object handles them; Undo has no handler and is never enabled. While a
+// when some object handles them. Undo and Redo follow the history. While a
 // file loads only the commands that do not touch the document stay enabled (Exit,
 // the bars, the panes, the information dialogs).
 bool IsCommandEnabled(int id, const UpdateContext& context);

@@ -243,4 +243,35 @@ inline constexpr char kProduct1Name[] = "Tessel";
 inline constexpr char kProduct2Name[] = "Parallax";
 inline constexpr char kProduct3Name[] = "Ledgerline";
 
+// Undo and redo: the menu items, and the names of the steps they show ("Undo Delete item").
+inline constexpr char kMenuUndo[] = "&Undo\tCtrl+Z";
+inline constexpr char kMenuRedo[] = "&Redo\tCtrl+Y";
+inline constexpr char kMenuUndoStep[] = "&Undo %s";
+inline constexpr char kMenuRedoStep[] = "&Redo %s";
+inline constexpr char kPromptRedo[] = "Redo the previously undone action\nRedo";
+inline constexpr char kStepInsertItem[] = "Insert item";
+inline constexpr char kStepDeleteItem[] = "Delete item";
+inline constexpr char kStepEditItem[] = "Edit item";
+inline constexpr char kStepRenameItem[] = "Rename item";
+inline constexpr char kStepMoveItemUp[] = "Move item up";
+inline constexpr char kStepMoveItemDown[] = "Move item down";
+inline constexpr char kStepPaste[] = "Paste";
+inline constexpr char kStepPasteLabel[] = "Paste from clipboard";
+inline constexpr char kStepAddProperty[] = "Add property";
+inline constexpr char kStepDeleteProperty[] = "Delete property";
+inline constexpr char kStepDeleteAllProperties[] = "Delete all properties";
+inline constexpr char kStepParseProperties[] = "Parse property string";
+inline constexpr char kStepEditValue[] = "Edit value";
+inline constexpr char kStepDrop[] = "Drop";
+inline constexpr char kStepEdit[] = "Edit";
+
+// The open file changed on disk.
+inline constexpr char kFileChangedReload[] = "%s has been changed by another program.\n\nReload it?";
+inline constexpr char kFileChangedReloadLoses[] =
+    "%s has been changed by another program.\n\nReload it? Your unsaved changes would be lost.";
+inline constexpr char kFileGone[] =
+    "%s has been deleted or renamed by another program.\n\nThe document is still open here: save it to keep it.";
+inline constexpr char kSaveOverChanged[] =
+    "%s has been changed by another program since it was opened or saved.\n\nSave over it?";
+
 }  // namespace str

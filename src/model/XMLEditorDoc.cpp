@@ -1,8 +1,10 @@
 #include "model/XMLEditorDoc.h"
 
 #include "model/StringTable.h"
+#include "model/UndoStep.h"
 #include "model/XMLItem.h"
 #include "platform/TreeWalk.h"
+#include "platform/UndoHistory.h"
 
 CXMLEditorDoc::CXMLEditorDoc(CTreeStore& tree) : m_tree(tree) {}
 
@@ -58,7 +60,9 @@ void CXMLEditorDoc::LoadFromPath()
 void CXMLEditorDoc::ClearTree()
 {
     // Every top-level item, not only the first, and every kept detached subtree: a
-    // record must never outlive its item.
+    // record must never outlive its item. The steps go first: they keep subtrees too.
+    m_pStep.reset();
+    ClearHistory();
     while (!m_detached.empty())
         ReleaseDetached(m_detached.back());
     for (TreeItem top = m_tree.GetRootItem(); top; top = m_tree.GetNextSiblingItem(top))

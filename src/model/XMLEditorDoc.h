@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,8 +16,10 @@
 #include "platform/TreeStore.h"
 #include "platform/XmlParser.h"
 
+class CUndoStep;
 class CXMLItem;
 class IByteSink;
+class IUndoHistory;
 
 // Images of the tree pane's list.
 enum TreeImage { kImageElementOpen = 0, kImageElementClosed = 1, kImageText = 2 };
@@ -29,6 +32,11 @@ public:
     virtual void StoreItemProperties(TreeItem item) = 0;
     // The item's record is being freed: forget any copy or cut remembered of it.
     virtual void ForgetRememberedItem(TreeItem item) = 0;
+    // Around an undo or redo: the rows are written back first and then held (the
+    // replayed edits may change any record), and shown afresh for the selected item
+    // at the end, which the tree pane then reveals.
+    virtual void BeginReplay() {}
+    virtual void EndReplay() {}
 };
 
 class CXMLEditorDoc {
@@ -113,6 +121,35 @@ public:
     // below the top level) are left as they are.
     void SetSubtreeExpanded(TreeItem item, bool expanded, int maxDepth = std::numeric_limits<int>::max());
 
+    // Undo and redo. With a history set, the edit operations inside a step (CEditStep,
+    // model/EditStep.h) are recorded as one undo step, pushed when the outermost scope
+    // ends (after the rows of the selected element were written back). A delete then
+    // only detaches: the step keeps the subtree. An edit outside any step cannot be
+    // undone, so it clears the history (the steps before it no longer fit). Edits
+    // inside a detached subtree are not recorded: it counts when it joins the tree.
+    void SetUndoHistory(IUndoHistory* history) { m_pHistory = history; }
+    IUndoHistory* UndoHistory() const { return m_pHistory; }
+    void BeginStep(std::string_view name);
+    void EndStep();
+    bool InStep() const { return m_nStepDepth > 0; }
+    // The last step done, undone and redone (false when there is none). The modified
+    // flag follows: it is clear exactly at the saved state.
+    bool Undo();
+    bool Redo();
+    // Deletes every step (New, Open, a reload), freeing what they kept.
+    void ClearHistory();
+    // While one lives, the edit operations record nothing (steps replaying themselves).
+    class CReplay {
+    public:
+        explicit CReplay(CXMLEditorDoc& doc) : m_doc(doc) { ++m_doc.m_nReplaying; }
+        ~CReplay() { --m_doc.m_nReplaying; }
+        CReplay(const CReplay&) = delete;
+        CReplay& operator=(const CReplay&) = delete;
+
+    private:
+        CXMLEditorDoc& m_doc;
+    };
+
     // Saving. OnSaveDocument writes the tree atomically to path (a pipe or a device is
     // written directly); on failure, or when the text would not fit on the disk, it says
     // so through Prompt(), leaves the old file as it was and returns false. On success
@@ -135,6 +172,14 @@ public:
 
 private:
     void StorePaneRows();
+    // Whether an edit of item counts for the history (one is set, no step is
+    // replaying, the item is in the tree).
+    bool Tracking(TreeItem item) const;
+    // The open step, to record an edit that is being made; outside a step the history
+    // is cleared and null returned.
+    CUndoStep* Recording();
+    void NoteInserted(TreeItem item); // records an item that has just joined the tree
+    bool Replay(bool undo);
 
     CTreeStore& m_tree;
     IDocumentPanes* m_pPanes = nullptr;
@@ -143,4 +188,8 @@ private:
     XmlDroppedMarkup m_dropped;
     std::function<void(bool)> m_onModifiedChanged;
     std::vector<TreeItem> m_detached; // kept by DetachItem, until attached or released
+    IUndoHistory* m_pHistory = nullptr;
+    std::unique_ptr<CUndoStep> m_pStep; // the step being recorded
+    int m_nStepDepth = 0;
+    int m_nReplaying = 0;
 };

@@ -3,8 +3,91 @@
 
 #include "model/XMLEditorDoc.h"
 
+#include "model/UndoStep.h"
 #include "model/XMLItem.h"
 #include "platform/TreeWalk.h"
+#include "platform/UndoHistory.h"
+
+using Kind = CUndoStep::Kind;
+
+bool CXMLEditorDoc::Tracking(TreeItem item) const
+{
+    return m_pHistory && m_nReplaying == 0 && !m_tree.IsDetached(item);
+}
+
+CUndoStep* CXMLEditorDoc::Recording()
+{
+    if (m_pStep)
+        return m_pStep.get();
+    if (m_pHistory->Count() > 0)
+        m_pHistory->Clear();
+    return nullptr;
+}
+
+void CXMLEditorDoc::BeginStep(std::string_view name)
+{
+    if (m_nStepDepth++ > 0) {
+        if (m_pStep && m_pStep->GetName().empty())
+            m_pStep->SetName(std::string(name));
+        return;
+    }
+    if (m_pHistory && m_nReplaying == 0)
+        m_pStep = std::make_unique<CUndoStep>(*this, std::string(name), m_tree.GetSelectedItem());
+}
+
+void CXMLEditorDoc::EndStep()
+{
+    if (m_nStepDepth == 0 || --m_nStepDepth > 0)
+        return;
+    // The rows are part of the step: what the user sees is what the record holds.
+    if (m_pStep && m_pPanes)
+        m_pPanes->StoreItemProperties(m_tree.GetSelectedItem());
+    std::unique_ptr<CUndoStep> step = std::move(m_pStep);
+    if (!step || step->Empty() || !m_pHistory)
+        return;
+    step->Close(m_tree.GetSelectedItem());
+    m_pHistory->Push(std::move(step));
+}
+
+bool CXMLEditorDoc::Undo()
+{
+    return Replay(true);
+}
+
+bool CXMLEditorDoc::Redo()
+{
+    return Replay(false);
+}
+
+bool CXMLEditorDoc::Replay(bool undo)
+{
+    if (!m_pHistory || m_nStepDepth > 0 || m_nReplaying > 0)
+        return false;
+    if (!(undo ? m_pHistory->CanUndo() : m_pHistory->CanRedo()))
+        return false;
+    if (m_pPanes)
+        m_pPanes->StoreItemProperties(m_tree.GetSelectedItem());
+    // Rows that differed from their record were an edit outside any step, which has
+    // just cleared the history.
+    if (!(undo ? m_pHistory->CanUndo() : m_pHistory->CanRedo()))
+        return false;
+    if (m_pPanes)
+        m_pPanes->BeginReplay();
+    if (undo)
+        m_pHistory->Undo();
+    else
+        m_pHistory->Redo();
+    if (m_pPanes)
+        m_pPanes->EndReplay();
+    SetModifiedFlag(!m_pHistory->IsClean());
+    return true;
+}
+
+void CXMLEditorDoc::ClearHistory()
+{
+    if (m_pHistory)
+        m_pHistory->Clear();
+}
 
 TreeItem CXMLEditorDoc::InsertElement(TreeItem parent, InsertPos pos, std::string_view name, std::string_view value)
 {
@@ -12,6 +95,7 @@ TreeItem CXMLEditorDoc::InsertElement(TreeItem parent, InsertPos pos, std::strin
     if (!item)
         return {};
     m_tree.SetItemData(item, reinterpret_cast<uintptr_t>(new CXMLItem(name, value)));
+    NoteInserted(item);
     if (!value.empty())
         InsertText(item, InsertPos::AtLast(), value);
     return item;
@@ -20,8 +104,10 @@ TreeItem CXMLEditorDoc::InsertElement(TreeItem parent, InsertPos pos, std::strin
 TreeItem CXMLEditorDoc::InsertText(TreeItem parent, InsertPos pos, std::string_view text)
 {
     const TreeItem item = m_tree.InsertItem(text, kImageText, kImageText, parent, pos);
-    if (item)
+    if (item) {
         m_tree.SetBold(item, true);
+        NoteInserted(item);
+    }
     return item;
 }
 
@@ -39,13 +125,27 @@ TreeItem CXMLEditorDoc::InsertCopyOf(TreeItem source, TreeItem parent)
         m_tree.SetItemData(item, reinterpret_cast<uintptr_t>(new CXMLItem(*record)));
     else
         m_tree.SetBold(item, true);
+    NoteInserted(item);
     return item;
+}
+
+void CXMLEditorDoc::NoteInserted(TreeItem item)
+{
+    if (!Tracking(item))
+        return;
+    if (CUndoStep* step = Recording())
+        step->Add({Kind::Attach, item, {}, CUndoStep::PlaceOf(m_tree, item), {}, {}, {}, {}});
 }
 
 void CXMLEditorDoc::DeleteItem(TreeItem item)
 {
     if (!m_tree.IsValid(item))
         return;
+    // Recorded, a delete keeps the subtree in its step.
+    if (Tracking(item) && Recording()) {
+        DetachItem(item);
+        return;
+    }
     DeleteItemRecords(item);
     m_tree.DeleteItem(item);
 }
@@ -59,9 +159,15 @@ bool CXMLEditorDoc::DetachItem(TreeItem item)
         while (const TreeItem current = walk.Next())
             m_pPanes->ForgetRememberedItem(current);
     }
+    const bool tracking = Tracking(item);
+    const CUndoStep::Place from = CUndoStep::PlaceOf(m_tree, item);
     if (!m_tree.DetachItem(item))
         return false;
     m_detached.push_back(item);
+    if (tracking) {
+        if (CUndoStep* step = Recording())
+            step->Add({Kind::Detach, item, from, {}, {}, {}, {}, {}});
+    }
     return true;
 }
 
@@ -70,11 +176,15 @@ bool CXMLEditorDoc::AttachItem(TreeItem detached, TreeItem parent, InsertPos pos
     if (!m_tree.AttachItem(detached, parent, pos))
         return false;
     std::erase(m_detached, detached);
+    NoteInserted(detached);
     return true;
 }
 
 void CXMLEditorDoc::ReleaseDetached(TreeItem detached)
 {
+    // A subtree that the open step took out of the tree is the step's to free.
+    if (m_pStep && m_pStep->Keeps(detached))
+        return;
     std::erase(m_detached, detached);
     if (!m_tree.IsDetached(detached))
         return;
@@ -84,7 +194,16 @@ void CXMLEditorDoc::ReleaseDetached(TreeItem detached)
 
 bool CXMLEditorDoc::MoveItem(TreeItem item, TreeItem parent, InsertPos pos)
 {
-    return m_tree.MoveItem(item, parent, pos);
+    const bool tracking = Tracking(item);
+    const CUndoStep::Place from = CUndoStep::PlaceOf(m_tree, item);
+    if (!m_tree.MoveItem(item, parent, pos))
+        return false;
+    const CUndoStep::Place to = CUndoStep::PlaceOf(m_tree, item);
+    if (tracking && !(from == to)) {
+        if (CUndoStep* step = Recording())
+            step->Add({Kind::Move, item, from, to, {}, {}, {}, {}});
+    }
+    return true;
 }
 
 bool CXMLEditorDoc::SetItemLabel(TreeItem item, std::string_view label)
@@ -93,7 +212,14 @@ bool CXMLEditorDoc::SetItemLabel(TreeItem item, std::string_view label)
         return false;
     if (m_tree.GetItemText(item) == label)
         return true;
-    return m_tree.SetItemText(item, label);
+    std::string before(m_tree.GetItemText(item));
+    if (!m_tree.SetItemText(item, label))
+        return false;
+    if (Tracking(item)) {
+        if (CUndoStep* step = Recording())
+            step->Add({Kind::Label, item, {}, {}, std::move(before), std::string(label), {}, {}});
+    }
+    return true;
 }
 
 bool CXMLEditorDoc::SetItemProperties(TreeItem item, std::vector<CPropertyMap::Entry>& properties)
@@ -101,14 +227,35 @@ bool CXMLEditorDoc::SetItemProperties(TreeItem item, std::vector<CPropertyMap::E
     CXMLItem* record = GetItemRecord(m_tree, item);
     if (!record)
         return false;
+    if (!Tracking(item)) {
+        record->AssignProperties(properties, false);
+        return true;
+    }
+    // Writing back rows that show the record unchanged is no edit.
+    CPropertyMap before = record->m_mapProperties;
     record->AssignProperties(properties, false);
+    if (before == record->m_mapProperties)
+        return true;
+    if (CUndoStep* step = Recording())
+        step->Add({Kind::Properties, item, {}, {}, {}, {}, std::move(before), record->m_mapProperties});
     return true;
 }
 
 bool CXMLEditorDoc::SetItemProperty(TreeItem item, std::string_view name, std::string_view value, bool overwrite)
 {
     CXMLItem* record = GetItemRecord(m_tree, item);
-    return record && record->SetProperty(name, value, overwrite);
+    if (!record)
+        return false;
+    if (!Tracking(item))
+        return record->SetProperty(name, value, overwrite);
+    CPropertyMap before = record->m_mapProperties;
+    if (!record->SetProperty(name, value, overwrite))
+        return false;
+    if (before == record->m_mapProperties)
+        return true;
+    if (CUndoStep* step = Recording())
+        step->Add({Kind::Properties, item, {}, {}, {}, {}, std::move(before), record->m_mapProperties});
+    return true;
 }
 
 void CXMLEditorDoc::SetSubtreeExpanded(TreeItem item, bool expanded, int maxDepth)

@@ -20,6 +20,7 @@
 
 #include "model/ByteSizeText.h"
 #include "model/DroppedMarkupText.h"
+#include "platform/UndoHistory.h"
 #include "model/StringTable.h"
 #include "model/XMLItem.h"
 #include "platform/FileSink.h"
@@ -499,5 +500,7 @@ bool CXMLEditorDoc::OnSaveDocument(const std::string& path, const SaveProgress& 
     }
     SetPathName(path);
     SetModifiedFlag(false);
+    if (m_pHistory)
+        m_pHistory->SetClean();
     return true;
 }

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/EditStep.h"
 #include "model/StringTable.h"
 #include "model/XMLEditorDoc.h"
 #include "platform/ListRows.h"
@@ -23,6 +24,8 @@ bool CPropertyDrop::Drop(TreeItem source, TreeItem target, bool copy)
 {
     if (!FindDropTarget(target, source))
         return false;
+    // The whole drop is one step: what reaches the target and what leaves the list.
+    CEditStep step(m_doc, str::kStepDrop);
     // The source's record holds the rows as they are now, unstored edits included.
     m_doc.StoreItemProperties(source);
     // Taken before the first question: the rows do not change while it is asked.

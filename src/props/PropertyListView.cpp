@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "model/EditStep.h"
 #include "model/PropertyParser.h"
 #include "model/PropertyRules.h"
 #include "model/StringTable.h"
@@ -99,6 +100,7 @@ void CPropertyListView::ResizeValueColumn()
 
 void CPropertyListView::AddPropertyRow(const std::string& strName, const std::string& strValue)
 {
+    CEditStep step(m_pDoc, str::kStepAddProperty);
     const AddRowResult result = ::AddPropertyRow(m_rows, strName, strValue);
     // After the overwrite question, whatever the answer, the keys come back here.
     if (result == AddRowResult::Overwritten || result == AddRowResult::Kept)
@@ -143,6 +145,7 @@ void CPropertyListView::OnInPlaceCommit()
     // Enter leaves the keys on the list; when the focus went elsewhere it stays there.
     const bool focusHere = m_pEdit->hasFocus();
     const std::string text = m_pEdit->text().toStdString();
+    CEditStep step(m_pDoc, str::kStepEditValue);
     if (!text.empty()) {
         m_rows.SetItemText(m_nEditRow, 1, text);
     } else if (Prompt().MessageBox(str::kZeroLengthValue, MsgButtons::YesNo, MsgIcon::None) == MsgAnswer::Yes) {
@@ -165,6 +168,12 @@ void CPropertyListView::CommitValueEdit()
 {
     if (m_pEdit)
         m_pEdit->EndByFocusLoss();
+}
+
+void CPropertyListView::CancelValueEdit()
+{
+    if (m_pEdit)
+        OnInPlaceCancel();
 }
 
 void CPropertyListView::CloseValueEditor()
@@ -197,12 +206,14 @@ void CPropertyListView::DeleteSelectedProperties()
     if (Prompt().MessageBox(str::kDeletePropertyAsk, MsgButtons::YesNo, MsgIcon::Question) != MsgAnswer::Yes)
         return;
     setFocus();
+    CEditStep step(m_pDoc, str::kStepDeleteProperty);
     for (int row = m_rows.GetNextSelected(); row != -1; row = m_rows.GetNextSelected())
         m_rows.DeleteItem(row);
 }
 
 void CPropertyListView::DeleteAllRows()
 {
+    CEditStep step(m_pDoc, str::kStepDeleteAllProperties);
     m_rows.DeleteAllItems();
 }
 
@@ -230,7 +241,8 @@ void CPropertyListView::ParsePropertyString()
     CParsePropertyDlg dlg(window());
     if (dlg.DoModal() != QDialog::Accepted)
         return;
-    // Rows added before a bad token stay.
+    // Rows added before a bad token stay; all the pairs are one step.
+    CEditStep step(m_pDoc, str::kStepParseProperties);
     if (!ParsePropertyTokens(dlg.m_strPropertyString,
                              [this](std::string_view token) { return ParsePropertyPair(token); }))
         Prompt().MessageBox(str::kIncorrectInput, MsgButtons::Ok);

@@ -15,6 +15,7 @@
 
 class CListRows;
 class CListRowsModel;
+class CXMLEditorDoc;
 class CTreeStore;
 class QMenu;
 
@@ -33,6 +34,9 @@ public:
     ~CPropertyListView() override;
 
     CListRowsModel* Model() const { return m_pModel; }
+    // The document whose history records the pane's commands as steps (none: nothing
+    // is recorded). The rows are written back into the record as each step ends.
+    void SetDocument(CXMLEditorDoc* doc) { m_pDoc = doc; }
     CListRows& Rows() { return m_rows; }
 
     // Pictures, headers and column widths, once.
@@ -53,6 +57,8 @@ public:
     // Commits an open editor as losing the focus does (before a command runs, so the
     // command sees the rows as the user sees them). Nothing when no editor is open.
     void CommitValueEdit();
+    // Closes an open editor without writing its text (before an undo or redo).
+    void CancelValueEdit();
     CInPlaceEdit* InPlaceEditor() const { return m_pEdit; }
 
     // Command handlers.
@@ -91,6 +97,7 @@ private:
 
     CListRows& m_rows;
     const CTreeStore& m_tree;
+    CXMLEditorDoc* m_pDoc = nullptr;
     CListRowsModel* m_pModel = nullptr;
     QPointer<CInPlaceEdit> m_pEdit; // the value editor while one is open
     std::function<bool(int)> m_contextMenuRule;

@@ -1,5 +1,6 @@
 #include "tree/ItemCommands.h"
 
+#include "model/EditStep.h"
 #include "model/NameRules.h"
 #include "model/StringTable.h"
 #include "model/XMLEditorDoc.h"
@@ -15,6 +16,7 @@ CItemCommands::CItemCommands(CXMLEditorDoc& doc, IDocumentPanes& panes)
 
 void CItemCommands::InsertNewItem(const std::string& name, const std::string& value)
 {
+    CEditStep step(m_doc, str::kStepInsertItem);
     const TreeItem parent = m_tree.GetSelectedItem();
     if (parent ? !m_tree.IsElement(parent) : bool(m_tree.GetRootItem()))
         return; // not offered: under a text item, or a second top-level item
@@ -33,6 +35,7 @@ void CItemCommands::InsertNewItem(const std::string& name, const std::string& va
 
 void CItemCommands::DeleteSelectedItem()
 {
+    CEditStep step(m_doc, str::kStepDeleteItem);
     if (Prompt().MessageBox(str::kDeleteItemAsk, MsgButtons::YesNo, MsgIcon::Question) != MsgAnswer::Yes)
         return;
     if (const TreeItem selected = m_tree.GetSelectedItem())
@@ -41,6 +44,7 @@ void CItemCommands::DeleteSelectedItem()
 
 void CItemCommands::EditSelectedItem(const std::string& text)
 {
+    CEditStep step(m_doc, str::kStepEditItem);
     if (const TreeItem selected = m_tree.GetSelectedItem())
         m_doc.SetItemLabel(selected, text);
 }
@@ -55,6 +59,7 @@ void CItemCommands::Settle(TreeItem moved)
 
 void CItemCommands::MoveItemUp()
 {
+    CEditStep step(m_doc, str::kStepMoveItemUp);
     const TreeItem item = m_tree.GetSelectedItem();
     const TreeItem prev = m_tree.GetPrevSiblingItem(item);
     if (!prev)
@@ -68,6 +73,7 @@ void CItemCommands::MoveItemUp()
 
 void CItemCommands::MoveItemDown()
 {
+    CEditStep step(m_doc, str::kStepMoveItemDown);
     const TreeItem item = m_tree.GetSelectedItem();
     const TreeItem next = m_tree.GetNextSiblingItem(item);
     if (!next)
@@ -95,6 +101,7 @@ void CItemCommands::CutItem()
 
 void CItemCommands::PasteItem()
 {
+    CEditStep step(m_doc, str::kStepPaste);
     const bool cut = !m_hCopiedItem;
     const TreeItem source = cut ? m_hCutItem : m_hCopiedItem;
     const TreeItem destination = m_tree.GetSelectedItem();
@@ -130,6 +137,7 @@ void CItemCommands::CopyToClipboard()
 
 void CItemCommands::PasteFromClipboard()
 {
+    CEditStep step(m_doc, str::kStepPasteLabel);
     const TreeItem selected = m_tree.GetSelectedItem();
     if (!selected)
         return;
@@ -139,6 +147,7 @@ void CItemCommands::PasteFromClipboard()
 
 void CItemCommands::RenameItem(TreeItem item, std::string text)
 {
+    CEditStep step(m_doc, str::kStepRenameItem);
     if (!m_tree.IsValid(item))
         return;
     if (m_tree.IsElement(item)) {
@@ -180,6 +189,7 @@ CItemCommands::DropResult CItemCommands::DropItem(TreeItem source, TreeItem targ
         Prompt().MessageBox(str::kPasteIntoSource, MsgButtons::Ok);
         return DropResult::Refused;
     }
+    CEditStep step(m_doc, str::kStepDrop);
     m_panes.StoreItemProperties(source);
     if (copy)
         return CopySubtree(m_doc, target, source, InsertPos::AtLast()) ? DropResult::Copied : DropResult::NoTarget;

@@ -3,6 +3,7 @@
 #include <QContextMenuEvent>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "model/EditStep.h"
 #include "model/PropertyRules.h"
 #include "model/StringTable.h"
 #include "model/XMLItem.h"
@@ -115,7 +117,10 @@ void CLeftView::LoadItemProperties(TreeItem hItem)
 void CLeftView::StoreItemProperties(TreeItem hItem)
 {
     // A stale handle, a text item or an item whose record was already freed (its data
-    // is cleared first) has no record: nothing is written.
+    // is cleared first) has no record: nothing is written. Nor while an undo or redo
+    // replays its edits: the rows are empty then.
+    if (m_bReplaying)
+        return;
     CXMLItem* record = CXMLEditorDoc::GetItemRecord(m_tree, hItem);
     if (!record)
         return;
@@ -135,8 +140,44 @@ void CLeftView::ForgetRememberedItem(TreeItem hItem)
     m_commands.ForgetRememberedItem(hItem);
 }
 
+void CLeftView::BeginReplay()
+{
+    CModifiedTracker::Suppress held(m_modifiedTracker);
+    m_rows.DeleteAllItems();
+    m_bReplaying = true;
+}
+
+void CLeftView::EndReplay()
+{
+    m_bReplaying = false;
+    const TreeItem selected = m_tree.GetSelectedItem();
+    {
+        CModifiedTracker::Suppress refill(m_modifiedTracker);
+        m_rows.DeleteAllItems();
+        LoadItemProperties(selected);
+    }
+    // The item the step acted on, shown.
+    RevealItem(selected);
+    SyncViewToCaret();
+    if (selected)
+        scrollTo(m_pModel->indexFor(ShownItem(selected)));
+}
+
+void CLeftView::CancelLabelEdit()
+{
+    if (state() != QAbstractItemView::EditingState)
+        return;
+    // The delegate's editor is a line edit on the viewport; closing it writes nothing.
+    for (QLineEdit* editor : viewport()->findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly))
+        closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+}
+
 void CLeftView::OnSelChanged(TreeItem oldItem, TreeItem newItem)
 {
+    if (m_bReplaying) {
+        SyncViewToCaret();
+        return;
+    }
     {
         // Showing another element's properties is not an edit.
         CModifiedTracker::Suppress refill(m_modifiedTracker);
@@ -437,7 +478,8 @@ void CLeftView::OnDeleteAllProperties()
 {
     if (Prompt().MessageBox(str::kDeleteAllPropertiesAsk, MsgButtons::YesNo, MsgIcon::Question) != MsgAnswer::Yes)
         return;
-    // The emptied rows reach the record at the next write-back.
+    // The emptied rows reach the record as the step ends.
+    CEditStep step(m_doc, str::kStepDeleteAllProperties);
     m_rows.DeleteAllItems();
 }
 

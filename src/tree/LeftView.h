@@ -50,6 +50,10 @@ public:
     void LoadItemProperties(TreeItem hItem);
     void StoreItemProperties(TreeItem hItem) override; // also asked by the document before a save
     void ForgetRememberedItem(TreeItem hItem) override;
+    void BeginReplay() override;
+    void EndReplay() override;
+    // Closes an open rename editor without writing its text (before an undo or redo).
+    void CancelLabelEdit();
 
     // The context menu, built afresh with its enabling rules; the caller owns it.
     QMenu* CreateContextMenu(QWidget* parent);
@@ -171,4 +175,5 @@ private:
     int m_nModelChanging = 0;        // rows being removed or the model being reset
     bool m_bViewSyncPending = false; // the caret moved during a model change
     bool m_bPressOnSelected = false; // the last left press hit the already selected row
+    bool m_bReplaying = false;       // an undo or redo runs: the rows are held, not stored or loaded
 };

@@ -164,7 +164,16 @@ private slots:
                                          [&](const auto& c) { return name == c.second; });
             QVERIFY2(!IsCommandEnabled(it->first, context), qPrintable(name));
         }
-        QVERIFY(!IsCommandEnabled(cmd::kEditUndo, context)); // no handler
+        // Undo and Redo follow the history, also while a file loads (never then).
+        QVERIFY(!IsCommandEnabled(cmd::kEditUndo, context));
+        QVERIFY(!IsCommandEnabled(cmd::kEditRedo, context));
+        UpdateContext withSteps = context;
+        withSteps.canUndo = withSteps.canRedo = true;
+        QVERIFY(IsCommandEnabled(cmd::kEditUndo, withSteps));
+        QVERIFY(IsCommandEnabled(cmd::kEditRedo, withSteps));
+        withSteps.loading = true;
+        QVERIFY(!IsCommandEnabled(cmd::kEditUndo, withSteps));
+        QVERIFY(!IsCommandEnabled(cmd::kEditRedo, withSteps));
     }
 
     // While a file loads, whatever the tree and the rows hold, only the commands that

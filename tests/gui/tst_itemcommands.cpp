@@ -370,6 +370,9 @@ private slots:
         Tree().SelectItem(m_book);
         m_prompt.m_answers = {MsgAnswer::Yes};
         Frame().OnCommand(cmd::kDeleteItem);
+        // The deleted subtree is kept, detached, by its undo step until the history goes.
+        QCOMPARE(Tree().GetCount(), size_t(5 + 2 * 100000));
+        Frame().GetDocument().ClearHistory();
         QCOMPARE(Tree().GetCount(), size_t(2 + 100000));
         Left().viewport()->repaint();
     }

@@ -136,8 +136,8 @@ private slots:
         QList<int> ids;
         for (const QAction* action : bar->actions())
             ids << (action->isSeparator() ? 0 : action->data().toInt());
-        QCOMPARE(ids, QList<int>({57600, 57601, 57603, 0, 57635, 57634, 57637, 0, 32775, 32772, 32774, 32771, 0, 32785,
-                                  32786, 0, 182}));
+        QCOMPARE(ids, QList<int>({57600, 57601, 57603, 0, 57635, 57634, 57637, 0, 57643, 57644, 0, 32775, 32772, 32774,
+                                  32771, 0, 32785, 32786, 0, 182}));
         for (const QAction* action : bar->actions()) {
             if (!action->isSeparator())
                 QVERIFY2(!action->icon().pixmap(32, 32).isNull(), qPrintable(action->text()));
@@ -203,7 +203,8 @@ private slots:
         }
         QCOMPARE(shown, QStringList({
                             "&File: &New|Ctrl+N, &Open...|Ctrl+O, &Save|Ctrl+S, Save &As..., -, E&xit",
-                            "&Edit: Find...|Ctrl+F, -, Cu&t|Ctrl+X, &Copy|Ctrl+C, &Paste|Ctrl+V",
+                            "&Edit: &Undo|Ctrl+Z, &Redo|Ctrl+Y, -, Find...|Ctrl+F, -, Cu&t|Ctrl+X, &Copy|Ctrl+C, "
+                            "&Paste|Ctrl+V",
                             "&View: &Toolbar, &Status Bar",
                             "&Actions: &Add property..., &Delete property, Delete all properties, "
                             "Parse property string..., -, Delete item, Insert item, -, Expand all, Collapse all, "
@@ -227,7 +228,7 @@ private slots:
             {"Ctrl+C", 57634},   {"Ctrl+F", 32780},        {"Ctrl+N", 57600},   {"Ctrl+O", 57601},    {"Ctrl+S", 57603},
             {"Ctrl+V", 57637},   {"Alt+Backspace", 57643}, {"Ctrl+Del", 32771}, {"Shift+Del", 57635}, {"F6", 57680},
             {"Shift+F6", 57681}, {"Ins", 32775},           {"Ctrl+Ins", 57634}, {"Shift+Ins", 57637}, {"Ctrl+X", 57635},
-            {"Ctrl+Z", 57643},   {"Ctrl+Q", 57665},
+            {"Ctrl+Z", 57643},   {"Ctrl+Q", 57665},        {"Ctrl+Y", 57644},   {"Ctrl+Shift+Z", 57644},
         };
         QCOMPARE(bound, expected);
     }

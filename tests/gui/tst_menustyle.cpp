@@ -2,6 +2,8 @@
 // a highlighted item is darkened with a raised image frame, a greyed one embossed with
 // a grey image; a checked item shows the check mark; keys and mnemonics still work.
 
+#include <algorithm>
+
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
@@ -163,8 +165,10 @@ private slots:
         QMenu* edit = frame.GetMenus().at(1);
         edit->popup(QPoint(10, 10));
         QTest::qWait(20);
-        QAction* separator = edit->actions().at(1);
-        QVERIFY(separator->isSeparator());
+        const QList<QAction*> actions = edit->actions();
+        const auto found = std::find_if(actions.begin(), actions.end(), [](QAction* a) { return a->isSeparator(); });
+        QVERIFY(found != actions.end());
+        QAction* separator = *found;
         QCOMPARE(edit->actionGeometry(separator).height(), CMenuStyle::kSeparatorHeight);
         const QRect row = edit->actionGeometry(frame.GetAction(cmd::kEditCopy));
         QVERIFY(row.height() >= CMenuStyle::kImageSize + 2);

@@ -7,7 +7,9 @@
 #include "model/StringTable.h"
 #include "platform/ListRows.h"
 #include "platform/TextServices.h"
+#include "platform/qt/QtUndoHistory.h"
 #include "props/PropertyDrop.h"
+#include "support/TestSupport.h"
 #include "tree/TreeFixture.h"
 
 using namespace treetest;
@@ -117,4 +119,34 @@ TEST(PropertyDrop, RefusesItsOwnElementTextItemsAndEmptySpace)
     EXPECT_TRUE(d.prompt.Texts().empty());
     EXPECT_EQ(rows.Dump(), "a=1* ");
     EXPECT_EQ(d.Dump(), "src [a=1]\n\"t\"\n");
+}
+
+// A drop of several rows, with a question answered Yes on the way, is one step that
+// undoes to the bytes from before and redoes to those from after.
+TEST(PropertyDrop, IsOneUndoStep)
+{
+    Doc d("r(src[a=1 x=2],dst[x=9])");
+    CQtUndoHistory history;
+    d.doc.SetUndoHistory(&history);
+    d.tree.SelectItem(d["src"]);
+    Rows rows({"*a=1", "*x=2"});
+    d.prompt.m_answers = {MsgAnswer::Yes};
+    const auto saved = [&] {
+        CStringSink sink;
+        d.doc.SaveTree(sink);
+        return sink.m_bytes;
+    };
+    const std::string before = saved();
+    CPropertyDrop drop(d.doc, rows.rows);
+    ASSERT_TRUE(drop.Drop(d["src"], d["dst"], true));
+    const std::string after = saved();
+    ASSERT_NE(after, before);
+    EXPECT_EQ(history.Count(), 1);
+    EXPECT_EQ(history.UndoName(), str::kStepDrop);
+    ASSERT_TRUE(d.doc.Undo());
+    EXPECT_EQ(saved(), before);
+    ASSERT_TRUE(d.doc.Redo());
+    EXPECT_EQ(saved(), after);
+    d.doc.ClearHistory();
+    d.doc.SetUndoHistory(nullptr);
 }
