@@ -143,6 +143,32 @@ bool CXmlAttributeCounter::Scan(const char* data, size_t size)
     return true;
 }
 
+void CXmlAttributeCounter::Restart(Start start)
+{
+    m_state = start == Start::Cdata ? State::Cdata : start == Start::Declaration ? State::Decl : State::Text;
+    m_quote = 0;
+    m_match = 0;
+    m_depth = 0;
+    m_count = 0;
+}
+
+uint64_t CXmlAttributeCounter::CountEquals(const char* data, size_t size)
+{
+    uint64_t count = 0;
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i eq = _mm_set1_epi8('=');
+    for (; i + 16 <= size; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        count += static_cast<uint64_t>(
+            __builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, eq)))));
+    }
+#endif
+    for (; i < size; ++i)
+        count += data[i] == '=';
+    return count;
+}
+
 size_t CXmlAttributeCounter::FindTagStop(const char* data, size_t i, size_t size)
 {
 #if defined(__SSE2__)
