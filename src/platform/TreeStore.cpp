@@ -177,7 +177,7 @@ void CTreeStore::SlotArray::Grow()
 
 CTreeStore::CTreeStore()
 {
-    static_assert(sizeof(void*) != 8 || sizeof(Slot) == 54, "a slot should stay at 54 bytes");
+    static_assert(sizeof(void*) != 8 || sizeof(Slot) == 56, "a slot should stay at 56 bytes");
 }
 
 CTreeStore::~CTreeStore() = default;

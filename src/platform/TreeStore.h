@@ -200,9 +200,8 @@ public:
 
 private:
     // One slot per item, in one vector; slot 0 stands for the top level (the parent
-    // of top-level items) and is never handed out. Packed: 54 bytes on 64-bit systems
-    // (millions of slots; x86 and ARM64 read the unaligned fields at full speed).
-    struct __attribute__((packed)) Slot {
+    // of top-level items) and is never handed out. 56 bytes on 64-bit systems.
+    struct Slot {
         uintptr_t data = 0;
         const char* label = nullptr;  // length-prefixed text in the arena; null when empty
         uint32_t parent = 0;          // 0: top level
