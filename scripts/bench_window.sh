@@ -11,8 +11,15 @@
 # temporary folder, removed at the end. Builds what is missing first (JOBS sets the
 # build's parallelism).
 #
-# Targets: open until painted <= half of xmllint's wall time; select, expand and
-# scroll each under 50 ms; peak memory with the document open <= xmllint's; no gap
+# Beside them, also in the same run: a bare libxml2 SAX2 parse of the file
+# (bench/bare_sax2_main.cpp), and `veltrin --format -o` beside `xmllint --format`
+# and pugixml's load and indented save (bench/pugixml_format_main.cpp, built when
+# pugixml is installed).
+#
+# Targets: open until painted <= half of xmllint's wall time and <= 1.6 times the
+# bare SAX2 parse; `--format -o` no slower than pugixml; select, expand and scroll
+# each under 50 ms; peak memory with the document open <= xmllint's and <= 3.0
+# bytes per input byte; no gap
 # in the window's event loop over 100 ms while the file opens or a load is
 # cancelled (beside it, the same load in one synchronous call: a single gap). Also
 # shown: New, closing the window and the process's end after it.
@@ -29,7 +36,7 @@ while [ $# -gt 0 ]; do
     --size) size=$2; shift 2 ;;
     --runs) runs=$2; shift 2 ;;
     --reps) reps=$2; shift 2 ;;
-    -h | --help) sed -n '2,18p' "$0"; exit 0 ;;
+    -h | --help) sed -n '2,23p' "$0"; exit 0 ;;
     *) echo "unknown argument: $1" >&2; exit 2 ;;
     esac
 done
@@ -44,8 +51,13 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
     cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$data/build.log" 2>&1 ||
         { cat "$data/build.log" >&2; exit 1; }
 fi
-cmake --build "$build" -j "${JOBS:-$(nproc)}" --target bench_window veltrin_genxml >"$data/build.log" 2>&1 ||
-    { cat "$data/build.log" >&2; exit 1; }
+cmake --build "$build" -j "${JOBS:-$(nproc)}" --target bench_window veltrin_genxml veltrin veltrin_bare_sax2 \
+    >"$data/build.log" 2>&1 || { cat "$data/build.log" >&2; exit 1; }
+# Only there when pugixml is installed.
+cmake --build "$build" -j "${JOBS:-$(nproc)}" --target veltrin_pugixml_format >/dev/null 2>&1 || true
+veltrin="$build/veltrin"
+bare="$build/bench/veltrin_bare_sax2"
+pugi="$build/bench/veltrin_pugixml_format"
 bench="$build/bench/gui/bench_window"
 genxml="$build/bench/veltrin_genxml"
 export QT_QPA_PLATFORM=offscreen
@@ -87,6 +99,20 @@ xmllint_figures() {
     echo "$result"
 }
 
+# Any command, output to $1: "seconds kilobytes" of the fastest of $runs runs.
+fastest() {
+    out=$1
+    shift
+    i=0
+    result=""
+    while [ $i -lt "$runs" ]; do
+        /usr/bin/time -f '%e %M' -o "$data/time.txt" "$@" >"$out" || { echo "failed: $*" >&2; exit 1; }
+        result=$(printf '%s\n%s\n' "$result" "$(cat "$data/time.txt")" | awk 'NF == 2' | sort -n | head -1)
+        i=$((i + 1))
+    done
+    echo "$result"
+}
+
 value() { sed -n "s/^$1=//p" "$2"; }
 
 doc="$data/doc-$size.xml"
@@ -96,6 +122,16 @@ awk 'BEGIN { print "<list>"; for (i = 0; i < 1000000; i++) printf "  <item n=\"%
 
 window_figures "$doc" >"$data/doc.txt"
 x=$(xmllint_figures "$doc")
+b=$(fastest /dev/null "$bare" "$doc")
+fv=$(fastest /dev/null "$veltrin" --format --quiet -o "$data/veltrin.out" "$doc")
+rm -f "$data/veltrin.out"
+fx=$(fastest "$data/xmllint.out" xmllint --format "$doc")
+rm -f "$data/xmllint.out"
+fp=""
+if [ -x "$pugi" ]; then
+    fp=$(fastest /dev/null "$pugi" "$doc" "$data/pugixml.out")
+    rm -f "$data/pugixml.out"
+fi
 window_figures "$flat" >"$data/flat.txt"
 
 report() {
@@ -116,6 +152,26 @@ printf '%-40s %10.2f s %12.2f s %8s %10s  %s\n' "open until painted (load $(valu
     "$(awk "BEGIN { print $open_ms / 1000 }")" "$x_s" "$open_ratio" "<= 0.50" "$(verdict "$open_ratio" 0.5)"
 printf '%-40s %8.1f MiB %10.1f MiB %8s %10s  %s\n' "peak memory, document open" "$peak" "$x_mib" "$peak_ratio" \
     "<= 1.00" "$(verdict "$peak_ratio" 1.0)"
+per_byte=$(awk "BEGIN { printf \"%.2f\", $peak * 1048576 / $bytes }")
+printf '%-40s %12s %14s %8s %10s  %s\n' "  the same, bytes per input byte" "$per_byte" "" "" "<= 3.00" \
+    "$(verdict "$per_byte" 3.0)"
+b_s=${b% *}
+bare_ratio=$(awk "BEGIN { printf \"%.2f\", $open_ms / 1000 / $b_s }")
+printf '%-40s %10.2f s %12.2f s %8s %10s  %s\n' "open until painted, beside bare SAX2" \
+    "$(awk "BEGIN { print $open_ms / 1000 }")" "$b_s" "$bare_ratio" "<= 1.60" "$(verdict "$bare_ratio" 1.6)"
+fv_s=${fv% *}
+fx_s=${fx% *}
+printf '%-40s %10.2f s %12.2f s %8s   (xmllint --format; peak %.1f MiB against %.1f MiB)\n' "--format -o" "$fv_s" "$fx_s" \
+    "$(awk "BEGIN { printf \"%.2f\", $fv_s / $fx_s }")" "$(awk "BEGIN { print ${fv#* } / 1024 }")" \
+    "$(awk "BEGIN { print ${fx#* } / 1024 }")"
+if [ -n "$fp" ]; then
+    fp_s=${fp% *}
+    fp_ratio=$(awk "BEGIN { printf \"%.2f\", $fv_s / $fp_s }")
+    printf '%-40s %10.2f s %12.2f s %8s %10s  %s\n' "--format -o, beside pugixml load + save" "$fv_s" "$fp_s" \
+        "$fp_ratio" "<= 1.00" "$(verdict "$fp_ratio" 1.0)"
+else
+    echo "(pugixml not installed: no pugixml figure)"
+fi
 op() { # label key file
     ms=$(value "$2" "$3")
     printf '%-40s %9.2f ms %14s %8s %10s  %s\n' "$1" "$ms" "" "" "< 50 ms" "$(verdict "$ms" 49.999)"

@@ -232,6 +232,7 @@ int main(int argc, char* argv[])
     const double peakAfterOpenMiB = StatusMiB("VmHWM");
     const double rssAfterOpenMiB = StatusMiB("VmRSS");
     const double storeMiB = double(tree.MemoryUsage()) / (1024.0 * 1024.0);
+    const double storeReservedMiB = double(tree.MemoryReserved()) / (1024.0 * 1024.0);
 
     const TreeFacts facts = Survey(tree);
     std::printf("file: %s\n", path.c_str());
@@ -376,8 +377,9 @@ int main(int argc, char* argv[])
     PrintSample(expandWhat.c_str(), expand, reps);
     PrintSample("scroll a page (scroll bar)", scroll, reps);
     PrintSample("scroll a page (Page Down key, caret moves)", pageDown, reps);
-    std::printf("  %-44s %9.1f MiB (before open %.1f MiB RSS, after open %.1f MiB RSS, store %.1f MiB)\n",
-                "peak RSS after opening", peakAfterOpenMiB, rssBeforeMiB, rssAfterOpenMiB, storeMiB);
+    std::printf("  %-44s %9.1f MiB (before open %.1f MiB RSS, after open %.1f MiB RSS, store %.1f MiB used, "
+                "%.1f MiB more reserved)\n",
+                "peak RSS after opening", peakAfterOpenMiB, rssBeforeMiB, rssAfterOpenMiB, storeMiB, storeReservedMiB);
     std::printf("  %-44s %9.1f MiB\n", "peak RSS at the end", peakMiB);
     std::printf("  (last selection showed %d property rows)\n\n", rowsShown);
 
@@ -400,6 +402,7 @@ int main(int argc, char* argv[])
     std::printf("RESULT peak_open_mib=%.1f\n", peakAfterOpenMiB);
     std::printf("RESULT peak_mib=%.1f\n", peakMiB);
     std::printf("RESULT store_mib=%.1f\n", storeMiB);
+    std::printf("RESULT store_reserved_mib=%.1f\n", storeReservedMiB);
 
     // --- quitting after New: New empties the document, then the window closes and is
     // destroyed; scripts/bench_window.sh times the rest (the process's own end) ---

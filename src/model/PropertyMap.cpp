@@ -47,9 +47,11 @@ void CPropertyMap::clear()
 
 CPropertyMap::Entry CPropertyMap::at(size_t i) const
 {
-    const Slot& s = Slots()[i];
+    const Slot* slots = Slots();
+    const Slot& s = slots[i];
+    const uint32_t end = i + 1 < m_block->count ? slots[i + 1].offset : m_block->textSize;
     const char* text = Text() + s.offset;
-    return {std::string_view(text, s.nameSize), std::string_view(text + s.nameSize, s.valueSize)};
+    return {std::string_view(text, s.nameSize), std::string_view(text + s.nameSize, end - s.offset - s.nameSize)};
 }
 
 size_t CPropertyMap::LowerBound(std::string_view name) const
@@ -94,7 +96,7 @@ CPropertyMap::Block* CPropertyMap::Build(const std::vector<Entry>& sorted)
     uint32_t offset = 0;
     for (size_t i = 0; i < sorted.size(); ++i) {
         const auto& [name, value] = sorted[i];
-        slots[i] = {offset, static_cast<uint32_t>(name.size()), static_cast<uint32_t>(value.size())};
+        slots[i] = {offset, static_cast<uint32_t>(name.size())};
         if (!name.empty())
             std::memcpy(text + offset, name.data(), name.size());
         offset += static_cast<uint32_t>(name.size());

@@ -69,11 +69,10 @@ public:
 
 private:
     // [Block][count Slot][text]; each slot's name starts at its offset in the text,
-    // its value follows the name.
+    // its value follows the name and ends where the next name (or the text) begins.
     struct Slot {
         uint32_t offset;
         uint32_t nameSize;
-        uint32_t valueSize;
     };
     struct Block {
         uint32_t count;

@@ -1,6 +1,6 @@
 #include "model/XMLItem.h"
 
-CXMLItem::CXMLItem(std::string_view name, std::string_view value) : m_strName(name), m_strValue(value) {}
+CXMLItem::CXMLItem(std::string_view, std::string_view) {}
 
 bool CXMLItem::GetProperty(int position, std::string& name, std::string& value) const
 {

@@ -1,19 +1,21 @@
 #pragma once
 // The record of one element, held as its tree item's data. It carries the
-// element's properties (attributes); the item's label is the element's name.
-// Millions of records may be alive at once, so every field is compact.
+// element's properties (attributes) and nothing else: the item's label is the
+// element's name (a rename changes only the label), and a value given at insertion
+// becomes the element's text child. Millions of records may be alive at once: one
+// pointer each.
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "model/CompactString.h"
 #include "model/PropertyMap.h"
 #include "platform/SmallBlockPool.h"
 
 class CXMLItem {
 public:
-    explicit CXMLItem(std::string_view name, std::string_view value = {});
+    // The name and value are the item's label and text child, kept there, not here.
+    explicit CXMLItem(std::string_view name = {}, std::string_view value = {});
     CXMLItem(const CXMLItem& other) = default;
     CXMLItem& operator=(const CXMLItem&) = delete;
 
@@ -34,7 +36,5 @@ public:
     static void* operator new(size_t bytes) { return pool::Allocate(bytes); }
     static void operator delete(void* p, size_t bytes) noexcept { pool::Free(p, bytes); }
 
-    CCompactString m_strName;   // tag name when the record was made
-    CCompactString m_strValue;  // value text given when the record was made
     CPropertyMap m_mapProperties;
 };

@@ -20,7 +20,7 @@ namespace pool {
 #if !defined(VELTRIN_POOL_DISABLED)
 namespace {
 
-constexpr size_t kGranule = 16;
+constexpr size_t kGranule = 8; // the alignment of a pointer: records are one
 constexpr size_t kClasses = kMaxPooled / kGranule;
 constexpr size_t kChunkBytes = size_t(8) << 20;
 

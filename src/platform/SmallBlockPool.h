@@ -1,7 +1,8 @@
 #pragma once
 // Memory for the many small, long-lived blocks of a document (records and their
-// property blocks): size classes of 16 bytes carved with a bump pointer from
-// large chunks, which Linux backs with huge pages. Saves the allocator's per-block
+// property blocks): size classes of 8 bytes (blocks are 8-aligned: a record is one
+// pointer) carved with a bump pointer from large chunks, which Linux backs with
+// huge pages. Saves the allocator's per-block
 // overhead and most page faults on large files. When the last block is freed (the
 // document was emptied), every chunk goes back to the system.
 //

@@ -71,6 +71,7 @@ char* CTreeStore::LabelArena::Refill(size_t n)
         m_bytes += n;
         return m_pages.back().get();
     }
+    m_abandoned += m_left;
     m_pageSize = m_pageSize ? std::min(m_pageSize * 2, kMaxPage) : kFirstPage;
     const size_t size = std::max(m_pageSize, n);
     m_pages.push_back(std::make_unique_for_overwrite<char[]>(size));
@@ -125,13 +126,19 @@ void CTreeStore::LabelArena::Reset()
     m_left = 0;
     m_pageSize = 0;
     m_bytes = 0;
+    m_abandoned = 0;
     m_intern = {};
     m_internCount = 0;
 }
 
 size_t CTreeStore::LabelArena::Bytes() const
 {
-    return m_bytes + m_pages.capacity() * sizeof(m_pages[0]) + m_intern.capacity() * sizeof(const char*);
+    return m_bytes - Reserved() + m_pages.capacity() * sizeof(m_pages[0]) + m_intern.capacity() * sizeof(const char*);
+}
+
+size_t CTreeStore::LabelArena::Reserved() const
+{
+    return m_left + m_abandoned;
 }
 
 // ---------------------------------------------------------------------------
@@ -954,11 +961,19 @@ void CTreeStore::ReportExpandedItems()
 
 size_t CTreeStore::MemoryUsage() const
 {
-    size_t bytes = sizeof(*this) + m_slots.capacity() * sizeof(Slot) + m_labels.Bytes();
+    size_t bytes = sizeof(*this) + m_slots.size() * sizeof(Slot) + m_labels.Bytes();
     // An unordered_map node holds the key, the value and a next pointer; buckets are pointers.
     bytes += m_indexes.bucket_count() * sizeof(void*);
     for (const auto& [parent, ci] : m_indexes)
-        bytes += sizeof(void*) + sizeof(parent) + sizeof(ci) + ci.items.capacity() * sizeof(uint32_t);
+        bytes += sizeof(void*) + sizeof(parent) + sizeof(ci) + ci.items.size() * sizeof(uint32_t);
     bytes += m_observers.MemoryUsage();
+    return bytes;
+}
+
+size_t CTreeStore::MemoryReserved() const
+{
+    size_t bytes = (m_slots.capacity() - m_slots.size()) * sizeof(Slot) + m_labels.Reserved();
+    for (const auto& entry : m_indexes)
+        bytes += (entry.second.items.capacity() - entry.second.items.size()) * sizeof(uint32_t);
     return bytes;
 }

@@ -191,8 +191,12 @@ public:
         CTreeStore& m_store;
     };
 
-    // Bytes held by the store (slots, label text, child indexes), for benchmarks.
+    // Bytes the store uses (slots, label text, child indexes), for benchmarks.
     size_t MemoryUsage() const;
+    // Bytes reserved beyond those: the slot array's capacity past its last slot, the
+    // label pages' unused room, the child indexes' spare capacity. Untouched, so
+    // mostly not resident.
+    size_t MemoryReserved() const;
 
 private:
     // One slot per item, in one vector; slot 0 stands for the top level (the parent
@@ -261,7 +265,8 @@ private:
         const char* Store(std::string_view s);
         const char* Intern(std::string_view s);
         void Reset();
-        size_t Bytes() const;
+        size_t Bytes() const;    // used: the text stored and the tables
+        size_t Reserved() const; // the pages' room not handed out
         static std::string_view View(const char* p);
 
     private:
@@ -281,7 +286,8 @@ private:
         char* m_cur = nullptr;
         size_t m_left = 0;
         size_t m_pageSize = 0;
-        size_t m_bytes = 0;
+        size_t m_bytes = 0;     // bytes of the pages
+        size_t m_abandoned = 0; // room left in pages given up for a new one
         std::vector<const char*> m_intern;  // open addressing, power-of-two size
         size_t m_internCount = 0;
     };

@@ -143,6 +143,38 @@ bool CXmlAttributeCounter::Scan(const char* data, size_t size)
     return true;
 }
 
+void CXmlAttributeCounter::Restart(Start start)
+{
+    m_state = start == Start::Cdata ? State::Cdata : start == Start::Declaration ? State::Decl : State::Text;
+    m_quote = 0;
+    m_match = 0;
+    m_depth = 0;
+    m_count = 0;
+}
+
+uint64_t CXmlAttributeCounter::CountEquals(const char* data, size_t size)
+{
+    uint64_t count = 0;
+    size_t i = 0;
+#if defined(__SSE2__)
+    // Byte counters (a match is -1, subtracted), summed every 255 blocks.
+    const __m128i eq = _mm_set1_epi8('=');
+    while (i + 16 <= size) {
+        __m128i counts = _mm_setzero_si128();
+        for (int round = 0; round < 255 && i + 16 <= size; ++round, i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+            counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(v, eq));
+        }
+        const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+        count += static_cast<uint64_t>(_mm_cvtsi128_si32(sums)) +
+                 static_cast<uint64_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+    }
+#endif
+    for (; i < size; ++i)
+        count += data[i] == '=';
+    return count;
+}
+
 size_t CXmlAttributeCounter::FindTagStop(const char* data, size_t i, size_t size)
 {
 #if defined(__SSE2__)

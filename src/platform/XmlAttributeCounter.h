@@ -11,8 +11,18 @@
 
 class CXmlAttributeCounter {
 public:
+    // Where a scan starts: in text or markup, inside a CDATA section, or inside a
+    // declaration (a DOCTYPE before its internal subset's '[').
+    enum class Start { Text, Cdata, Declaration };
+
     // Returns false as soon as a start tag holds too many attributes.
     bool Scan(const char* data, size_t size);
+    // Forgets what was scanned; the next scan starts at start.
+    void Restart(Start start);
+
+    // The number of '=' bytes: an upper bound of the attributes of the start tags
+    // within them (16 bytes at a time where the processor allows).
+    static uint64_t CountEquals(const char* data, size_t size);
 
 private:
     enum class State { Text, Open, Tag, TagQuote, EndTag, Bang, Comment, Cdata, Pi, Decl, DeclOpen, DeclQuote };

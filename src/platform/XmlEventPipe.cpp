@@ -262,20 +262,25 @@ public:
     }
 
 private:
-    // Room for size bytes at the end of the current batch.
+    // Room for size bytes at the end of the current batch: inline for every event,
+    // the change of batch out of line.
     char* Reserve(size_t size)
     {
         if (m_state.Stopped())
             throw PipeStopped();
-        if (!m_batch || m_batch->capacity - m_batch->size < size) {
-            Flush();
-            if (m_batch) { // still empty, but too small for this event
-                m_state.Release(m_batch);
-                m_batch = nullptr;
-            }
-            m_batch = m_state.Acquire(size);
-        }
+        if (!m_batch || m_batch->capacity - m_batch->size < size)
+            NextBatch(size);
         return m_batch->data.get() + m_batch->size;
+    }
+
+    [[gnu::noinline]] void NextBatch(size_t size)
+    {
+        Flush();
+        if (m_batch) { // still empty, but too small for this event
+            m_state.Release(m_batch);
+            m_batch = nullptr;
+        }
+        m_batch = m_state.Acquire(size);
     }
 
     CPipeState& m_state;

@@ -22,6 +22,9 @@ namespace {
 // This much of the input at an error is copied for its description.
 constexpr size_t kInputCopy = 256;
 
+// Undecoded input is fed to libxml2 in pieces of this size (see FeedGuarded).
+constexpr size_t kFeedPiece = size_t(256) << 10;
+
 // The session parsing on this thread: libxml2 can raise an error through a context
 // whose _private is not set yet.
 thread_local CXmlParseSession* t_current = nullptr;
@@ -608,6 +611,52 @@ bool CXmlParseSession::CountAttributes(const char* data, size_t size)
     return ok;
 }
 
+// Feeds a block in pieces, each after the attribute guard: a piece of kFeedPiece
+// bytes rarely holds more '=' than the limit, so the exact count seldom runs.
+bool CXmlParseSession::FeedGuarded(const char* data, size_t size)
+{
+    while (size > 0 && !m_failed && m_ctxt->instate != XML_PARSER_EOF) {
+        const size_t take = std::min(size, kFeedPiece);
+        if (!WindowWithinLimit(data, take)) {
+            FailTooManyAttributes();
+            return false;
+        }
+        Feed(data, take);
+        data += take;
+        size -= take;
+        if (m_failed)
+            m_unfed = std::string_view(data, size);
+    }
+    return !m_failed;
+}
+
+// libxml2's push parser parses a start tag only from input it holds: the tags it can
+// parse once piece is fed lie in its unparsed input and the piece.
+bool CXmlParseSession::WindowWithinLimit(const char* piece, size_t size)
+{
+    bool known = false;
+    const std::string_view pending = SafeInputLeft(m_ctxt, known);
+    const xmlParserInput* in = m_ctxt->input;
+    const uint64_t at = known && in ? static_cast<uint64_t>(in->consumed) + static_cast<uint64_t>(in->cur - in->base)
+                                    : UINT64_MAX;
+    // Unchanged since the last piece: its count stands (a long comment is not
+    // recounted). Unknown: the count only grows.
+    if (at != UINT64_MAX && at != m_pendingAt)
+        m_pendingEquals = CXmlAttributeCounter::CountEquals(pending.data(), pending.size());
+    const uint64_t equals = m_pendingEquals + CXmlAttributeCounter::CountEquals(piece, size);
+    m_pendingEquals = equals;
+    m_pendingAt = at;
+    if (equals <= kMaxAttributes)
+        return true;
+    if (at == UINT64_MAX)
+        return m_windowCounter.Scan(piece, size); // goes on from the last window
+    const auto start = m_ctxt->instate == XML_PARSER_CDATA_SECTION ? CXmlAttributeCounter::Start::Cdata
+                       : m_ctxt->instate == XML_PARSER_DTD         ? CXmlAttributeCounter::Start::Declaration
+                                                                   : CXmlAttributeCounter::Start::Text;
+    m_windowCounter.Restart(start);
+    return m_windowCounter.Scan(pending.data(), pending.size()) && m_windowCounter.Scan(piece, size);
+}
+
 void CXmlParseSession::FailTooDeep()
 {
     char found[80];
@@ -839,6 +888,7 @@ XmlParseResult CXmlParseSession::Run(IXmlBlockSource& source)
         m_scanning = true; // its own errors are not the file's
         m_attributeScan.Open(encoding);
         m_scanning = false;
+        m_windowGuard = encoding.empty();
         CountAttributes(probe.data(), probe.size());
         counting = true;
     };
@@ -876,7 +926,10 @@ XmlParseResult CXmlParseSession::Run(IXmlBlockSource& source)
             if (probe.size() == kEncodingProbe)
                 startCount();
         }
-        if (size > 0) {
+        if (size > 0 && m_windowGuard) {
+            if (!FeedGuarded(data, size))
+                break;
+        } else if (size > 0) {
             if (!CountAttributes(data, size)) {
                 FailTooManyAttributes();
                 break;

@@ -72,6 +72,8 @@ private:
     bool Live(xmlParserCtxtPtr ctxt);
     void Stop(xmlParserCtxtPtr ctxt);
     bool CountAttributes(const char* data, size_t size);
+    bool FeedGuarded(const char* data, size_t size);
+    bool WindowWithinLimit(const char* piece, size_t size);
     void FailTooManyAttributes();
     void FailTooDeep();
     void FailAmplification();
@@ -101,6 +103,14 @@ private:
     CXmlAmplificationGuard m_guard;
     CXmlAttributeScan m_attributeScan;
     bool m_scanning = false; // decoding for the count: its encoding errors are libxml2's to report
+    // Input that libxml2 reads undecoded is not scanned as a whole: before each piece
+    // is fed, the '=' bytes of what the parser holds unparsed and of the piece bound
+    // the attributes of any start tag parsed then; only above the limit are they
+    // counted exactly.
+    bool m_windowGuard = false;
+    uint64_t m_pendingEquals = 0;         // '=' bytes libxml2 holds unparsed
+    uint64_t m_pendingAt = UINT64_MAX;    // where its unparsed input began when they were counted
+    CXmlAttributeCounter m_windowCounter; // the exact count over one window
 
     // Where the last CDATA piece of the document's input ended (a piece that starts
     // there continues its section), and whether it ended in CR.

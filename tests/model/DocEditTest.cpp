@@ -36,8 +36,9 @@ TEST(DocEdit, InsertSetLabelAndProperties)
     EXPECT_FALSE(doc.SetItemProperties(tree.GetChildItem(root), props)); // a text item
     EXPECT_TRUE(doc.SetItemLabel(book, "novel"));
     EXPECT_EQ(DumpTree(tree), "root\n  \"first\"\n  novel [a=1 b=2]\n    \"Hello\"\n");
-    // The record keeps the name it was made with.
-    EXPECT_EQ(CXMLEditorDoc::GetItemRecord(tree, book)->m_strName, "book");
+    // The record keeps its properties; the name is the label's alone.
+    EXPECT_EQ(CXMLEditorDoc::GetItemRecord(tree, book)->GetPropertyCount(), 2);
+    EXPECT_EQ(tree.GetItemText(book), "novel");
 }
 
 TEST(DocEdit, DetachedSubtreeKeepsItsRecordsUntilReleased)

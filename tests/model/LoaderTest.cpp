@@ -113,8 +113,8 @@ TEST_F(LoaderTest, ItemKindsImagesAndData)
     EXPECT_FALSE(m_tree.IsBold(a));
     const CXMLItem* record = CXMLEditorDoc::GetItemRecord(m_tree, a);
     ASSERT_NE(record, nullptr);
-    EXPECT_EQ(record->m_strName, "a");
-    EXPECT_EQ(record->m_strValue, "");
+    EXPECT_EQ(m_tree.GetItemText(a), "a");
+    EXPECT_EQ(record->GetPropertyCount(), 1);
 
     EXPECT_EQ(m_tree.GetItemText(text), "text");
     EXPECT_EQ(m_tree.GetItemImage(text), kImageText);

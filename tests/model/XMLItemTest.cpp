@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "model/CompactString.h"
 #include "model/NameRules.h"
 #include "model/PropertyRules.h"
 #include "model/XMLItem.h"
@@ -57,9 +58,9 @@ TEST(XMLItem, CopyIsIndependent)
     copy.SetProperty("q", "3", true);
     EXPECT_EQ(Names(source), "p");
     EXPECT_EQ(*source.m_mapProperties.Find("p"), "1");
-    EXPECT_EQ(copy.m_strName, "name");
-    EXPECT_EQ(copy.m_strValue, "value");
-    EXPECT_EQ(CXMLItem("n").m_strValue, "");
+    EXPECT_EQ(Names(copy), "p,q");
+    // A record is its properties alone (the name is the item's label).
+    EXPECT_EQ(sizeof(CXMLItem), sizeof(void*));
 }
 
 TEST(PropertyMap, AssignSortsAndKeepsTheLastOrFirstDuplicate)

@@ -769,3 +769,31 @@ TEST(TreeStore, ItemKindIsDecidedByTheItemData)
     EXPECT_FALSE(t.IsElement(e));
     EXPECT_FALSE(t.IsTextItem(x)); // stale: neither
 }
+
+// The memory report counts the slots in use; the slot array's spare capacity after
+// a doubling is reported apart, as reserved.
+TEST(TreeStore, MemoryReportSeparatesUsedFromReserved)
+{
+    CTreeStore t;
+    const size_t emptyUsed = t.MemoryUsage();
+    std::vector<size_t> used;
+    std::vector<size_t> reserved;
+    for (int n : {1025, 1026, 2049, 2050}) {
+        while (t.GetCount() < size_t(n))
+            t.InsertItem("x", 0, 0);
+        used.push_back(t.MemoryUsage());
+        reserved.push_back(t.MemoryReserved());
+    }
+    // One more slot: used grows by about a slot, reserved shrinks by as much.
+    EXPECT_GT(used[1], used[0]);
+    EXPECT_LT(used[1] - used[0], 128u);
+    EXPECT_LT(reserved[1], reserved[0]);
+    // 1025 items in 2048 slots: about a thousand slots reserved, not counted as used.
+    EXPECT_GT(reserved[0], 900u * 48);
+    EXPECT_LT(used[0] - emptyUsed, 1100u * 64 + 70000);
+    // Past the next doubling (4096 slots), the reserved room jumps, the used figure does not.
+    EXPECT_GT(reserved[3], reserved[1]);
+    EXPECT_LT(used[3] - used[2], 128u);
+    t.DeleteAllItems();
+    EXPECT_LE(t.MemoryUsage(), emptyUsed + 4096);
+}

@@ -804,6 +804,35 @@ TEST(XmlParserLimits, ManyAttributesBelowTheLimitLoad)
     EXPECT_EQ(recorder.m_elements, 1u);
 }
 
+// Input read undecoded is guarded by the '=' bytes before each piece fed: counted
+// exactly only past the limit, whatever holds them.
+TEST(XmlParserLimits, AttributeGuardOnLargeInputs)
+{
+    std::string many = "<a";
+    for (int i = 0; i < 1000000; ++i)
+        many += " a" + std::to_string(i) + "='>'";
+    many += "/>";
+    for (size_t block : {size_t(4096), size_t(1) << 20}) {
+        CRecorder recorder;
+        const XmlParseResult result = CXmlParser::ParseBuffer(many, recorder, block);
+        EXPECT_EQ(result.status, XmlStatus::LimitError) << block;
+        EXPECT_EQ(result.found, "a start tag with more than 50000 attributes");
+        EXPECT_EQ(recorder.m_elements, 0u);
+    }
+    // Far more '=' than the limit, none of them too many attributes on one tag.
+    const std::string equals(300000, '=');
+    std::string fine = "<r><!--" + equals + "--><![CDATA[<x " + equals + "]]>" + equals;
+    for (int i = 0; i < 200000; ++i)
+        fine += "<e a='1' b='2'/>";
+    fine += "<b a='" + equals + "'/></r>";
+    for (size_t block : {size_t(4096), size_t(1) << 20}) {
+        CRecorder recorder;
+        const XmlParseResult result = CXmlParser::ParseBuffer(fine, recorder, block);
+        ASSERT_TRUE(result) << result.Description();
+        EXPECT_EQ(recorder.m_elements, 200002u);
+    }
+}
+
 TEST(XmlParserLimits, NameTooLong)
 {
     const Parsed p = Parse("<" + std::string(60000, 'n') + "/>");

@@ -63,8 +63,8 @@ TEST(ItemCommands, InsertedElementHasItsRecordAndImages)
     const TreeItem book = d.tree.GetChildItem(d["cat"]);
     const CXMLItem* record = CXMLEditorDoc::GetItemRecord(d.tree, book);
     ASSERT_TRUE(record);
-    EXPECT_EQ(record->m_strName, "book");
-    EXPECT_EQ(record->m_strValue, "Hello");
+    EXPECT_EQ(d.tree.GetItemText(book), "book");
+    EXPECT_EQ(d.tree.GetItemText(d.tree.GetChildItem(book)), "Hello"); // the value is its text child
     EXPECT_EQ(record->GetPropertyCount(), 0);
     EXPECT_EQ(d.tree.GetItemImage(book), kImageElementClosed);
     EXPECT_EQ(d.tree.GetItemSelectedImage(book), kImageElementOpen);
