@@ -35,6 +35,15 @@ inline void IsolateSettings(const QTemporaryDir& dir)
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.path());
 }
 
+// A catalogue in the save format, so that open + save gives the same bytes.
+inline const QByteArray kSavedCatalog = "<catalog version=\"1\">\r\n"
+                                        "    <book empty=\"\" id=\"b1\" lang=\"en\">\r\n"
+                                        "        <title>XML &amp; You</title>\r\n"
+                                        "    </book>\r\n"
+                                        "    <book id=\"b2\"></book>\r\n"
+                                        "\r\n"
+                                        "</catalog>\r\n";
+
 using Props = std::initializer_list<std::pair<const char*, const char*>>;
 
 // An element as the loader makes it: images 1 and 0, a record with the properties.

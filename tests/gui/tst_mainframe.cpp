@@ -33,15 +33,6 @@ using namespace guitest;
 
 namespace {
 
-// In the save format, so that open + save gives the same bytes.
-const QByteArray kCatalog = "<catalog version=\"1\">\r\n"
-                            "    <book empty=\"\" id=\"b1\" lang=\"en\">\r\n"
-                            "        <title>XML &amp; You</title>\r\n"
-                            "    </book>\r\n"
-                            "    <book id=\"b2\"></book>\r\n"
-                            "\r\n"
-                            "</catalog>\r\n";
-
 const QByteArray kOther = "<other></other>\r\n\r\n";
 
 // The file dialogs' kinds: the document's own first (it gives the default suffix).
@@ -81,7 +72,7 @@ private slots:
     void init()
     {
         m_prompt.Clear();
-        WriteBytes(File("catalog.xml"), kCatalog);
+        WriteBytes(File("catalog.xml"), kSavedCatalog);
         WriteBytes(File("other.xml"), kOther);
         // Every test starts with the first window's layout, whatever the last one closed with.
         QSettings("Quenmark", "Veltrin").remove(CWindowLayout::kSection);
@@ -285,7 +276,7 @@ private slots:
         m_prompt.m_paths = {Path("copy.xml")};
         Frame().OnCommand(cmd::kFileSaveAs);
         QCOMPARE(m_prompt.m_fileFilters, std::vector<std::string>{kFilter});
-        QCOMPARE(ReadBytes(File("copy.xml")), kCatalog);
+        QCOMPARE(ReadBytes(File("copy.xml")), kSavedCatalog);
         QCOMPARE(Frame().windowTitle(), QString("copy.xml[*] - Veltrin"));
         QCOMPARE(Frame().GetDocument().GetPathName(), Path("copy.xml"));
     }

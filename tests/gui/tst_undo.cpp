@@ -26,18 +26,6 @@
 
 using namespace guitest;
 
-namespace {
-
-const QByteArray kCatalog = "<catalog version=\"1\">\r\n"
-                            "    <book empty=\"\" id=\"b1\" lang=\"en\">\r\n"
-                            "        <title>XML &amp; You</title>\r\n"
-                            "    </book>\r\n"
-                            "    <book id=\"b2\"></book>\r\n"
-                            "\r\n"
-                            "</catalog>\r\n";
-
-} // namespace
-
 class TestUndo : public QObject, protected FrameFixture {
     Q_OBJECT
 
@@ -79,7 +67,7 @@ private slots:
     void init()
     {
         m_prompt.Clear();
-        WriteBytes(File("catalog.xml"), kCatalog);
+        WriteBytes(File("catalog.xml"), kSavedCatalog);
         ShowFrame();
         QVERIFY(Frame().OpenDocumentFile(Path("catalog.xml")));
         Tree().Expand(Tree().GetRootItem(), TreeExpand::Expand);
