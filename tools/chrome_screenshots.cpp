@@ -12,13 +12,12 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPixmap>
-#include <QSettings>
-#include <QStandardPaths>
+#include <QSize>
 #include <QTemporaryDir>
 
 #include <cstdio>
 
-#include "app/EditorApp.h"
+#include "ToolSupport.h"
 #include "frame/AboutDlg.h"
 #include "frame/CommandTable.h"
 #include "frame/MainFrame.h"
@@ -28,23 +27,9 @@
 
 namespace {
 
-void Settle()
-{
-    for (int i = 0; i < 4; ++i) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-    }
-}
-
 bool Save(const QPixmap& picture, const QDir& dir, const QString& name)
 {
-    const QString path = dir.filePath(name);
-    if (!picture.save(path, "PNG")) {
-        std::fprintf(stderr, "veltrin_chrome_screenshots: cannot write %s\n", qPrintable(path));
-        return false;
-    }
-    std::printf("%s: %dx%d\n", qPrintable(path), picture.width(), picture.height());
-    return true;
+    return tool::SavePicture(picture, dir.filePath(name), "veltrin_chrome_screenshots");
 }
 
 // The window with one of its menus open under its title, the given item highlighted.
@@ -54,27 +39,27 @@ QPixmap WindowWithMenu(CMainFrame& frame, int menuIndex, int highlighted)
     QMenuBar* bar = frame.menuBar();
     const QRect title = bar->actionGeometry(menu->menuAction());
     bar->setActiveAction(menu->menuAction());
-    Settle();
+    tool::Settle();
     if (!menu->isVisible())
         menu->popup(bar->mapToGlobal(title.bottomLeft()));
-    Settle();
+    tool::Settle();
     if (QAction* action = frame.GetAction(highlighted))
         menu->setActiveAction(action);
-    Settle();
+    tool::Settle();
     QPixmap shot = frame.grab();
     QPainter painter(&shot);
     painter.drawPixmap(frame.mapFromGlobal(menu->mapToGlobal(QPoint(0, 0))), menu->grab());
     painter.end();
     menu->hide();
     bar->setActiveAction(nullptr);
-    Settle();
+    tool::Settle();
     return shot;
 }
 
 QPixmap Dialog(QDialog& dialog)
 {
     dialog.show();
-    Settle();
+    tool::Settle();
     const QPixmap picture = dialog.grab();
     dialog.hide();
     return picture;
@@ -88,29 +73,21 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "usage: veltrin_chrome_screenshots OUTDIR [SUFFIX]\n");
         return 2;
     }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    tool::UseOffscreenByDefault();
     QApplication app(argc, argv);
     QTemporaryDir settingsDir;
-    QStandardPaths::setTestModeEnabled(true);
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
-    CEditorApp::InitProfile();
+    tool::UseTemporaryProfile(settingsDir);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/res/app.svg")));
     const QDir dir(QString::fromLocal8Bit(argv[1]));
     const QString suffix = argc == 3 ? QString::fromLocal8Bit(argv[2]) : QString();
 
     CMainFrame frame;
-    frame.resize(760, 420);
-    frame.show();
-    frame.activateWindow();
-    Settle();
-    frame.OpenDocumentFile(VELTRIN_SAMPLE);
-    Settle();
+    tool::ShowAndOpen(frame, QSize(760, 420), VELTRIN_SAMPLE, "veltrin_chrome_screenshots");
+    tool::Settle();
     CTreeStore& tree = frame.GetTree();
     frame.GetLeftPane()->ExpandAll({});
     tree.SelectItem(tree.GetChildItem(tree.GetRootItem()));
-    Settle();
+    tool::Settle();
 
     bool ok = Save(WindowWithMenu(frame, 1, cmd::kEditCopy), dir, QStringLiteral("menu_edit%1.png").arg(suffix));
     ok = ok && Save(WindowWithMenu(frame, 3, cmd::kMoveItemDown), dir, QStringLiteral("menu_actions%1.png").arg(suffix));

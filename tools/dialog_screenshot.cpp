@@ -7,15 +7,14 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPlainTextEdit>
-#include <QSettings>
-#include <QStandardPaths>
+#include <QSize>
 #include <QTemporaryDir>
 
 #include <cstdio>
 #include <memory>
 #include <string>
 
-#include "app/EditorApp.h"
+#include "ToolSupport.h"
 #include "frame/MainFrame.h"
 #include "platform/TreeStore.h"
 #include "props/AddPropertyDlg.h"
@@ -28,14 +27,6 @@ int Usage()
 {
     std::fprintf(stderr, "usage: veltrin_dialog_screenshot add|parse|inplace OUT.png\n");
     return 2;
-}
-
-void Settle()
-{
-    for (int i = 0; i < 4; ++i) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-    }
 }
 
 // The first element below the top one, with its properties in the pane.
@@ -61,14 +52,10 @@ int main(int argc, char* argv[])
     if (what != "add" && what != "parse" && what != "inplace")
         return Usage();
 
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    tool::UseOffscreenByDefault();
     QApplication app(argc, argv);
     QTemporaryDir settingsDir;
-    QStandardPaths::setTestModeEnabled(true);
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
-    CEditorApp::InitProfile();
+    tool::UseTemporaryProfile(settingsDir);
 
     QPixmap picture;
     if (what == "add") {
@@ -77,7 +64,7 @@ int main(int argc, char* argv[])
         dlg.ValueEdit()->setText(QStringLiteral("EUR"));
         dlg.show();
         dlg.ValueEdit()->setFocus();
-        Settle();
+        tool::Settle();
         picture = dlg.grab();
     } else if (what == "parse") {
         CParsePropertyDlg dlg;
@@ -85,28 +72,17 @@ int main(int argc, char* argv[])
             QStringLiteral("id=\"b3\" lang=\"de\" type=\"paperback\" title=\"Daten & Dinge\""));
         dlg.show();
         dlg.StringEdit()->setFocus();
-        Settle();
+        tool::Settle();
         picture = dlg.grab();
     } else {
         CMainFrame frame;
-        frame.resize(900, 420);
-        frame.show();
-        frame.activateWindow();
-        Settle();
-        if (!frame.OpenDocumentFile(VELTRIN_SAMPLE)) {
-            std::fprintf(stderr, "veltrin_dialog_screenshot: cannot open %s\n", VELTRIN_SAMPLE);
+        if (!tool::ShowAndOpen(frame, QSize(900, 420), VELTRIN_SAMPLE, "veltrin_dialog_screenshot"))
             return 1;
-        }
         SelectFirstBook(frame.GetTree());
-        Settle();
+        tool::Settle();
         frame.GetRightPane()->BeginValueEdit(1, "de");
-        Settle();
+        tool::Settle();
         picture = frame.grab();
     }
-    if (!picture.save(QString::fromLocal8Bit(argv[2]), "PNG")) {
-        std::fprintf(stderr, "veltrin_dialog_screenshot: cannot write %s\n", argv[2]);
-        return 1;
-    }
-    std::printf("%s: %dx%d\n", argv[2], picture.width(), picture.height());
-    return 0;
+    return tool::SavePicture(picture, QString::fromLocal8Bit(argv[2]), "veltrin_dialog_screenshot") ? 0 : 1;
 }

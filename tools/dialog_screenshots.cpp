@@ -10,6 +10,7 @@
 
 #include <cstdio>
 
+#include "ToolSupport.h"
 #include "tree/EditItemDlg.h"
 #include "tree/FindDlg.h"
 #include "tree/InsertItemDlg.h"
@@ -19,17 +20,10 @@ namespace {
 bool Grab(QWidget& dialog, const QDir& dir, const char* name)
 {
     dialog.show();
-    for (int i = 0; i < 4; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-    const QString path = dir.filePath(QString::fromUtf8(name));
-    const QPixmap picture = dialog.grab();
-    if (!picture.save(path, "PNG")) {
-        std::fprintf(stderr, "veltrin_dialog_screenshots: cannot write %s\n", qPrintable(path));
-        return false;
-    }
-    std::printf("%s: %dx%d\n", qPrintable(path), picture.width(), picture.height());
+    tool::Settle();
+    const bool saved = tool::SavePicture(dialog.grab(), dir.filePath(QString::fromUtf8(name)), "veltrin_dialog_screenshots");
     dialog.hide();
-    return true;
+    return saved;
 }
 
 } // namespace
@@ -40,8 +34,7 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "usage: veltrin_dialog_screenshots OUTDIR\n");
         return 2;
     }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    tool::UseOffscreenByDefault();
     QApplication app(argc, argv);
     const QDir dir(QString::fromLocal8Bit(argv[1]));
 

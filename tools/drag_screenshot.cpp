@@ -8,13 +8,12 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
-#include <QSettings>
-#include <QStandardPaths>
+#include <QSize>
 #include <QTemporaryDir>
 
 #include <cstdio>
 
-#include "app/EditorApp.h"
+#include "ToolSupport.h"
 #include "frame/MainFrame.h"
 #include "platform/TreeStore.h"
 #include "platform/qt/TreeStoreModel.h"
@@ -22,14 +21,6 @@
 #include "widgets/DragCursors.h"
 
 namespace {
-
-void Settle()
-{
-    for (int i = 0; i < 4; ++i) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-    }
-}
 
 void Send(QWidget* w, QEvent::Type type, QPoint pt, Qt::MouseButton button, Qt::MouseButtons buttons)
 {
@@ -45,24 +36,14 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "usage: veltrin_drag_screenshot OUT.png\n");
         return 2;
     }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    tool::UseOffscreenByDefault();
     QApplication app(argc, argv);
     QTemporaryDir settingsDir;
-    QStandardPaths::setTestModeEnabled(true);
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
-    CEditorApp::InitProfile();
+    tool::UseTemporaryProfile(settingsDir);
 
     CMainFrame frame;
-    frame.resize(900, 460);
-    frame.show();
-    frame.activateWindow();
-    Settle();
-    if (!frame.OpenDocumentFile(VELTRIN_SAMPLE)) {
-        std::fprintf(stderr, "veltrin_drag_screenshot: cannot open %s\n", VELTRIN_SAMPLE);
+    if (!tool::ShowAndOpen(frame, QSize(900, 460), VELTRIN_SAMPLE, "veltrin_drag_screenshot"))
         return 1;
-    }
     CTreeStore& tree = frame.GetTree();
     const TreeItem root = tree.GetRootItem();
     tree.Expand(root, TreeExpand::Expand);
@@ -77,7 +58,7 @@ int main(int argc, char* argv[])
         return 1;
     }
     tree.Expand(books[0], TreeExpand::Expand);
-    Settle();
+    tool::Settle();
     CLeftView* pane = frame.GetLeftPane();
     pane->setFocus();
     QWidget* port = pane->viewport();
@@ -88,7 +69,7 @@ int main(int argc, char* argv[])
     Send(port, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
     Send(port, QEvent::MouseMove, from + QPoint(0, 20), Qt::NoButton, Qt::LeftButton);
     Send(port, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
-    Settle();
+    tool::Settle();
 
     QPixmap picture = frame.grab();
     const QCursor& cursor = DragCursor(static_cast<DragCursorId>(pane->DragCursorShown()));
@@ -96,10 +77,5 @@ int main(int argc, char* argv[])
     painter.drawPixmap(port->mapTo(&frame, to) - cursor.hotSpot(), cursor.pixmap());
     painter.end();
     pane->EndDrag();
-    if (!picture.save(QString::fromLocal8Bit(argv[1]), "PNG")) {
-        std::fprintf(stderr, "veltrin_drag_screenshot: cannot write %s\n", argv[1]);
-        return 1;
-    }
-    std::printf("%s: %dx%d\n", argv[1], picture.width(), picture.height());
-    return 0;
+    return tool::SavePicture(picture, QString::fromLocal8Bit(argv[1]), "veltrin_drag_screenshot") ? 0 : 1;
 }

@@ -9,9 +9,8 @@
 #include <QEventLoop>
 #include <QIcon>
 #include <QPixmap>
+#include <QSize>
 #include <QProgressBar>
-#include <QSettings>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -19,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "app/EditorApp.h"
+#include "ToolSupport.h"
 #include "frame/LoadProgress.h"
 #include "frame/MainFrame.h"
 #include "tree/LeftView.h"
@@ -31,14 +30,6 @@ int Usage()
 {
     std::fprintf(stderr, "usage: veltrin_screenshot [--size WxH] [--loading] FILE OUT.png\n");
     return 2;
-}
-
-void Settle()
-{
-    for (int i = 0; i < 4; ++i) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-    }
 }
 
 // The first element child of the top element (an element carries a record).
@@ -75,26 +66,15 @@ int main(int argc, char* argv[])
     if (paths.size() != 2)
         return Usage();
 
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    tool::UseOffscreenByDefault();
     QApplication app(argc, argv);
-    // Opening a file writes the recent-file list: never into the real home folder.
     QTemporaryDir settingsDir;
-    QStandardPaths::setTestModeEnabled(true);
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
-    CEditorApp::InitProfile();
+    tool::UseTemporaryProfile(settingsDir);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/res/app.svg")));
 
     CMainFrame frame;
-    frame.resize(width, height);
-    frame.show();
-    frame.activateWindow();
-    Settle();
-    if (!frame.OpenDocumentFile(paths[0])) {
-        std::fprintf(stderr, "veltrin_screenshot: cannot open %s\n", paths[0].c_str());
+    if (!tool::ShowAndOpen(frame, QSize(width, height), paths[0].c_str(), "veltrin_screenshot"))
         return 1;
-    }
     QPixmap picture;
     if (loading) {
         // Grabbed from the event loop once the bar shows more than half read.
@@ -118,22 +98,13 @@ int main(int argc, char* argv[])
             return 1;
         }
     } else {
-        QEventLoop wait;
-        QObject::connect(&frame, &CMainFrame::documentLoaded, &wait, &QEventLoop::quit);
-        if (frame.IsLoading())
-            wait.exec();
-        Settle();
+        tool::WaitForLoad(frame);
         CTreeStore& tree = frame.GetTree();
         frame.GetLeftPane()->ExpandAll({});
         tree.SelectItem(FirstElementBelowTop(tree));
-        Settle();
+        tool::Settle();
         picture = frame.grab();
     }
 
-    if (!picture.save(QString::fromStdString(paths[1]), "PNG")) {
-        std::fprintf(stderr, "veltrin_screenshot: cannot write %s\n", paths[1].c_str());
-        return 1;
-    }
-    std::printf("%s: %dx%d\n", paths[1].c_str(), picture.width(), picture.height());
-    return 0;
+    return tool::SavePicture(picture, QString::fromStdString(paths[1]), "veltrin_screenshot") ? 0 : 1;
 }

@@ -13,8 +13,6 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QScrollBar>
-#include <QSettings>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -27,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "app/EditorApp.h"
+#include "ToolSupport.h"
 #include "frame/CommandTable.h"
 #include "frame/MainFrame.h"
 #include "platform/ListRows.h"
@@ -160,15 +158,10 @@ int main(int argc, char* argv[])
     if (path.empty())
         return Usage();
 
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    tool::UseOffscreenByDefault();
     QApplication app(argc, argv);
-    // The recent-file list is written on open: keep it out of the real home folder.
     QTemporaryDir settingsDir;
-    QStandardPaths::setTestModeEnabled(true);
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
-    CEditorApp::InitProfile();
+    tool::UseTemporaryProfile(settingsDir);
 
     CMainFrame frame;
     frame.resize(1200, 800);

@@ -136,15 +136,8 @@ void CXMLEditorView::UpdateDragCursor(const QPoint& pt)
     m_ptDragLast = pt;
     if (!m_bDragging)
         return;
-    const int id = ChooseDragCursor(bool(FindDropTarget(pt)), m_bCopyKey, m_nSelectedCount);
-    if (id == m_nDragCursor)
-        return;
     // For the whole application: the mouse is over the tree pane when it matters.
-    if (m_nDragCursor)
-        QApplication::changeOverrideCursor(DragCursor(static_cast<DragCursorId>(id)));
-    else
-        QApplication::setOverrideCursor(DragCursor(static_cast<DragCursorId>(id)));
-    m_nDragCursor = id;
+    ShowDragCursor(m_nDragCursor, ChooseDragCursor(bool(FindDropTarget(pt)), m_bCopyKey, m_nSelectedCount));
 }
 
 void CXMLEditorView::mouseReleaseEvent(QMouseEvent* event)
@@ -213,8 +206,5 @@ void CXMLEditorView::EndDrag()
     m_bDragPending = false;
     m_hDragSourceItem = {};
     m_nSelectedCount = 0;
-    if (m_nDragCursor) {
-        QApplication::restoreOverrideCursor();
-        m_nDragCursor = 0;
-    }
+    HideDragCursor(m_nDragCursor);
 }

@@ -631,15 +631,8 @@ void CLeftView::UpdateDragCursor()
 {
     if (!m_bDragging)
         return;
-    const int id = ChooseDragCursor(bool(FindDropTarget(m_ptDragLast)), m_bCopyKey);
-    if (id == m_nDragCursor)
-        return;
     // For the whole application: the mouse may leave the pane while the button is held.
-    if (m_nDragCursor)
-        QApplication::changeOverrideCursor(DragCursor(static_cast<DragCursorId>(id)));
-    else
-        QApplication::setOverrideCursor(DragCursor(static_cast<DragCursorId>(id)));
-    m_nDragCursor = id;
+    ShowDragCursor(m_nDragCursor, ChooseDragCursor(bool(FindDropTarget(m_ptDragLast)), m_bCopyKey));
 }
 
 void CLeftView::OnAutoScroll()
@@ -699,8 +692,5 @@ void CLeftView::EndDrag()
         viewport()->setMouseTracking(m_bViewportTracked);
     delete m_pDragImage;
     m_pDragImage = nullptr;
-    if (m_nDragCursor) {
-        QApplication::restoreOverrideCursor();
-        m_nDragCursor = 0;
-    }
+    HideDragCursor(m_nDragCursor);
 }

@@ -62,3 +62,22 @@ const QCursor& DragCursor(DragCursorId id)
     }
     return cursors.emplace(id, cursor).first->second;
 }
+
+void ShowDragCursor(int& shown, int id)
+{
+    if (id == shown)
+        return;
+    if (shown)
+        QGuiApplication::changeOverrideCursor(DragCursor(static_cast<DragCursorId>(id)));
+    else
+        QGuiApplication::setOverrideCursor(DragCursor(static_cast<DragCursorId>(id)));
+    shown = id;
+}
+
+void HideDragCursor(int& shown)
+{
+    if (shown) {
+        QGuiApplication::restoreOverrideCursor();
+        shown = kCursorNone;
+    }
+}

@@ -27,3 +27,11 @@ constexpr DragCursorId ChooseDragCursor(bool overTarget, bool copy, int selected
 // The cursor with its hot spot, 32 by 32 and sharp at the screen's scale; loaded once.
 // kCursorNone gives the arrow.
 const QCursor& DragCursor(DragCursorId id);
+
+// Shows the cursor id for the whole application while a drag runs (the mouse may
+// leave the pane that started it); shown holds the one shown now, kCursorNone for
+// none, and is updated.
+void ShowDragCursor(int& shown, int id);
+
+// Gives back the cursor from before the drag, if one was shown.
+void HideDragCursor(int& shown);

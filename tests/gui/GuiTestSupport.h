@@ -1,6 +1,7 @@
 #pragma once
 // Shared by the widget tests: settings kept in a temporary folder, small trees built
-// by hand, fixture files, and the points of rows for real mouse events.
+// by hand, fixture files, the points of rows for real mouse events, and the main
+// window's fixture.
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -12,12 +13,16 @@
 #include <QtTest>
 
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "frame/MainFrame.h"
 #include "model/XMLEditorDoc.h"
 #include "model/XMLItem.h"
+#include "platform/ListRows.h"
+#include "platform/Prompt.h"
 #include "platform/TreeStore.h"
 
 namespace guitest {
@@ -29,6 +34,15 @@ inline void IsolateSettings(const QTemporaryDir& dir)
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.path());
 }
+
+// A catalogue in the save format, so that open + save gives the same bytes.
+inline const QByteArray kSavedCatalog = "<catalog version=\"1\">\r\n"
+                                        "    <book empty=\"\" id=\"b1\" lang=\"en\">\r\n"
+                                        "        <title>XML &amp; You</title>\r\n"
+                                        "    </book>\r\n"
+                                        "    <book id=\"b2\"></book>\r\n"
+                                        "\r\n"
+                                        "</catalog>\r\n";
 
 using Props = std::initializer_list<std::pair<const char*, const char*>>;
 
@@ -66,6 +80,15 @@ inline QByteArray ReadBytes(const QString& path)
     return file.readAll();
 }
 
+// A property list's rows as "name=value", top to bottom.
+inline QStringList RowTexts(const CListRows& rows)
+{
+    QStringList out;
+    for (int r = 0; r < rows.GetItemCount(); ++r)
+        out << QString::fromStdString(rows.GetItemText(r, 0) + "=" + rows.GetItemText(r, 1));
+    return out;
+}
+
 // The centre of an index's row in the view's viewport.
 inline QPoint RowPoint(const QAbstractItemView* view, const QModelIndex& index)
 {
@@ -87,5 +110,53 @@ inline QStringList MenuEntries(const QMenu& menu)
     }
     return entries;
 }
+
+// Settings in a temporary folder and message boxes answered by a scripted prompt. A
+// test class derives from it (after QObject) and calls IsolatePrompts() in initTestCase().
+class PromptFixture {
+protected:
+    QTemporaryDir m_settings;
+    CScriptedPrompt m_prompt;
+    std::unique_ptr<CPromptScope> m_scope;
+
+    void IsolatePrompts()
+    {
+        IsolateSettings(m_settings);
+        m_scope = std::make_unique<CPromptScope>(m_prompt);
+    }
+};
+
+// And a main window per test, files in a temporary folder: ShowFrame() in init(),
+// CloseFrame() in cleanup().
+class FrameFixture : protected PromptFixture {
+protected:
+    QTemporaryDir m_files;
+    std::unique_ptr<CMainFrame> m_frame;
+
+    QString File(const char* name) const { return m_files.filePath(QString::fromUtf8(name)); }
+    std::string Path(const char* name) const { return File(name).toStdString(); }
+    CMainFrame& Frame() { return *m_frame; }
+
+    // A new window, at size when one is given, shown on the screen.
+    void ShowFrame(QSize size = QSize())
+    {
+        m_frame = std::make_unique<CMainFrame>();
+        if (size.isValid())
+            m_frame->resize(size);
+        m_frame->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_frame.get()));
+    }
+    // The window closed without asking about its changes.
+    void CloseFrame()
+    {
+        m_frame->GetDocument().SetModifiedFlag(false);
+        m_frame.reset();
+    }
+    void ActivateFrame()
+    {
+        Frame().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&Frame()));
+    }
+};
 
 } // namespace guitest

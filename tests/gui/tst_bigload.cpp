@@ -60,16 +60,9 @@ const int kNeedTheDocument[] = {cmd::kFileNew,    cmd::kFileOpen,  cmd::kFileSav
 
 } // namespace
 
-class TestBigLoad : public QObject {
+class TestBigLoad : public QObject, protected FrameFixture {
     Q_OBJECT
-    QTemporaryDir m_settings;
-    QTemporaryDir m_files;
-    CScriptedPrompt m_prompt;
-    std::unique_ptr<CPromptScope> m_scope;
-    std::unique_ptr<CMainFrame> m_frame;
 
-    std::string Path(const char* name) const { return m_files.filePath(QString::fromUtf8(name)).toStdString(); }
-    CMainFrame& Frame() { return *m_frame; }
 
     // Waits for the load under way to end; true when it loaded.
     bool WaitForLoad()
@@ -98,8 +91,7 @@ class TestBigLoad : public QObject {
 private slots:
     void initTestCase()
     {
-        IsolateSettings(m_settings);
-        m_scope = std::make_unique<CPromptScope>(m_prompt);
+        IsolatePrompts();
         WriteBytes(m_files.filePath("big.xml"), Catalogue(qsizetype(50) << 20));
         WriteBytes(m_files.filePath("medium.xml"), Catalogue(qsizetype(20) << 20));
         WriteBytes(m_files.filePath("broken.xml"), Catalogue(qsizetype(20) << 20, true));
@@ -108,9 +100,7 @@ private slots:
     void init()
     {
         m_prompt.Clear();
-        m_frame = std::make_unique<CMainFrame>();
-        m_frame->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_frame.get()));
+        ShowFrame();
     }
     void cleanup() { m_frame.reset(); }
 

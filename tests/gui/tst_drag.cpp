@@ -53,12 +53,8 @@ int ShownCursor()
 
 } // namespace
 
-class TestDrag : public QObject {
+class TestDrag : public QObject, protected FrameFixture {
     Q_OBJECT
-    QTemporaryDir m_settings;
-    CScriptedPrompt m_prompt;
-    std::unique_ptr<CPromptScope> m_scope;
-    std::unique_ptr<CMainFrame> m_frame;
     // cat > book [id=1] > ("Hello", title [t=2]); shelf [s=3, x=1]; "loose"
     TreeItem cat, book, hello, title, shelf, loose;
 
@@ -144,16 +140,12 @@ class TestDrag : public QObject {
 private slots:
     void initTestCase()
     {
-        IsolateSettings(m_settings);
-        m_scope = std::make_unique<CPromptScope>(m_prompt);
+        IsolatePrompts();
     }
     void init()
     {
         m_prompt.Clear();
-        m_frame = std::make_unique<CMainFrame>();
-        m_frame->resize(900, 500);
-        m_frame->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_frame.get()));
+        ShowFrame(QSize(900, 500));
         CTreeStore& tree = Tree();
         cat = AddElement(tree, "cat");
         book = AddElement(tree, "book", {{"id", "1"}, {"x", "5"}}, cat);
@@ -169,8 +161,7 @@ private slots:
     }
     void cleanup()
     {
-        m_frame->GetDocument().SetModifiedFlag(false);
-        m_frame.reset();
+        CloseFrame();
         QCOMPARE(ShownCursor(), 0);
     }
 

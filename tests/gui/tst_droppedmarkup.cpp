@@ -35,17 +35,9 @@ XmlDroppedMarkup Dropped()
 
 } // namespace
 
-class TestDroppedMarkup : public QObject {
+class TestDroppedMarkup : public QObject, protected FrameFixture {
     Q_OBJECT
-    QTemporaryDir m_settings;
-    QTemporaryDir m_files;
-    CScriptedPrompt m_prompt;
-    std::unique_ptr<CPromptScope> m_scope;
-    std::unique_ptr<CMainFrame> m_frame;
 
-    QString File(const char* name) const { return m_files.filePath(QString::fromUtf8(name)); }
-    std::string Path(const char* name) const { return File(name).toStdString(); }
-    CMainFrame& Frame() { return *m_frame; }
     QStringList Files() const { return QDir(m_files.path()).entryList(QDir::Files | QDir::NoDotAndDotDot); }
     void Rename(const char* name)
     {
@@ -56,17 +48,14 @@ class TestDroppedMarkup : public QObject {
 private slots:
     void initTestCase()
     {
-        IsolateSettings(m_settings);
-        m_scope = std::make_unique<CPromptScope>(m_prompt);
+        IsolatePrompts();
     }
     void init()
     {
         m_prompt.Clear();
         WriteBytes(File("catalog.xml"), kCatalog);
         QFile::remove(File("copy.xml"));
-        m_frame = std::make_unique<CMainFrame>();
-        m_frame->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_frame.get()));
+        ShowFrame();
         // The file as a load that dropped comments, a processing instruction and the DOCTYPE leaves it.
         QVERIFY(Frame().OpenDocumentFile(Path("catalog.xml")));
         Frame().GetDocument().SetDroppedMarkup(Dropped());
@@ -75,8 +64,7 @@ private slots:
     }
     void cleanup()
     {
-        m_frame->GetDocument().SetModifiedFlag(false);
-        m_frame.reset();
+        CloseFrame();
     }
 
     void askedBeforeTheFirstSave_data()

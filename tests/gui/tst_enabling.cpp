@@ -83,17 +83,13 @@ QStringList Enabled(const UpdateContext& context)
 
 } // namespace
 
-class TestEnabling : public QObject {
+class TestEnabling : public QObject, protected PromptFixture {
     Q_OBJECT
-    QTemporaryDir m_settings;
-    CScriptedPrompt m_prompt;
-    std::unique_ptr<CPromptScope> m_scope;
 
 private slots:
     void initTestCase()
     {
-        IsolateSettings(m_settings);
-        m_scope = std::make_unique<CPromptScope>(m_prompt);
+        IsolatePrompts();
     }
     void init() { m_prompt.Clear(); }
 

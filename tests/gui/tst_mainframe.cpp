@@ -33,15 +33,6 @@ using namespace guitest;
 
 namespace {
 
-// In the save format, so that open + save gives the same bytes.
-const QByteArray kCatalog = "<catalog version=\"1\">\r\n"
-                            "    <book empty=\"\" id=\"b1\" lang=\"en\">\r\n"
-                            "        <title>XML &amp; You</title>\r\n"
-                            "    </book>\r\n"
-                            "    <book id=\"b2\"></book>\r\n"
-                            "\r\n"
-                            "</catalog>\r\n";
-
 const QByteArray kOther = "<other></other>\r\n\r\n";
 
 // The file dialogs' kinds: the document's own first (it gives the default suffix).
@@ -61,17 +52,9 @@ QString ActionEntry(const QAction* action)
 
 } // namespace
 
-class TestMainFrame : public QObject {
+class TestMainFrame : public QObject, protected FrameFixture {
     Q_OBJECT
-    QTemporaryDir m_settings;
-    QTemporaryDir m_files;
-    CScriptedPrompt m_prompt;
-    std::unique_ptr<CPromptScope> m_scope;
-    std::unique_ptr<CMainFrame> m_frame;
 
-    QString File(const char* name) const { return m_files.filePath(QString::fromUtf8(name)); }
-    std::string Path(const char* name) const { return File(name).toStdString(); }
-    CMainFrame& Frame() { return *m_frame; }
     TreeItem Child(TreeItem parent, int row) { return Frame().GetTree().GetChildAt(parent, row); }
 
     // Opens catalog.xml with the root expanded, as a user sees it after a click.
@@ -80,33 +63,24 @@ class TestMainFrame : public QObject {
         QVERIFY(Frame().OpenDocumentFile(Path("catalog.xml")));
         Frame().GetTree().Expand(Frame().GetTree().GetRootItem(), TreeExpand::Expand);
     }
-    void Activate()
-    {
-        Frame().activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&Frame()));
-    }
 
 private slots:
     void initTestCase()
     {
-        IsolateSettings(m_settings);
-        m_scope = std::make_unique<CPromptScope>(m_prompt);
+        IsolatePrompts();
     }
     void init()
     {
         m_prompt.Clear();
-        WriteBytes(File("catalog.xml"), kCatalog);
+        WriteBytes(File("catalog.xml"), kSavedCatalog);
         WriteBytes(File("other.xml"), kOther);
         // Every test starts with the first window's layout, whatever the last one closed with.
         QSettings("Quenmark", "Veltrin").remove(CWindowLayout::kSection);
-        m_frame = std::make_unique<CMainFrame>();
-        m_frame->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_frame.get()));
+        ShowFrame();
     }
     void cleanup()
     {
-        m_frame->GetDocument().SetModifiedFlag(false);
-        m_frame.reset();
+        CloseFrame();
     }
 
     void chrome()
@@ -264,7 +238,7 @@ private slots:
     void openSelectRenameSave()
     {
         OpenCatalog();
-        Activate();
+        ActivateFrame();
         CLeftView* pane = Frame().GetLeftPane();
         const TreeItem book = Child(Frame().GetTree().GetRootItem(), 0);
         QTest::mouseClick(pane->viewport(), Qt::LeftButton, {}, RowPoint(pane, pane->Model()->indexFor(book)));
@@ -283,7 +257,7 @@ private slots:
 
         // A row edited and not yet stored is saved too.
         Frame().GetRows().SetItemText(2, 1, "fr");
-        Activate();
+        ActivateFrame();
         QTest::keyClick(&Frame(), Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(ReadBytes(File("catalog.xml")), QByteArray("<catalog version=\"1\">\r\n"
                                                             "    <volume empty=\"\" id=\"b1\" lang=\"fr\">\r\n"
@@ -302,7 +276,7 @@ private slots:
         m_prompt.m_paths = {Path("copy.xml")};
         Frame().OnCommand(cmd::kFileSaveAs);
         QCOMPARE(m_prompt.m_fileFilters, std::vector<std::string>{kFilter});
-        QCOMPARE(ReadBytes(File("copy.xml")), kCatalog);
+        QCOMPARE(ReadBytes(File("copy.xml")), kSavedCatalog);
         QCOMPARE(Frame().windowTitle(), QString("copy.xml[*] - Veltrin"));
         QCOMPARE(Frame().GetDocument().GetPathName(), Path("copy.xml"));
     }

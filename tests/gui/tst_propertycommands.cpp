@@ -56,13 +56,7 @@ struct Pane {
         view->setFocus();
     }
 
-    QStringList Rows() const
-    {
-        QStringList out;
-        for (int r = 0; r < rows.GetItemCount(); ++r)
-            out << QString::fromStdString(rows.GetItemText(r, 0) + "=" + rows.GetItemText(r, 1));
-        return out;
-    }
+    QStringList Rows() const { return RowTexts(rows); }
     QPoint CellPoint(int row, int column) const { return RowPoint(view, view->Model()->index(row, column)); }
     void Click(int row) { QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, CellPoint(row, 1)); }
     CInPlaceEdit* Editor() const { return view->InPlaceEditor(); }
@@ -70,17 +64,13 @@ struct Pane {
 
 } // namespace
 
-class TestPropertyCommands : public QObject {
+class TestPropertyCommands : public QObject, protected PromptFixture {
     Q_OBJECT
-    QTemporaryDir m_settings;
-    CScriptedPrompt m_prompt;
-    std::unique_ptr<CPromptScope> m_scope;
 
 private slots:
     void initTestCase()
     {
-        IsolateSettings(m_settings);
-        m_scope = std::make_unique<CPromptScope>(m_prompt);
+        IsolatePrompts();
     }
     void init() { m_prompt.Clear(); }
 

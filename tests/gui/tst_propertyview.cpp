@@ -54,13 +54,7 @@ struct Pane {
     }
     ~Pane() { view.reset(); }
 
-    QStringList Rows() const
-    {
-        QStringList out;
-        for (int r = 0; r < rows.GetItemCount(); ++r)
-            out << QString::fromStdString(rows.GetItemText(r, 0) + "=" + rows.GetItemText(r, 1));
-        return out;
-    }
+    QStringList Rows() const { return RowTexts(rows); }
     QPoint RowAt(int row) const { return RowPoint(view.get(), view->Model()->index(row, 1)); }
     void Click(int row, Qt::KeyboardModifiers mods = {})
     {
@@ -77,17 +71,13 @@ struct Pane {
 
 } // namespace
 
-class TestPropertyView : public QObject {
+class TestPropertyView : public QObject, protected PromptFixture {
     Q_OBJECT
-    QTemporaryDir m_settings;
-    CScriptedPrompt m_prompt;
-    std::unique_ptr<CPromptScope> m_scope;
 
 private slots:
     void initTestCase()
     {
-        IsolateSettings(m_settings);
-        m_scope = std::make_unique<CPromptScope>(m_prompt);
+        IsolatePrompts();
     }
     void init() { m_prompt.Clear(); }
 

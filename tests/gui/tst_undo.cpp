@@ -26,37 +26,16 @@
 
 using namespace guitest;
 
-namespace {
-
-const QByteArray kCatalog = "<catalog version=\"1\">\r\n"
-                            "    <book empty=\"\" id=\"b1\" lang=\"en\">\r\n"
-                            "        <title>XML &amp; You</title>\r\n"
-                            "    </book>\r\n"
-                            "    <book id=\"b2\"></book>\r\n"
-                            "\r\n"
-                            "</catalog>\r\n";
-
-} // namespace
-
-class TestUndo : public QObject {
+class TestUndo : public QObject, protected FrameFixture {
     Q_OBJECT
-    QTemporaryDir m_settings;
-    QTemporaryDir m_files;
-    CScriptedPrompt m_prompt;
-    std::unique_ptr<CPromptScope> m_scope;
-    std::unique_ptr<CMainFrame> m_frame;
 
-    QString File(const char* name) const { return m_files.filePath(QString::fromUtf8(name)); }
-    std::string Path(const char* name) const { return File(name).toStdString(); }
-    CMainFrame& Frame() { return *m_frame; }
     CTreeStore& Tree() { return Frame().GetTree(); }
     CListRows& Rows() { return Frame().GetRows(); }
     TreeItem Book(int row) { return Tree().GetChildAt(Tree().GetRootItem(), row); }
     QAction* Action(int id) { return Frame().GetAction(id); }
     void Activate(QWidget* pane)
     {
-        Frame().activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&Frame()));
+        ActivateFrame();
         pane->setFocus();
         QTRY_VERIFY(pane->hasFocus());
     }
@@ -83,23 +62,19 @@ class TestUndo : public QObject {
 private slots:
     void initTestCase()
     {
-        IsolateSettings(m_settings);
-        m_scope = std::make_unique<CPromptScope>(m_prompt);
+        IsolatePrompts();
     }
     void init()
     {
         m_prompt.Clear();
-        WriteBytes(File("catalog.xml"), kCatalog);
-        m_frame = std::make_unique<CMainFrame>();
-        m_frame->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_frame.get()));
+        WriteBytes(File("catalog.xml"), kSavedCatalog);
+        ShowFrame();
         QVERIFY(Frame().OpenDocumentFile(Path("catalog.xml")));
         Tree().Expand(Tree().GetRootItem(), TreeExpand::Expand);
     }
     void cleanup()
     {
-        m_frame->GetDocument().SetModifiedFlag(false);
-        m_frame.reset();
+        CloseFrame();
     }
 
     void greyedWithNothingToUndo()
