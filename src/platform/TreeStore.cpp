@@ -289,6 +289,61 @@ int CTreeStore::GetRow(TreeItem item) const
 
 // --- structure ---------------------------------------------------------------
 
+// Takes the item out of its parent's sibling list (and index) / puts it in after
+// `after` (0: first) at `row`. Inline: inserting is the loader's hot path.
+inline void CTreeStore::Unlink(uint32_t index, uint32_t row, bool indexed)
+{
+    Slot& s = m_slots[index];
+    Slot& ps = m_slots[s.parent];
+    if (s.prev)
+        m_slots[s.prev].next = s.next;
+    else
+        ps.first = s.next;
+    if (s.next)
+        m_slots[s.next].prev = s.prev;
+    else
+        ps.last = s.prev;
+    --ps.childCount;
+    if (indexed) {
+        ChildIndex& ci = IndexFor(s.parent);
+        ci.items.erase(ci.items.begin() + row);
+        ci.validRows = std::min(ci.validRows, row);
+    }
+    s.parent = 0;
+    s.prev = 0;
+    s.next = 0;
+}
+
+inline void CTreeStore::Link(uint32_t index, uint32_t parent, uint32_t after, uint32_t row)
+{
+    Slot& s = m_slots[index];
+    Slot& ps = m_slots[parent];
+    const bool atEnd = after == ps.last;
+    s.parent = parent;
+    s.prev = after;
+    s.next = after ? m_slots[after].next : ps.first;
+    if (s.prev)
+        m_slots[s.prev].next = index;
+    else
+        ps.first = index;
+    if (s.next)
+        m_slots[s.next].prev = index;
+    else
+        ps.last = index;
+    ++ps.childCount;
+    if (ps.indexed) {
+        ChildIndex& ci = IndexFor(parent);
+        if (atEnd && ci.validRows == ci.items.size()) {
+            s.row = static_cast<uint32_t>(ci.items.size());
+            ++ci.validRows;
+            ci.items.push_back(index);
+        } else {
+            ci.items.insert(ci.items.begin() + row, index);
+            ci.validRows = std::min(ci.validRows, row);
+        }
+    }
+}
+
 TreeItem CTreeStore::InsertItem(std::string_view label, int image, int selectedImage, TreeItem parent,
                                 InsertPos pos)
 {
@@ -354,31 +409,7 @@ TreeItem CTreeStore::InsertItem(std::string_view label, int image, int selectedI
     s.image = static_cast<int16_t>(image);
     s.selImage = static_cast<int16_t>(selectedImage);
 
-    Slot& ps = m_slots[p];
-    s.prev = after;
-    s.next = after ? m_slots[after].next : ps.first;
-    if (s.prev)
-        m_slots[s.prev].next = i;
-    else
-        ps.first = i;
-    if (s.next)
-        m_slots[s.next].prev = i;
-    else
-        ps.last = i;
-    ++ps.childCount;
-    if (ps.indexed) {
-        ChildIndex& ci = IndexFor(p);
-        if (atEnd) {
-            if (ci.validRows == ci.items.size()) {
-                s.row = static_cast<uint32_t>(ci.items.size());
-                ++ci.validRows;
-            }
-            ci.items.push_back(i);
-        } else {
-            ci.items.insert(ci.items.begin() + row, i);
-            ci.validRows = std::min(ci.validRows, row);
-        }
-    }
+    Link(i, p, after, row);
     ++m_live;
 
     const TreeItem item = Handle(i);
@@ -450,23 +481,9 @@ bool CTreeStore::DeleteItem(TreeItem item)
     }
 
     const TreeItem oldCaret = Handle(m_caret);
-    Slot& s = m_slots[i];
+    const Slot& s = m_slots[i];
     const uint32_t successor = s.next ? s.next : s.prev ? s.prev : p;
-    Slot& ps = m_slots[p];
-    if (s.prev)
-        m_slots[s.prev].next = s.next;
-    else
-        ps.first = s.next;
-    if (s.next)
-        m_slots[s.next].prev = s.prev;
-    else
-        ps.last = s.prev;
-    --ps.childCount;
-    if (indexed) {
-        ChildIndex& ci = IndexFor(p);
-        ci.items.erase(ci.items.begin() + row);
-        ci.validRows = std::min(ci.validRows, row);
-    }
+    Unlink(i, row, indexed);
     const bool caretInside = FreeSubtree(i);
 
     if (notify)
@@ -507,59 +524,6 @@ size_t CTreeStore::GetCount() const { return m_live; }
 bool CTreeStore::Reported(uint32_t parent) const
 {
     return Notifying() && !(m_slots[parent].flags & kDetached);
-}
-
-void CTreeStore::Unlink(uint32_t index, uint32_t row, bool indexed)
-{
-    Slot& s = m_slots[index];
-    Slot& ps = m_slots[s.parent];
-    if (s.prev)
-        m_slots[s.prev].next = s.next;
-    else
-        ps.first = s.next;
-    if (s.next)
-        m_slots[s.next].prev = s.prev;
-    else
-        ps.last = s.prev;
-    --ps.childCount;
-    if (indexed) {
-        ChildIndex& ci = IndexFor(s.parent);
-        ci.items.erase(ci.items.begin() + row);
-        ci.validRows = std::min(ci.validRows, row);
-    }
-    s.parent = 0;
-    s.prev = 0;
-    s.next = 0;
-}
-
-void CTreeStore::Link(uint32_t index, uint32_t parent, uint32_t after, uint32_t row)
-{
-    Slot& s = m_slots[index];
-    Slot& ps = m_slots[parent];
-    const bool atEnd = after == ps.last;
-    s.parent = parent;
-    s.prev = after;
-    s.next = after ? m_slots[after].next : ps.first;
-    if (s.prev)
-        m_slots[s.prev].next = index;
-    else
-        ps.first = index;
-    if (s.next)
-        m_slots[s.next].prev = index;
-    else
-        ps.last = index;
-    ++ps.childCount;
-    if (ps.indexed) {
-        ChildIndex& ci = IndexFor(parent);
-        if (atEnd && ci.validRows == ci.items.size()) {
-            s.row = static_cast<uint32_t>(ci.items.size());
-            ++ci.validRows;
-            ci.items.push_back(index);
-        } else {
-            ci.items.insert(ci.items.begin() + row, index);
-            ci.validRows = std::min(ci.validRows, row);
-        }
-    }
 }
 
 void CTreeStore::MarkDetached(uint32_t root, bool detached)

@@ -23,7 +23,7 @@
 #include "props/ParsePropertyDlg.h"
 
 CPropertyListView::CPropertyListView(CListRows& rows, const CTreeStore& tree, QWidget* parent)
-    : QTableView(parent), m_rows(rows), m_tree(tree)
+    : QTableView(parent), m_tree(tree), m_rows(rows)
 {
     // A report list: full-row selection of several rows, grid lines, no sorting and
     // no editing of names; values are edited through BeginValueEdit only.

@@ -86,6 +86,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
     int m_nEditRow = -1; // row whose value is being edited
+    const CTreeStore& m_tree; // the document's store: its caret is the element the rows show
 
 private:
     void OnViewSelectionChanged();
@@ -96,7 +97,6 @@ private:
     void OnRowsAboutToBeRemoved(int first);
 
     CListRows& m_rows;
-    const CTreeStore& m_tree;
     CXMLEditorDoc* m_pDoc = nullptr;
     CListRowsModel* m_pModel = nullptr;
     QPointer<CInPlaceEdit> m_pEdit; // the value editor while one is open

@@ -10,7 +10,7 @@
 #include "widgets/DragCursors.h"
 
 CXMLEditorView::CXMLEditorView(CListRows& rows, const CTreeStore& tree, QWidget* parent)
-    : CPropertyListView(rows, tree, parent), m_tree(tree)
+    : CPropertyListView(rows, tree, parent)
 {
     OnInitialUpdate();
 }

@@ -51,7 +51,6 @@ private:
     void OnBeginDrag();
     void UpdateDragCursor(const QPoint& pt);
 
-    const CTreeStore& m_tree;
     std::unique_ptr<CPropertyDrop> m_pDrop;
     std::function<TreeItem(const QPoint&)> m_itemAtWindowPoint;
     TreeItem m_hDragSourceItem; // the element whose properties the rows show

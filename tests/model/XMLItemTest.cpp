@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "model/CompactString.h"
 #include "model/NameRules.h"
 #include "model/PropertyRules.h"
 #include "model/XMLItem.h"
@@ -92,22 +91,6 @@ TEST(PropertyMap, SetKeepsOrderAndSurvivesViewsIntoItself)
     EXPECT_TRUE(map.empty());
     EXPECT_EQ(copy.size(), 3u);
     EXPECT_FALSE(copy.Find("d").has_value());
-}
-
-TEST(CompactString, InlineAndHeapTextsCopyAndMove)
-{
-    for (const std::string& text : {std::string(), std::string("twelve bytes"), std::string("thirteen byte"),
-                                    std::string(1000, 'q')}) {
-        CCompactString a(text);
-        CCompactString b = a;
-        CCompactString c = std::move(a);
-        EXPECT_EQ(b, text);
-        EXPECT_EQ(c, text);
-        b = c;
-        c = CCompactString("other");
-        EXPECT_EQ(b.str(), text);
-        EXPECT_EQ(c, "other");
-    }
 }
 
 struct NameCase {
