@@ -1,7 +1,8 @@
 #!/bin/sh
 # Makes docs/screenshot.png: the editor window on the offscreen platform with
 # samples/catalog.xml open, the tree expanded and the first book selected;
-# docs/dialog_*.png, the tree pane's dialogs, the About box and the products dialog;
+# docs/dialog_*.png and docs/dlg_*.png, both panes' dialogs (also at twice the scale),
+# the About box and the products dialog; docs/pane_value_editor.png, a value edited in place;
 # docs/menu_*.png, the window with a main-menu popup open; and docs/icons_1x.png and
 # docs/icons_2x.png, every picture of res/ on one sheet.
 #
@@ -23,7 +24,7 @@ while [ $# -gt 0 ]; do
     --build) build=$2; shift 2 ;;
     --size) size=$2; shift 2 ;;
     --loading) loading=--loading; shift ;;
-    -h | --help) sed -n '2,13p' "$0"; exit 0 ;;
+    -h | --help) sed -n '2,15p' "$0"; exit 0 ;;
     -*) echo "unknown option: $1" >&2; exit 2 ;;
     *) break ;;
     esac
@@ -57,6 +58,8 @@ mkdir -p "$(dirname "$out")"
 "$build/tools/veltrin_screenshot" --size "$size" $loading "$file" "$out" 2>"$work/run.err" ||
     { cat "$work/run.err" >&2; exit 1; }
 "$build/tools/veltrin_dialog_screenshots" "$repo/docs" 2>"$work/run.err" ||
+    { cat "$work/run.err" >&2; exit 1; }
+QT_SCALE_FACTOR=2 "$build/tools/veltrin_dialog_screenshots" "$repo/docs" _2x 2>"$work/run.err" ||
     { cat "$work/run.err" >&2; exit 1; }
 "$build/tools/veltrin_chrome_screenshots" "$repo/docs" 2>"$work/run.err" ||
     { cat "$work/run.err" >&2; exit 1; }
