@@ -46,6 +46,26 @@ status=$?
 grep -q '^Error on line 2\. Found .* while expecting ' "$dir/err.txt" || fail "broken: message: $(cat "$dir/err.txt")"
 [ -s "$dir/out.txt" ] && fail "broken: unexpected standard output"
 
+# A broken file to -o: the same message and status, the old file unchanged, no temporary left.
+printf 'old' >"$dir/target.xml"
+run --format "$dir/broken.xml" -o "$dir/target.xml" >"$dir/out.txt" 2>"$dir/err-o.txt"
+status=$?
+[ $status -eq 1 ] || fail "broken -o: exit status $status"
+cmp -s "$dir/err.txt" "$dir/err-o.txt" || fail "broken -o: message: $(cat "$dir/err-o.txt")"
+[ "$(cat "$dir/target.xml")" = old ] || fail "broken -o: the old file changed"
+[ "$(ls "$dir" | grep -c '^target')" -eq 1 ] || fail "broken -o: left $(ls "$dir" | grep '^target')"
+
+# A deep nest of short tags saves far larger than it is (4 blanks a level): the
+# output written while parsing gives way to the load and the save's size check,
+# with the same bytes as on standard output.
+awk 'BEGIN { for (i = 0; i < 1500; i++) printf "<d>"; printf "x"; for (i = 0; i < 1500; i++) printf "</d>" }' \
+    >"$dir/deep.xml"
+run --format "$dir/deep.xml" >"$dir/deep-stdout.xml" 2>/dev/null || fail "deep: exit status $?"
+run --format "$dir/deep.xml" -o "$dir/deep-saved.xml" 2>"$dir/err.txt" || fail "deep -o: exit status $?"
+cmp -s "$dir/deep-stdout.xml" "$dir/deep-saved.xml" || fail "deep -o: the file differs from standard output"
+[ "$(wc -c <"$dir/deep-saved.xml")" -gt 8000000 ] || fail "deep -o: only $(wc -c <"$dir/deep-saved.xml") bytes"
+[ -s "$dir/err.txt" ] && fail "deep -o: unexpected message: $(cat "$dir/err.txt")"
+
 # A missing file.
 run --format "$dir/missing.xml" >"$dir/out.txt" 2>"$dir/err.txt"
 status=$?
