@@ -20,8 +20,8 @@ struct CLoadedDocument {
 
 int RunFormatCommand(const std::string& in, const std::optional<std::string>& out, bool quiet)
 {
-    // To a file: written while the input parses, with no tree; what that declines
-    // (standard output, pipes, devices, an output past its budget) loads, then saves.
+    // To a file: written while the input parses, with no tree. Standard output, and
+    // what that declines (pipes, devices, an output past its budget), load, then save.
     if (out) {
         switch (FormatToFile(in, *out, quiet)) {
         case FormatToFileResult::Written:

@@ -106,7 +106,19 @@ for quiet in --quiet -q; do
     [ $status -eq 0 ] || fail "$quiet: exit status $status"
     cmp -s "$dir/out.xml" "$dir/dropped-expected.xml" || fail "$quiet: standard output differs from the expected bytes"
     [ -s "$dir/err.txt" ] && fail "$quiet: unexpected message: $(cat "$dir/err.txt")"
+    run --format "$dir/dropped.xml" $quiet -o "$dir/dropped-quiet.xml" 2>"$dir/err.txt" || fail "$quiet -o: exit status $?"
+    cmp -s "$dir/dropped-quiet.xml" "$dir/dropped-expected.xml" || fail "$quiet -o: the file differs"
+    [ -s "$dir/err.txt" ] && fail "$quiet -o: unexpected message: $(cat "$dir/err.txt")"
 done
+
+# A pipe as the target is written in place, as before.
+mkfifo "$dir/fifo"
+cat "$dir/fifo" >"$dir/from-fifo.xml" &
+reader=$!
+run --format "$dir/catalog.xml" -o "$dir/fifo" 2>"$dir/err.txt" || fail "fifo: exit status $?"
+wait $reader
+cmp -s "$dir/from-fifo.xml" "$dir/expected.xml" || fail "fifo: the reader got other bytes"
+[ -p "$dir/fifo" ] || fail "fifo: no longer a pipe"
 
 # Files that crashed the loader: a clear error and status 1.
 printf '\000\074\000\000' >"$dir/ucs4.xml"
