@@ -66,6 +66,23 @@ cmp -s "$dir/deep-stdout.xml" "$dir/deep-saved.xml" || fail "deep -o: the file d
 [ "$(wc -c <"$dir/deep-saved.xml")" -gt 8000000 ] || fail "deep -o: only $(wc -c <"$dir/deep-saved.xml") bytes"
 [ -s "$dir/err.txt" ] && fail "deep -o: unexpected message: $(cat "$dir/err.txt")"
 
+# Deeper, its saved text (about 360 GB) cannot fit: once the output written while
+# parsing passes its budget, the save's size check refuses it with its own message;
+# the old file stays and no temporary is left.
+awk 'BEGIN { for (i = 0; i < 300000; i++) printf "<d>"; for (i = 0; i < 300000; i++) printf "</d>" }' >"$dir/deeper.xml"
+free_kb=$(df -Pk "$dir" | awk 'NR == 2 { print $4 }')
+if [ "$free_kb" -lt 300000000 ]; then
+    printf 'old' >"$dir/deeper-out.xml"
+    run --format "$dir/deeper.xml" -o "$dir/deeper-out.xml" >/dev/null 2>"$dir/err.txt"
+    status=$?
+    [ $status -eq 1 ] || fail "deeper -o: exit status $status"
+    grep -qF "Cannot save the file \"$dir/deeper-out.xml\": the saved text takes " "$dir/err.txt" ||
+        fail "deeper -o: message: $(cat "$dir/err.txt")"
+    [ "$(cat "$dir/deeper-out.xml")" = old ] || fail "deeper -o: the old file changed"
+    [ "$(ls "$dir" | grep -c '^deeper-out')" -eq 1 ] || fail "deeper -o: left $(ls "$dir" | grep '^deeper-out')"
+fi
+rm -f "$dir/deeper.xml" "$dir/deeper-out.xml"
+
 # A missing file.
 run --format "$dir/missing.xml" >"$dir/out.txt" 2>"$dir/err.txt"
 status=$?
