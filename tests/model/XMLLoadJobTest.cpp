@@ -246,18 +246,25 @@ TEST_F(XMLLoadJobTest, DestroyedPartWayCancels)
     EXPECT_TRUE(m_prompt.m_shown.empty());
 }
 
-TEST_F(XMLLoadJobTest, ProgressEndsAtOne)
+// The share read, as the status bar shows it, goes from 0 to 1 through the values
+// between, never back: the worker is held up by its bounded batches, so it cannot
+// read far ahead of the slices.
+TEST_F(XMLLoadJobTest, ProgressMovesFromZeroToOne)
 {
-    const std::string path = Write(Wide(50000));
+    const std::string path = Write(Wide(300000));
     CXMLLoadJob job(m_doc, path, 0);
-    double last = 0;
+    double last = job.Progress();
+    EXPECT_GE(last, 0.0);
+    EXPECT_LT(last, 0.5);
+    int between = 0;
     while (!job.Step(CXMLLoadJob::Clock::now())) {
         const double p = job.Progress();
-        if (p >= 0) {
-            EXPECT_GE(p, last);
-            last = p;
-        }
+        EXPECT_GE(p, last);
+        EXPECT_LE(p, 1.0);
+        between += p > 0 && p < 1 && p > last;
+        last = p;
     }
+    EXPECT_GE(between, 3);
     EXPECT_EQ(job.Progress(), 1.0);
     EXPECT_TRUE(job.Finish());
 }
