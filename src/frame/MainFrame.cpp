@@ -376,15 +376,26 @@ bool CMainFrame::SaveModified()
 
 void CMainFrame::NewDocument()
 {
+    m_pFileWatch->Stop();
     {
         CModifiedTracker::Suppress replacing(m_pLeft->ModifiedTracker());
-        m_doc.OnNewDocument(); // a fresh history too
+        // The panes show nothing of the old tree from here on; its records go in
+        // slices, as a cancelled load's do, and the history with them.
+        m_pLeft->Model()->ShowEmptyUntilReset();
+        m_rows.DeleteAllItems();
+        m_doc.SetPathName({});
+        m_doc.SetModifiedFlag(false);
+        m_doc.SetDroppedMarkup({});
         m_pLeft->OnInitialUpdate();
         m_pRight->OnInitialUpdate();
     }
-    m_pFileWatch->Stop();
     UpdateTitle();
-    ScheduleUpdate();
+    // A small tree is gone here at once (OnLoadFinished has run).
+    if (m_pLoader->StartClear() != CDocumentLoader::Outcome::Loading)
+        return;
+    m_pSplitter->setEnabled(false);
+    setCursor(Qt::WaitCursor);
+    UpdateActions();
 }
 
 bool CMainFrame::OpenDocumentFile(const std::string& path)
@@ -434,6 +445,15 @@ void CMainFrame::OnLoadEnding()
 
 void CMainFrame::OnLoadFinished(CDocumentLoader::Outcome outcome)
 {
+    if (outcome == CDocumentLoader::Outcome::Cleared) {
+        m_doc.ClearHistory(); // what the emptying may have noted
+        UpdateTitle();
+        UpdateActions();
+        if (isActiveWindow() && !QApplication::focusWidget())
+            m_pLeft->setFocus();
+        emit documentCleared();
+        return;
+    }
     const std::string path = m_doc.GetPathName();
     const bool loaded = outcome == CDocumentLoader::Outcome::Loaded;
     {
@@ -551,13 +571,17 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    // A load under way stops first: nothing of a half-loaded file is worth a question.
-    m_pLoader->Stop();
-    if (!SaveModified()) {
+    // Nothing of a half-loaded file (or of one New is emptying) is worth a question.
+    if (!IsLoading() && !SaveModified()) {
         event->ignore();
         return;
     }
     m_pFileWatch->Stop();
+    CWindowLayout::Save(*this, *m_pSplitter, *m_pToolBar, *statusBar());
+    // Gone from the screen before a large document is freed, so no frozen window
+    // stays there meanwhile. A load under way stops first.
+    hide();
+    m_pLoader->Stop();
     {
         CModifiedTracker::Suppress closing(m_pLeft->ModifiedTracker());
         m_doc.OnCloseDocument();
@@ -565,7 +589,6 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         m_doc.SetPathName({});
         m_doc.SetModifiedFlag(false);
     }
-    CWindowLayout::Save(*this, *m_pSplitter, *m_pToolBar, *statusBar());
     event->accept();
 }
 

@@ -64,6 +64,7 @@ public:
     // file that cannot be loaded, or a load that is cancelled, leaves an empty,
     // untitled document; false when that is known at once.
     bool OpenDocumentFile(const std::string& path);
+    // A load or New's emptying of a large tree is under way: the document is not there yet.
     bool IsLoading() const { return m_pLoader && m_pLoader->IsLoading(); }
     // Stops a load under way (Escape, the status bar's Cancel button); what was
     // loaded is freed in slices too, then documentLoaded(false).
@@ -127,6 +128,8 @@ signals:
     void commandExecuted(int id);
     // A load has ended: loaded, failed (after its message) or cancelled.
     void documentLoaded(bool loaded);
+    // New has emptied the document (a large tree in slices, after NewDocument returned).
+    void documentCleared();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
