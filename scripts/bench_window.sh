@@ -205,7 +205,7 @@ printf '%-40s %9.2f ms   (%s MiB resident after it, pool %s MiB)\n' "New, until 
     "$(value new_ms "$data/doc.txt")" "$(value rss_after_new_mib "$data/doc.txt")" "$(value pool_after_new_mib "$data/doc.txt")"
 op100 "longest event-loop gap during New" new_gap_ms "$data/doc.txt"
 op100 "closing: until the window is hidden" close_hidden_ms "$data/doc.txt"
-printf '%-40s %9.2f ms   (the document freed with the window hidden)\n' "closing: the whole call" \
+printf '%-40s %9.2f ms   (the document left to the system, as the program does)\n' "closing: the whole call" \
     "$(value close_ms "$data/doc.txt")"
 printf '%-40s %9.2f ms\n' "then until the process has ended" "$(value exit_ms "$data/doc.txt")"
 }

@@ -447,6 +447,8 @@ int main(int argc, char* argv[])
     if (frame.OpenDocumentFile(path) && frame.IsLoading())
         waitForLoad.exec();
     SettleAndPaint(frame);
+    // As the program does: the document is left to the system at the end.
+    frame.SetLeaveDocumentAtExit(true);
     double hiddenMs = -1;
     CHideWatch hideWatch(frame, [&] { hiddenMs = ElapsedMs(quitTimer); });
     quitTimer.restart();
@@ -455,7 +457,8 @@ int main(int argc, char* argv[])
     Settle();
     std::printf("  %-44s %9.2f ms   (%zu items; longest event-loop gap %.2f ms)\n",
                 "New, until the document is empty", newMs, itemsBeforeNew, newGapMs);
-    std::printf("  %-44s %9.2f ms   (hidden after %.2f ms)\n", "closing the window", closeMs, hiddenMs);
+    std::printf("  %-44s %9.2f ms   (hidden after %.2f ms; the document left to the system)\n",
+                "closing the window", closeMs, hiddenMs);
     std::printf("RESULT new_ms=%.2f\n", newMs);
     std::printf("RESULT new_gap_ms=%.2f\n", newGapMs);
     std::printf("RESULT close_hidden_ms=%.2f\n", hiddenMs);

@@ -92,7 +92,8 @@ constexpr char kNoToolTip[] = "veltrinNoToolTip";
 
 } // namespace
 
-CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent), m_doc(m_tree)
+CMainFrame::CMainFrame(QWidget* parent)
+    : QMainWindow(parent), m_pParts(std::make_unique<CDocumentParts>()), m_tree(m_pParts->tree), m_doc(m_pParts->doc)
 {
     setWindowIcon(QIcon(QStringLiteral(":/res/app.svg")));
     setAcceptDrops(true);
@@ -152,6 +153,15 @@ CMainFrame::~CMainFrame()
     // The steps free what they keep while the document is whole.
     m_doc.ClearHistory();
     m_doc.SetUndoHistory(nullptr);
+    if (m_bLeaveDocumentAtExit && m_bClosed)
+        KeepUntilExit(std::move(m_pParts));
+}
+
+void CMainFrame::KeepUntilExit(std::unique_ptr<CDocumentParts> parts)
+{
+    // Held by a static, so leak checkers see it as still in use.
+    static auto* s_kept = new std::unique_ptr<CDocumentParts>;
+    *s_kept = std::move(parts);
 }
 
 // --- building the window ---------------------------------------------------------------
@@ -582,9 +592,11 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     // stays there meanwhile. A load under way stops first.
     hide();
     m_pLoader->Stop();
+    m_bClosed = true;
     {
         CModifiedTracker::Suppress closing(m_pLeft->ModifiedTracker());
-        m_doc.OnCloseDocument();
+        if (!m_bLeaveDocumentAtExit)
+            m_doc.OnCloseDocument();
         // The document is gone: nothing is left to ask about.
         m_doc.SetPathName({});
         m_doc.SetModifiedFlag(false);

@@ -430,19 +430,37 @@ private slots:
     }
 
     // Closing the window with a large document: the window leaves the screen while
-    // the tree is still whole, so it is not seen frozen while the tree is freed.
+    // the tree is still whole, so it is not seen frozen while the tree is freed. When
+    // the program ends with the window, nothing is freed: the document outlives the
+    // frame, kept reachable (a sanitizer build's leak check stays quiet).
+    void closeHidesTheWindowFirst_data()
+    {
+        QTest::addColumn<bool>("atExit");
+        QTest::newRow("freed") << false;
+        QTest::newRow("left at the program's end") << true;
+    }
     void closeHidesTheWindowFirst()
     {
+        QFETCH(bool, atExit);
+        Frame().SetLeaveDocumentAtExit(atExit);
         QVERIFY(Frame().OpenDocumentFile(Path("medium.xml")));
         QVERIFY(WaitForLoad());
         const size_t items = Frame().GetTree().GetCount();
         QVERIFY(items > 1000);
+        const size_t pooled = pool::PooledBytes();
         size_t itemsWhenHidden = 0;
-        CEventWatch watch(&Frame(), QEvent::Hide, [&] { itemsWhenHidden = Frame().GetTree().GetCount(); });
-        QVERIFY(Frame().close());
+        {
+            CEventWatch watch(&Frame(), QEvent::Hide, [&] { itemsWhenHidden = Frame().GetTree().GetCount(); });
+            QVERIFY(Frame().close());
+        }
         QCOMPARE(itemsWhenHidden, items);
         QVERIFY(Frame().isHidden());
-        QCOMPARE(Frame().GetTree().GetCount(), size_t(0));
+        QCOMPARE(Frame().GetTree().GetCount(), atExit ? items : size_t(0));
+        QCOMPARE(Frame().GetDocument().GetPathName(), std::string());
+        QVERIFY(!Frame().GetDocument().IsModified());
+        m_frame.reset();
+        if (atExit)
+            QCOMPARE(pool::PooledBytes(), pooled); // the records are still there
         QVERIFY(m_prompt.m_shown.empty());
     }
 
