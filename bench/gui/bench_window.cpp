@@ -443,6 +443,7 @@ int main(int argc, char* argv[])
     const double newMs = ElapsedMs(quitTimer);
     const double newGapMs = std::max(longestGapMs, ElapsedMs(sinceProbe));
     const double rssAfterNewMiB = StatusMiB("VmRSS");
+    const double poolAfterNewMiB = double(pool::ReservedBytes()) / (1024.0 * 1024.0);
     // The tree is loaded again, so that closing has a document to free.
     if (frame.OpenDocumentFile(path) && frame.IsLoading())
         waitForLoad.exec();
@@ -463,7 +464,7 @@ int main(int argc, char* argv[])
     std::printf("RESULT new_gap_ms=%.2f\n", newGapMs);
     std::printf("RESULT close_hidden_ms=%.2f\n", hiddenMs);
     std::printf("RESULT rss_after_new_mib=%.1f\n", rssAfterNewMiB);
-    std::printf("RESULT pool_after_new_mib=%.1f\n", double(pool::ReservedBytes()) / (1024.0 * 1024.0));
+    std::printf("RESULT pool_after_new_mib=%.1f\n", poolAfterNewMiB);
     std::printf("RESULT close_ms=%.2f\n", closeMs);
     // The script subtracts this from the time the process has ended: the frame's and
     // the application's destructors and the system taking the memory back.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "model/XMLClearJob.h"
 #include "model/XMLEditorDoc.h"
 #include "model/XMLLoadJob.h"
 #include "platform/Prompt.h"
@@ -244,6 +245,44 @@ TEST_F(XMLLoadJobTest, DestroyedPartWayCancels)
     }
     EXPECT_EQ(m_tree.GetCount(), 0u);
     EXPECT_TRUE(m_prompt.m_shown.empty());
+}
+
+// New's emptying in steps: every record goes (of every top-level item and of a
+// detached subtree), the panes are told of each item, the views see one reset, and
+// the pool's bytes come back to what they were before the load.
+TEST_F(XMLLoadJobTest, ClearJobFreesEverythingInSteps)
+{
+    const size_t pooledBefore = pool::PooledBytes();
+    ASSERT_TRUE(m_doc.LoadXMLFile(Write(Wide(50000))));
+    const TreeItem second = m_doc.InsertElement({}, InsertPos::AtLast(), "second");
+    m_doc.InsertElement(second, InsertPos::AtLast(), "child", "text");
+    const TreeItem detached = m_doc.InsertElement(m_tree.GetRootItem(), InsertPos::AtFirst(), "gone");
+    m_doc.InsertElement(detached, InsertPos::AtLast(), "inner");
+    ASSERT_TRUE(m_doc.DetachItem(detached));
+    const size_t items = m_tree.GetCount();
+    ASSERT_GT(pool::PooledBytes(), pooledBefore);
+    CForgettingPanes panes;
+    m_doc.SetPanes(&panes);
+    CCountingObserver observer;
+    m_tree.AddObserver(&observer);
+    {
+        CXMLClearJob job(m_doc);
+        int steps = 1;
+        while (!job.Step(CXMLClearJob::Clock::now())) {
+            ++steps;
+            EXPECT_FALSE(job.IsOver());
+        }
+        EXPECT_GT(steps, 10);
+        EXPECT_TRUE(job.IsOver());
+    }
+    m_tree.RemoveObserver(&observer);
+    m_doc.SetPanes(nullptr);
+    EXPECT_EQ(m_tree.GetCount(), 0u);
+    EXPECT_GE(panes.m_forgotten, items - 2); // the detached pair is released at once
+    EXPECT_EQ(observer.m_resets, 1);
+    EXPECT_EQ(observer.m_inserts, 0);
+    EXPECT_EQ(pool::PooledBytes(), pooledBefore);
+    EXPECT_TRUE(m_doc.LoadXMLFile(Write("<a/>")));
 }
 
 // The share read, as the status bar shows it, goes from 0 to 1 through the values
