@@ -249,7 +249,8 @@ TEST_F(XMLLoadJobTest, DestroyedPartWayCancels)
 
 // New's emptying in steps: every record goes (of every top-level item and of a
 // detached subtree), the panes are told of each item, the views see one reset, and
-// the pool's bytes come back to what they were before the load.
+// the pool's bytes come back to what they were before the load (a sanitizer build,
+// which bypasses the pool, reports any record left).
 TEST_F(XMLLoadJobTest, ClearJobFreesEverythingInSteps)
 {
     const size_t pooledBefore = pool::PooledBytes();
@@ -260,7 +261,6 @@ TEST_F(XMLLoadJobTest, ClearJobFreesEverythingInSteps)
     m_doc.InsertElement(detached, InsertPos::AtLast(), "inner");
     ASSERT_TRUE(m_doc.DetachItem(detached));
     const size_t items = m_tree.GetCount();
-    ASSERT_GT(pool::PooledBytes(), pooledBefore);
     CForgettingPanes panes;
     m_doc.SetPanes(&panes);
     CCountingObserver observer;
