@@ -294,6 +294,42 @@ TEST(XmlParser, CdataLineEndsAcrossPieces)
     }
 }
 
+// Bytes that are not UTF-8 inside a CDATA section fail the load as they do in text
+// (libxml2 lets some pass there, and the saved text would then not load again): the
+// same status and texts, wherever the blocks end. (Where libxml2 itself refuses them
+// in a section, it names the line the piece starts on.)
+TEST(XmlParser, CdataRefusesWhatTextRefuses)
+{
+    const char* const kBad[] = {
+        "\xC0\xA7",         // an overlong form
+        "\xED\xA0\x80",     // a surrogate
+        "\xF4\x90\x80\x80", // past U+10FFFF
+        "\x80",             // a lone continuation byte
+        "\xE2\x82",         // cut short
+    };
+    for (const char* bad : kBad) {
+        const std::string tail = std::string("Q") + bad + "WWWW";
+        const std::string asText = "<a>x\r\n<b>y\nz</b>\n" + tail + "</a>";
+        const std::string inCdata = "<a>x\r\n<b>y\nz</b><![CDATA[\n" + tail + "]]></a>";
+        for (size_t blockSize : {size_t(1), size_t(7), CXmlParser::kBlockSize}) {
+            CRecorder recorder;
+            const XmlParseResult expected = CXmlParser::ParseBuffer(asText, recorder, blockSize);
+            const XmlParseResult result = CXmlParser::ParseBuffer(inCdata, recorder, blockSize);
+            ASSERT_EQ(expected.status, XmlStatus::EncodingError) << expected.Description();
+            EXPECT_EQ(result.status, XmlStatus::EncodingError) << bad << " in blocks of " << blockSize;
+            EXPECT_EQ(result.found, expected.found) << "in blocks of " << blockSize;
+            EXPECT_EQ(result.expected, expected.expected) << "in blocks of " << blockSize;
+            EXPECT_GE(result.line, expected.line - 1) << "in blocks of " << blockSize;
+            EXPECT_LE(result.line, expected.line) << "in blocks of " << blockSize;
+        }
+    }
+    // Valid multi-byte text, the replacement character included, still passes.
+    CRecorder recorder;
+    const XmlParseResult fine = CXmlParser::ParseBuffer("<a><![CDATA[\xC3\xA9\xEF\xBF\xBD\xF0\x9F\x98\x80]]></a>", recorder, 1);
+    EXPECT_TRUE(fine) << fine.Description();
+    EXPECT_EQ(recorder.Log(), "<a>'\xC3\xA9\xEF\xBF\xBD\xF0\x9F\x98\x80'</>");
+}
+
 // ---------------------------------------------------------------------------
 // What the save format drops is counted.
 
