@@ -121,6 +121,26 @@ std::string FirstBytes(std::string_view input)
 
 } // namespace
 
+std::string CXmlErrorText::NotUtf8(std::string_view input)
+{
+    return "bytes that are not UTF-8 (" + FirstBytes(input) + ")";
+}
+
+size_t CXmlErrorText::FirstInvalidUtf8(std::string_view input)
+{
+    size_t pos = 0;
+    while (pos < input.size()) {
+        if (static_cast<unsigned char>(input[pos]) < 0x80) {
+            ++pos;
+            continue;
+        }
+        const size_t at = pos;
+        if (text::DecodeNext(input, pos) == 0xFFFD && input.substr(at, 3) != "\xEF\xBF\xBD")
+            return at;
+    }
+    return input.size();
+}
+
 // A short piece of the input at the parser's position, as the "found" text: a tag up
 // to its '>', or a word. A character that cannot be shown is named by its code.
 std::string CXmlErrorText::InputAt(std::string_view left, bool atEnd)
@@ -262,7 +282,7 @@ void CXmlErrorText::Describe(const XmlErrorFacts& f, XmlStatus& status, std::str
             const size_t at = message.find("Bytes:");
             if (f.inputKnown && StartsWithInvalidUtf8(f.input)) {
                 // From our copy: libxml2 lists whatever its buffer holds after them.
-                found = "bytes that are not UTF-8 (" + FirstBytes(f.input) + ")";
+                found = NotUtf8(f.input);
             } else if (at != std::string::npos) {
                 std::string bytes = message.substr(at + 6);
                 while (!bytes.empty() && (bytes.back() == '\n' || bytes.back() == ' '))
@@ -273,7 +293,7 @@ void CXmlErrorText::Describe(const XmlErrorFacts& f, XmlStatus& status, std::str
             } else {
                 found = "bytes that are not UTF-8";
             }
-            expected = "UTF-8 text (or an encoding declaration)";
+            expected = kUtf8Expected;
         } else {
             if (f.int1 >= 0 && message.find("Char") != std::string::npos)
                 found = CodePointText(static_cast<unsigned>(f.int1));
@@ -435,7 +455,7 @@ void CXmlErrorText::Describe(const XmlErrorFacts& f, XmlStatus& status, std::str
     // bytes are the file's own.)
     if (status == XmlStatus::SyntaxError && f.inputKnown && !atEnd && StartsWithInvalidUtf8(f.input)) {
         status = XmlStatus::EncodingError;
-        found = "bytes that are not UTF-8 (" + FirstBytes(f.input) + ")";
-        expected = "UTF-8 text (or an encoding declaration)";
+        found = NotUtf8(f.input);
+        expected = kUtf8Expected;
     }
 }

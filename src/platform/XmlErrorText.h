@@ -38,4 +38,12 @@ public:
     // character that cannot be shown is named by its code. Empty input gives
     // "end of file" at the end, else empty.
     static std::string InputAt(std::string_view input, bool atEnd);
+
+    // The found and expected texts for bytes that are not UTF-8 at the start of input:
+    // "bytes that are not UTF-8 (0xC0 0xA7 0x57 0x57)", the first four bytes as
+    // libxml2 lists them (0x00 past the end of the input).
+    static std::string NotUtf8(std::string_view input);
+    static constexpr char kUtf8Expected[] = "UTF-8 text (or an encoding declaration)";
+    // Where the first byte sequence that is not UTF-8 starts; input.size() when none.
+    static size_t FirstInvalidUtf8(std::string_view input);
 };

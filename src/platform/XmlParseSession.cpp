@@ -371,6 +371,14 @@ void CXmlParseSession::OnCdataBlock(void* ctx, const xmlChar* ch, int len) noexc
         }
         if (size == 0)
             return;
+        // libxml2's push parser checks the bytes of a CDATA section loosely (an
+        // overlong form such as 0xC0 0xA7 passes) where it refuses them anywhere else:
+        // checked here as elsewhere, so that no text loads that would not load again
+        // once saved.
+        if (const size_t bad = CXmlErrorText::FirstInvalidUtf8(std::string_view(text, size)); bad < size) {
+            s->FailNotUtf8(ctxt, text, bad);
+            return;
+        }
         const bool afterCr = s->m_cdataAfterCr;
         s->m_cdataAfterCr = text[size - 1] == '\r';
         if (!std::memchr(text, '\r', size) && !(afterCr && text[0] == '\n')) {
@@ -678,6 +686,21 @@ void CXmlParseSession::FailAmplification()
     std::string expected;
     m_guard.Describe(found, expected);
     Fail(XmlStatus::AmplificationError, std::move(found), std::move(expected));
+}
+
+// Bytes that are not UTF-8 at piece + bad, inside a piece libxml2 handed over from
+// its input (the bytes after it are at hand there), on the line where they stand.
+void CXmlParseSession::FailNotUtf8(xmlParserCtxtPtr ctxt, const char* piece, size_t bad)
+{
+    const char* at = piece + bad;
+    std::string_view input(at, 1);
+    const xmlParserInputPtr in = ctxt ? ctxt->input : nullptr;
+    const char* end = in && in->end ? reinterpret_cast<const char*>(in->end) : nullptr;
+    if (in && in->base && end && at >= reinterpret_cast<const char*>(in->base) && at < end)
+        input = std::string_view(at, static_cast<size_t>(end - at));
+    const int line = CurrentLine() + static_cast<int>(std::count(piece, at, '\n'));
+    Fail(XmlStatus::EncodingError, CXmlErrorText::NotUtf8(input), CXmlErrorText::kUtf8Expected, line);
+    Stop(ctxt);
 }
 
 void CXmlParseSession::Fail(XmlStatus status, std::string found, std::string expected, int line)

@@ -77,6 +77,7 @@ private:
     void FailTooManyAttributes();
     void FailTooDeep();
     void FailAmplification();
+    void FailNotUtf8(xmlParserCtxtPtr ctxt, const char* piece, size_t bad);
     void Fail(XmlStatus status, std::string found, std::string expected, int line = -1);
     static void MarkFailed(xmlParserCtxtPtr ctxt);
     void TakeLibXmlError(const xmlError& error, bool withoutContext);

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <new>
 #include <string>
 #include <vector>
@@ -293,6 +294,42 @@ TEST(XmlParser, CdataLineEndsAcrossPieces)
     }
 }
 
+// Bytes that are not UTF-8 inside a CDATA section fail the load as they do in text
+// (libxml2 lets some pass there, and the saved text would then not load again): the
+// same status and texts, wherever the blocks end. (Where libxml2 itself refuses them
+// in a section, it names the line the piece starts on.)
+TEST(XmlParser, CdataRefusesWhatTextRefuses)
+{
+    const char* const kBad[] = {
+        "\xC0\xA7",         // an overlong form
+        "\xED\xA0\x80",     // a surrogate
+        "\xF4\x90\x80\x80", // past U+10FFFF
+        "\x80",             // a lone continuation byte
+        "\xE2\x82",         // cut short
+    };
+    for (const char* bad : kBad) {
+        const std::string tail = std::string("Q") + bad + "WWWW";
+        const std::string asText = "<a>x\r\n<b>y\nz</b>\n" + tail + "</a>";
+        const std::string inCdata = "<a>x\r\n<b>y\nz</b><![CDATA[\n" + tail + "]]></a>";
+        for (size_t blockSize : {size_t(1), size_t(7), CXmlParser::kBlockSize}) {
+            CRecorder recorder;
+            const XmlParseResult expected = CXmlParser::ParseBuffer(asText, recorder, blockSize);
+            const XmlParseResult result = CXmlParser::ParseBuffer(inCdata, recorder, blockSize);
+            ASSERT_EQ(expected.status, XmlStatus::EncodingError) << expected.Description();
+            EXPECT_EQ(result.status, XmlStatus::EncodingError) << bad << " in blocks of " << blockSize;
+            EXPECT_EQ(result.found, expected.found) << "in blocks of " << blockSize;
+            EXPECT_EQ(result.expected, expected.expected) << "in blocks of " << blockSize;
+            EXPECT_GE(result.line, expected.line - 1) << "in blocks of " << blockSize;
+            EXPECT_LE(result.line, expected.line) << "in blocks of " << blockSize;
+        }
+    }
+    // Valid multi-byte text, the replacement character included, still passes.
+    CRecorder recorder;
+    const XmlParseResult fine = CXmlParser::ParseBuffer("<a><![CDATA[\xC3\xA9\xEF\xBF\xBD\xF0\x9F\x98\x80]]></a>", recorder, 1);
+    EXPECT_TRUE(fine) << fine.Description();
+    EXPECT_EQ(recorder.Log(), "<a>'\xC3\xA9\xEF\xBF\xBD\xF0\x9F\x98\x80'</>");
+}
+
 // ---------------------------------------------------------------------------
 // What the save format drops is counted.
 
@@ -490,6 +527,50 @@ TEST(XmlParserFile, ReadsAcrossBlocks)
     const XmlParseResult result = CXmlParser::ParseFile(dir.File("big.xml"), recorder);
     ASSERT_TRUE(result) << result.Description();
     EXPECT_TRUE(recorder.Log() == expected);
+}
+
+// The count of bytes read grows block by block, never back, is never behind the
+// bytes of an element already reported, and ends at the file's size.
+TEST(XmlParserFile, PublishesTheBytesRead)
+{
+    class CReadWatch : public IXmlContentHandler {
+    public:
+        explicit CReadWatch(const std::atomic<uint64_t>& read) : m_read(read) {}
+        void StartElement(std::string_view, const XmlAttribute* attributes, size_t count) override
+        {
+            if (count == 1)
+                m_seen.push_back({std::stoul(std::string(attributes[0].value)), m_read.load()});
+        }
+        void EndElement() override {}
+        void Characters(std::string_view) override {}
+        std::vector<std::pair<size_t, uint64_t>> m_seen; // element number, bytes read then
+
+    private:
+        const std::atomic<uint64_t>& m_read;
+    };
+    std::string doc = "<r>";
+    std::vector<size_t> tagEnds; // where each element's start tag ends
+    for (int i = 0; i < 200000; ++i) {
+        doc += "<e n='" + std::to_string(i) + "'>";
+        tagEnds.push_back(doc.size());
+        doc += "t</e>\n";
+    }
+    doc += "</r>";
+    CTempDir dir;
+    WriteFile(dir.File("big.xml"), doc);
+    std::atomic<uint64_t> read{0};
+    CReadWatch watch(read);
+    ASSERT_TRUE(CXmlParser::ParseFile(dir.File("big.xml"), watch, &read));
+    ASSERT_EQ(watch.m_seen.size(), tagEnds.size());
+    EXPECT_LT(watch.m_seen.front().second, doc.size() / 2);
+    uint64_t last = 0;
+    for (const auto& [element, bytes] : watch.m_seen) {
+        ASSERT_GE(bytes, last) << element;
+        ASSERT_GE(bytes, tagEnds[element]) << element;
+        ASSERT_LE(bytes, doc.size()) << element;
+        last = bytes;
+    }
+    EXPECT_EQ(read.load(), doc.size());
 }
 
 TEST(XmlParserFile, Utf16FileAcrossBlocks)
