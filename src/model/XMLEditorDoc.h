@@ -175,10 +175,11 @@ public:
     void Serialize(IByteSink& sink);
     // Writes the first top-level item and its subtree. False when a write failed.
     bool SaveTree(IByteSink& sink);
-    // The number of bytes SaveTree would write, counted without building them.
-    uint64_t SavedSize() const;
+    // The number of bytes SaveTree would write, counted without building them; tick,
+    // when given, is called every few thousand lines (a window paints meanwhile).
+    uint64_t SavedSize(const std::function<void()>& tick = {}) const;
     // At least SavedSize, counted about twice as fast (texts as if fully escaped).
-    uint64_t SavedSizeBound() const;
+    uint64_t SavedSizeBound(const std::function<void()>& tick = {}) const;
     static void EscapeEntities(std::string& text);
 
 private:

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <future>
 #include <new>
 #include <optional>
@@ -87,6 +88,46 @@ template <class Out> struct LineCounter {
     void Closing(size_t indent, std::string_view label) { WriteClosingLine(out, indent, label); }
 };
 
+// Passes the lines on, calling tick every few thousand of them, so that a caller
+// counting a large tree before it writes can let a window paint meanwhile.
+template <class Lines> struct TickingLines {
+    Lines& lines;
+    const std::function<void()>& tick;
+    uint32_t left = kLinesPerTick;
+    static constexpr uint32_t kLinesPerTick = 1 << 15;
+
+    void Item(size_t indent, std::string_view label, const CPropertyMap* properties, Shape shape,
+              std::string_view lone)
+    {
+        lines.Item(indent, label, properties, shape, lone);
+        Count();
+    }
+    void Closing(size_t indent, std::string_view label)
+    {
+        lines.Closing(indent, label);
+        Count();
+    }
+    void Count()
+    {
+        if (--left == 0) {
+            left = kLinesPerTick;
+            tick();
+        }
+    }
+};
+
+template <class Out> uint64_t CountLines(const CTreeStore& tree, const std::function<void()>& tick)
+{
+    LineCounter<Out> lines;
+    if (tick) {
+        TickingLines<LineCounter<Out>> ticking{lines, tick};
+        WalkLines(ticking, tree, tree.GetRootItem());
+    } else {
+        WalkLines(lines, tree, tree.GetRootItem());
+    }
+    return lines.out.n;
+}
+
 } // namespace
 
 void CXMLEditorDoc::EscapeEntities(std::string& text)
@@ -115,18 +156,14 @@ bool CXMLEditorDoc::SaveTree(IByteSink& sink)
     return buffered->Flush();
 }
 
-uint64_t CXMLEditorDoc::SavedSize() const
+uint64_t CXMLEditorDoc::SavedSize(const std::function<void()>& tick) const
 {
-    LineCounter<CountOut> lines;
-    WalkLines(lines, m_tree, m_tree.GetRootItem());
-    return lines.out.n;
+    return CountLines<CountOut>(m_tree, tick);
 }
 
-uint64_t CXMLEditorDoc::SavedSizeBound() const
+uint64_t CXMLEditorDoc::SavedSizeBound(const std::function<void()>& tick) const
 {
-    LineCounter<BoundOut> lines;
-    WalkLines(lines, m_tree, m_tree.GetRootItem());
-    return lines.out.n;
+    return CountLines<BoundOut>(m_tree, tick);
 }
 
 void CXMLEditorDoc::StorePaneRows()
@@ -166,8 +203,13 @@ bool CXMLEditorDoc::OnSaveDocument(const std::string& path, const SaveProgress& 
             // The size is known before a byte is written: a text that cannot fit (a very
             // deep tree takes terabytes) is refused at once instead of filling the disk.
             // The quick bound settles nearly every save; the exact count only a close one.
-            if (const std::optional<uint64_t> free = file.FreeSpace(); free && SavedSizeBound() > *free) {
-                const uint64_t size = SavedSize();
+            // Counting a large tree takes a while: the caller's progress (at nothing
+            // written yet) keeps a window painting meanwhile.
+            std::function<void()> tick;
+            if (progress)
+                tick = [&progress] { progress(0); };
+            if (const std::optional<uint64_t> free = file.FreeSpace(); free && SavedSizeBound(tick) > *free) {
+                const uint64_t size = SavedSize(tick);
                 if (size > *free) {
                     Prompt().MessageBox(
                         text::Format(str::kNotEnoughSpace, {path, DescribeByteSize(size), DescribeByteSize(*free)}),
