@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <initializer_list>
 #include <string>
@@ -321,6 +322,14 @@ TEST_F(WriterTest, DeepTreeSavesWithoutRecursion)
         expected += (4 * d + 5) + (4 * d + 6);
     expected += 4 * size_t(kDepth - 1) + 11;
     EXPECT_EQ(m_doc.SavedSize(), expected);
+    // Counting with a tick gives the same sizes and ticks as the lines pass (one
+    // every 32,768 of the 200,000 here), so that a window can paint meanwhile.
+    int ticks = 0;
+    const std::function<void()> tick = [&ticks] { ++ticks; };
+    EXPECT_EQ(m_doc.SavedSize(tick), expected);
+    EXPECT_EQ(ticks, 2 * kDepth / 32768);
+    EXPECT_EQ(m_doc.SavedSizeBound(tick), m_doc.SavedSizeBound());
+    EXPECT_EQ(ticks, 2 * (2 * kDepth / 32768));
     CCountingSink sink;
     ASSERT_TRUE(m_doc.SaveTree(sink));
     EXPECT_EQ(sink.m_count, expected);
