@@ -23,7 +23,7 @@ constexpr size_t kInternMax = 64;
 
 bool FitsImage(int image)
 {
-    return image >= std::numeric_limits<int16_t>::min() && image <= std::numeric_limits<int16_t>::max();
+    return image >= std::numeric_limits<int8_t>::min() && image <= std::numeric_limits<int8_t>::max();
 }
 
 bool FitsLabel(std::string_view label) { return label.size() < std::numeric_limits<uint32_t>::max(); }
@@ -177,7 +177,7 @@ void CTreeStore::SlotArray::Grow()
 
 CTreeStore::CTreeStore()
 {
-    static_assert(sizeof(void*) != 8 || sizeof(Slot) == 56, "a slot should stay at 56 bytes");
+    static_assert(sizeof(void*) != 8 || sizeof(Slot) == 48, "a slot should stay at 48 bytes");
 }
 
 CTreeStore::~CTreeStore() = default;
@@ -235,11 +235,11 @@ uint32_t CTreeStore::RowOf(uint32_t index) const
     const Slot& ps = m_slots[s.parent];
     if (ps.first == index)
         return 0;
-    if (ps.last == index)
-        return ps.childCount - 1;
+    if (m_slots[ps.first].prev == index)
+        return ps.childCount - 1;  // the last child
     if (!ps.indexed && ps.childCount <= kSmallParent) {
         uint32_t row = 0;
-        for (uint32_t c = s.prev; c; c = m_slots[c].prev)
+        for (uint32_t c = ps.first; c != index; c = m_slots[c].next)
             ++row;
         return row;
     }
@@ -269,7 +269,7 @@ uint32_t CTreeStore::ChildAt(uint32_t parent, uint32_t row) const
     if (row == 0)
         return ps.first;
     if (row == ps.childCount - 1)
-        return ps.last;
+        return m_slots[ps.first].prev;  // the last child
     if (!ps.indexed && ps.childCount <= kSmallParent) {
         uint32_t c = ps.first;
         while (row--)
@@ -295,14 +295,15 @@ inline void CTreeStore::Unlink(uint32_t index, uint32_t row, bool indexed)
 {
     Slot& s = m_slots[index];
     Slot& ps = m_slots[s.parent];
-    if (s.prev)
-        m_slots[s.prev].next = s.next;
-    else
+    // The first child's prev is the last child: whoever follows in either place takes it over.
+    if (ps.first == index)
         ps.first = s.next;
+    else
+        m_slots[s.prev].next = s.next;
     if (s.next)
         m_slots[s.next].prev = s.prev;
-    else
-        ps.last = s.prev;
+    else if (ps.first)
+        m_slots[ps.first].prev = s.prev;  // it was the last child
     --ps.childCount;
     if (indexed) {
         ChildIndex& ci = IndexFor(s.parent);
@@ -318,18 +319,23 @@ inline void CTreeStore::Link(uint32_t index, uint32_t parent, uint32_t after, ui
 {
     Slot& s = m_slots[index];
     Slot& ps = m_slots[parent];
-    const bool atEnd = after == ps.last;
+    const uint32_t first = ps.first;
+    const uint32_t last = first ? m_slots[first].prev : 0;
+    const bool atEnd = after == last;
     s.parent = parent;
-    s.prev = after;
-    s.next = after ? m_slots[after].next : ps.first;
-    if (s.prev)
-        m_slots[s.prev].next = index;
-    else
+    if (!after) {
+        // The new first child: it takes over the link to the last child.
+        s.prev = first ? last : index;
+        s.next = first;
+        if (first)
+            m_slots[first].prev = index;
         ps.first = index;
-    if (s.next)
-        m_slots[s.next].prev = index;
-    else
-        ps.last = index;
+    } else {
+        s.prev = after;
+        s.next = m_slots[after].next;
+        m_slots[after].next = index;
+        m_slots[s.next ? s.next : first].prev = index;
+    }
     ++ps.childCount;
     if (ps.indexed) {
         ChildIndex& ci = IndexFor(parent);
@@ -363,7 +369,7 @@ TreeItem CTreeStore::InsertItem(std::string_view label, int image, int selectedI
     case InsertPos::First:
         break;
     case InsertPos::Last:
-        after = m_slots[p].last;
+        after = LastChild(p);
         break;
     case InsertPos::After:
         after = Live(pos.after);
@@ -378,7 +384,7 @@ TreeItem CTreeStore::InsertItem(std::string_view label, int image, int selectedI
     if (!m_freeHead && m_slots.size() >= std::numeric_limits<uint32_t>::max())
         return {};
 
-    const bool atEnd = after == m_slots[p].last;
+    const bool atEnd = after == LastChild(p);
     const bool notify = Reported(p);
     // The new item's row, needed only for a report or to keep an index in step;
     // appending (the loader's case) never computes it.
@@ -406,8 +412,8 @@ TreeItem CTreeStore::InsertItem(std::string_view label, int image, int selectedI
     s.parent = p;
     s.flags = m_slots[p].flags & kDetached;
     s.label = kind == TreeLabel::Shared ? m_labels.Intern(label) : m_labels.Store(label);
-    s.image = static_cast<int16_t>(image);
-    s.selImage = static_cast<int16_t>(selectedImage);
+    s.image = static_cast<int8_t>(image);
+    s.selImage = static_cast<int8_t>(selectedImage);
 
     Link(i, p, after, row);
     ++m_live;
@@ -482,7 +488,8 @@ bool CTreeStore::DeleteItem(TreeItem item)
 
     const TreeItem oldCaret = Handle(m_caret);
     const Slot& s = m_slots[i];
-    const uint32_t successor = s.next ? s.next : s.prev ? s.prev : p;
+    const uint32_t prev = PrevSibling(i);
+    const uint32_t successor = s.next ? s.next : prev ? prev : p;
     Unlink(i, row, indexed);
     const bool caretInside = FreeSubtree(i);
 
@@ -582,7 +589,8 @@ bool CTreeStore::DetachItem(TreeItem item)
     }
     const TreeItem oldCaret = Handle(m_caret);
     const Slot& s = m_slots[i];
-    const uint32_t successor = s.next ? s.next : s.prev ? s.prev : p;
+    const uint32_t prev = PrevSibling(i);
+    const uint32_t successor = s.next ? s.next : prev ? prev : p;
     bool caretInside = false;
     for (uint32_t c = m_caret; c && !caretInside; c = m_slots[c].parent)
         caretInside = c == i;
@@ -609,7 +617,7 @@ bool CTreeStore::AttachItem(TreeItem item, TreeItem parent, InsertPos pos)
         return false;  // only into the tree itself
     uint32_t after = 0;
     if (pos.kind == InsertPos::Last) {
-        after = m_slots[p].last;
+        after = LastChild(p);
     } else if (pos.kind == InsertPos::After) {
         after = Live(pos.after);
         if (!after || m_slots[after].parent != p || (m_slots[after].flags & kDetached))
@@ -617,7 +625,7 @@ bool CTreeStore::AttachItem(TreeItem item, TreeItem parent, InsertPos pos)
     }
     const bool notify = Reported(p);
     uint32_t row = m_slots[p].childCount;
-    if (after != m_slots[p].last && (notify || m_slots[p].indexed))
+    if (after != LastChild(p) && (notify || m_slots[p].indexed))
         row = after ? RowOf(after) + 1 : 0;
     if (notify) {
         const TreeItem parentItem = Handle(p);
@@ -657,14 +665,14 @@ bool CTreeStore::MoveItem(TreeItem item, TreeItem parent, InsertPos pos)
         return false;
     uint32_t after = 0;
     if (pos.kind == InsertPos::Last) {
-        after = m_slots[p].last;
+        after = LastChild(p);
     } else if (pos.kind == InsertPos::After) {
         after = Live(pos.after);
         if (!after || m_slots[after].parent != p)
             return false;
     }
     const uint32_t oldParent = m_slots[i].parent;
-    if (after == i || (oldParent == p && m_slots[i].prev == after))
+    if (after == i || (oldParent == p && PrevSibling(i) == after))
         return true;  // it already stands there
     const uint32_t srcRow = RowOf(i);
     const uint32_t dstRow = after ? RowOf(after) + 1 : 0;  // counted before the move
@@ -729,8 +737,8 @@ bool CTreeStore::SetItemImage(TreeItem item, int image, int selectedImage)
     }
     if (!FitsImage(image) || !FitsImage(selectedImage))
         return false;
-    m_slots[i].image = static_cast<int16_t>(image);
-    m_slots[i].selImage = static_cast<int16_t>(selectedImage);
+    m_slots[i].image = static_cast<int8_t>(image);
+    m_slots[i].selImage = static_cast<int8_t>(selectedImage);
     if (Reported(i))
         m_observers.Notify([&](ITreeObserver& o) { o.OnItemChanged(item); });
     return true;
@@ -791,7 +799,7 @@ TreeItem CTreeStore::GetNextItem(TreeItem item, TreeNext code) const
     case TreeNext::Next:
         return Handle(s.next);
     case TreeNext::Previous:
-        return Handle(s.prev);
+        return Handle(PrevSibling(i));
     case TreeNext::Parent:
         return Handle(s.parent);
     default:

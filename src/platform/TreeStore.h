@@ -83,8 +83,8 @@ public:
     // Inserts a childless item; a null parent means the top level. Returns the new
     // item, or null when the parent or the sibling for After is not valid (or the
     // sibling is not a child of parent).
-    // Images are small indexes: values outside the int16_t range are refused (null),
-    // as are labels of 4 GiB or more.
+    // Images are small indexes: values outside the int8_t range (-128 to 127) are
+    // refused (null), as are labels of 4 GiB or more.
     TreeItem InsertItem(std::string_view label, int image, int selectedImage, TreeItem parent = {},
                         InsertPos pos = InsertPos::AtLast());
     TreeItem InsertItem(std::string_view label, int image, int selectedImage, TreeItem parent, InsertPos pos,
@@ -200,20 +200,22 @@ public:
 
 private:
     // One slot per item, in one vector; slot 0 stands for the top level (the parent
-    // of top-level items) and is never handed out. 56 bytes on 64-bit systems.
+    // of top-level items) and is never handed out. 48 bytes on 64-bit systems.
+    // The sibling list is cyclic backwards: the first child's prev is the last child
+    // (so appending needs no last link of its own), every other prev is the previous
+    // sibling; the last child's next is 0. PrevSibling and LastChild read it.
     struct Slot {
         uintptr_t data = 0;
         const char* label = nullptr;  // length-prefixed text in the arena; null when empty
         uint32_t parent = 0;          // 0: top level
         uint32_t first = 0;           // first child, 0 when none
-        uint32_t last = 0;            // last child
         uint32_t next = 0;            // next sibling; next free slot while on the free list
-        uint32_t prev = 0;            // previous sibling
+        uint32_t prev = 0;            // previous sibling; for the first child, the last one
         uint32_t childCount = 0;
         uint32_t gen = 0;             // stamp of the live item (unique per insertion); 0 when free
         mutable uint32_t row = 0;     // row among siblings, trusted only through the parent's index
-        int16_t image = 0;
-        int16_t selImage = 0;
+        int8_t image = 0;
+        int8_t selImage = 0;
         uint8_t flags = 0;
         mutable bool indexed = false;  // the slot's children have a ChildIndex
     };
@@ -302,6 +304,17 @@ private:
         return i;
     }
     TreeItem Handle(uint32_t index) const { return index ? TreeItem(index, m_slots[index].gen) : TreeItem(); }
+    uint32_t LastChild(uint32_t parent) const
+    {
+        const uint32_t first = m_slots[parent].first;
+        return first ? m_slots[first].prev : 0;
+    }
+    // 0 for a first child and for a detached subtree's root.
+    uint32_t PrevSibling(uint32_t index) const
+    {
+        const Slot& s = m_slots[index];
+        return m_slots[s.parent].first == index ? 0 : s.prev;
+    }
     bool Notifying() const { return m_updateDepth == 0 && !m_observers.empty(); }
     void StaleNote(const char* what) const;
 
