@@ -199,8 +199,9 @@ op "select an element (properties painted)" select_ms "$data/flat.txt"
 op "scroll a page (Page Down, caret moves)" pagedown_ms "$data/flat.txt"
 printf '%-40s %8.1f MiB\n' "peak memory, document open" "$(value peak_open_mib "$data/flat.txt")"
 echo "quitting after New (on the generated document)"
-printf '%-40s %9.2f ms   (%s MiB resident after it, pool %s MiB)\n' "New, the document emptied" \
-    "$(value new_ms "$data/doc.txt")" "$(value rss_after_new_mib "$data/doc.txt")" "$(value pool_after_new_mib "$data/doc.txt")"
+printf '%-40s %9.2f ms   (%s MiB resident after it and the release thread, which took %s ms more; pool %s MiB)\n' \
+    "New, the document emptied" "$(value new_ms "$data/doc.txt")" "$(value rss_after_new_mib "$data/doc.txt")" \
+    "$(value release_wait_ms "$data/doc.txt")" "$(value pool_after_new_mib "$data/doc.txt")"
 printf '%-40s %9.2f ms\n' "closing the window" "$(value close_ms "$data/doc.txt")"
 printf '%-40s %9.2f ms\n' "then until the process has ended" "$(value exit_ms "$data/doc.txt")"
 }

@@ -28,6 +28,7 @@
 #include "ToolSupport.h"
 #include "frame/CommandTable.h"
 #include "frame/MainFrame.h"
+#include "platform/DeferredRelease.h"
 #include "platform/ListRows.h"
 #include "platform/SmallBlockPool.h"
 #include "platform/TreeStore.h"
@@ -404,6 +405,11 @@ int main(int argc, char* argv[])
     frame.OnCommand(cmd::kFileNew);
     SettleAndPaint(frame);
     const double newMs = ElapsedMs(quitTimer);
+    // The large blocks of the trees emptied before go back on the release thread:
+    // what is resident once it is done.
+    quitTimer.restart();
+    CDeferredRelease::WaitIdle();
+    const double releaseWaitMs = ElapsedMs(quitTimer);
     const double rssAfterNewMiB = StatusMiB("VmRSS");
     quitTimer.restart();
     frame.close();
@@ -411,6 +417,7 @@ int main(int argc, char* argv[])
     const double closeMs = ElapsedMs(quitTimer);
     std::printf("RESULT new_ms=%.2f\n", newMs);
     std::printf("RESULT rss_after_new_mib=%.1f\n", rssAfterNewMiB);
+    std::printf("RESULT release_wait_ms=%.2f\n", releaseWaitMs);
     std::printf("RESULT pool_after_new_mib=%.1f\n", double(pool::ReservedBytes()) / (1024.0 * 1024.0));
     std::printf("RESULT close_ms=%.2f\n", closeMs);
     // The script subtracts this from the time the process has ended: the frame's and

@@ -1,5 +1,7 @@
 #include "platform/TreeStore.h"
 
+#include "platform/DeferredRelease.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -118,8 +120,19 @@ void CTreeStore::LabelArena::GrowIntern()
     }
 }
 
+CTreeStore::LabelArena::~LabelArena() { Reset(); }
+
 void CTreeStore::LabelArena::Reset()
 {
+    // A huge document's text fills hundreds of pages: they go back on the release
+    // thread, as the slots do. Nothing points into them any more.
+    if (m_bytes >= CDeferredRelease::kAtOnce) {
+        try {
+            auto* pages = new std::vector<std::unique_ptr<char[]>>(std::move(m_pages));
+            CDeferredRelease::Post([pages] { delete pages; }, m_bytes);
+        } catch (const std::bad_alloc&) {
+        }
+    }
     m_pages.clear();
     m_pages.shrink_to_fit();
     m_cur = nullptr;
@@ -147,11 +160,11 @@ size_t CTreeStore::LabelArena::Reserved() const
 // ---------------------------------------------------------------------------
 // Slot array
 
-CTreeStore::SlotArray::~SlotArray() { std::free(m_data); }
+CTreeStore::SlotArray::~SlotArray() { CDeferredRelease::Free(m_data, m_capacity * sizeof(Slot)); }
 
 void CTreeStore::SlotArray::Reset()
 {
-    std::free(m_data);
+    CDeferredRelease::Free(m_data, m_capacity * sizeof(Slot));
     m_data = nullptr;
     m_size = 0;
     m_capacity = 0;

@@ -114,7 +114,10 @@ public:
     // sibling for After that is not parent's child. Labels, data, expansion and the
     // caret go along; moving an item to where it stands is no change.
     bool MoveItem(TreeItem item, TreeItem parent, InsertPos pos);
-    // Deletes every item; the caret becomes null (reported when it was set).
+    // Deletes every item; the caret becomes null (reported when it was set). The
+    // slot array and the label pages of a large store go back to the system on the
+    // release thread (CDeferredRelease), so the call does not wait for the unmapping;
+    // the same holds for the destructor.
     void DeleteAllItems();
 
     bool IsValid(TreeItem item) const;
@@ -242,7 +245,7 @@ private:
             ::new (static_cast<void*>(m_data + m_size)) Slot();
             ++m_size;
         }
-        // Releases every slot but slot 0.
+        // Releases every slot but slot 0 (a large block on the release thread).
         void Reset();
 
     private:
@@ -264,6 +267,10 @@ private:
     // Label text in large pages with a bump pointer: [uint32 length][bytes].
     class LabelArena {
     public:
+        LabelArena() = default;
+        ~LabelArena();
+        LabelArena(const LabelArena&) = delete;
+        LabelArena& operator=(const LabelArena&) = delete;
         const char* Store(std::string_view s);
         const char* Intern(std::string_view s);
         void Reset();
