@@ -1,5 +1,6 @@
 #include "platform/DeferredRelease.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdlib>
@@ -7,6 +8,18 @@
 #include <mutex>
 #include <thread>
 #include <utility>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VELTRIN_RELEASE_WHOLE 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELTRIN_RELEASE_WHOLE 1
+#endif
+#endif
+#if defined(__linux__) && !defined(VELTRIN_RELEASE_WHOLE)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -96,6 +109,29 @@ private:
     bool m_stopping = false;
 };
 
+// Drops the pages inside a malloc block a piece at a time before the block is
+// freed: unmapping a gigabyte at once holds the process's address-space lock for a
+// few hundred milliseconds, and the window's thread, mapping memory for the next
+// document meanwhile, would wait for all of it. A piece holds it for a few
+// milliseconds. The allocator's own words at both ends of the block stay.
+void DropPagesInPieces(void* block, size_t bytes)
+{
+#if defined(__linux__) && !defined(VELTRIN_RELEASE_WHOLE)
+    constexpr uintptr_t kPiece = uintptr_t(32) << 20;
+    constexpr uintptr_t kKept = 64; // bytes at either end the allocator may use
+    static const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    if (bytes < 4 * kKept)
+        return;
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(block) + kKept + page - 1) / page * page;
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + bytes - kKept) / page * page;
+    for (uintptr_t p = begin; p < end; p += kPiece)
+        madvise(reinterpret_cast<void*>(p), std::min(kPiece, end - p), MADV_DONTNEED);
+#else
+    (void)block;
+    (void)bytes;
+#endif
+}
+
 CReleaseThread& TheThread()
 {
     static CReleaseThread thread;
@@ -121,7 +157,12 @@ void CDeferredRelease::Free(void* block, size_t bytes) noexcept
         std::free(block);
         return;
     }
-    Post([block] { std::free(block); }, bytes);
+    Post(
+        [block, bytes] {
+            DropPagesInPieces(block, bytes);
+            std::free(block);
+        },
+        bytes);
 }
 
 void CDeferredRelease::WaitIdle()

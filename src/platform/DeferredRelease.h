@@ -17,7 +17,9 @@ public:
     // Runs release, which gives back `bytes` bytes, on the release thread; at once
     // when bytes is small or the thread cannot take it.
     static void Post(std::function<void()> release, size_t bytes) noexcept;
-    // A block from malloc/realloc, of `bytes` bytes.
+    // A block from malloc/realloc; bytes is its size (at most what was asked for).
+    // A large block's pages go back a piece at a time, so that other threads can map
+    // memory in between.
     static void Free(void* block, size_t bytes) noexcept;
 
     // Returns when everything posted before the call has been given back: for

@@ -9,6 +9,18 @@
 #include <limits>
 #include <type_traits>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define VELTRIN_LABELS_ON_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELTRIN_LABELS_ON_HEAP 1
+#endif
+#endif
+#if defined(__linux__) && !defined(VELTRIN_LABELS_ON_HEAP)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 constexpr uint8_t kExpanded = 1;
@@ -29,6 +41,33 @@ bool FitsImage(int image)
 }
 
 bool FitsLabel(std::string_view label) { return label.size() < std::numeric_limits<uint32_t>::max(); }
+
+// Label pages are mapped on their own, not taken from the C library's heap: freed
+// on the release thread, a heap page would be given back by trimming the heap under
+// the allocator's lock, which stalls every allocation of the window's thread
+// meanwhile. Sanitizer builds keep them on the heap, so that a stale label is caught.
+char* MapPage(size_t& size)
+{
+#if defined(__linux__) && !defined(VELTRIN_LABELS_ON_HEAP)
+    static const size_t granule = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    size = (size + granule - 1) / granule * granule;
+    void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        throw std::bad_alloc();
+    return static_cast<char*>(p);
+#else
+    return new char[size];
+#endif
+}
+
+void UnmapPage(char* page, [[maybe_unused]] size_t size)
+{
+#if defined(__linux__) && !defined(VELTRIN_LABELS_ON_HEAP)
+    munmap(page, size);
+#else
+    delete[] page;
+#endif
+}
 
 uint64_t HashText(std::string_view s)
 {
@@ -68,17 +107,21 @@ const char* CTreeStore::LabelArena::Store(std::string_view s)
 char* CTreeStore::LabelArena::Refill(size_t n)
 {
     // A long text gets a block of its own, so the current page keeps its room.
+    m_pages.reserve(m_pages.size() + 1); // so that a mapped page is always kept
     if (n > kMaxPage / 4) {
-        m_pages.push_back(std::make_unique_for_overwrite<char[]>(n));
-        m_bytes += n;
-        return m_pages.back().get();
+        size_t size = n;
+        char* p = MapPage(size);
+        m_pages.push_back({p, size});
+        m_bytes += size;
+        m_abandoned += size - n;
+        return p;
     }
     m_abandoned += m_left;
     m_pageSize = m_pageSize ? std::min(m_pageSize * 2, kMaxPage) : kFirstPage;
-    const size_t size = std::max(m_pageSize, n);
-    m_pages.push_back(std::make_unique_for_overwrite<char[]>(size));
+    size_t size = std::max(m_pageSize, n);
+    char* p = MapPage(size);
+    m_pages.push_back({p, size});
     m_bytes += size;
-    char* p = m_pages.back().get();
     m_cur = p + n;
     m_left = size - n;
     return p;
@@ -126,13 +169,24 @@ void CTreeStore::LabelArena::Reset()
 {
     // A huge document's text fills hundreds of pages: they go back on the release
     // thread, as the slots do. Nothing points into them any more.
+    std::vector<Page>* released = nullptr;
     if (m_bytes >= CDeferredRelease::kAtOnce) {
         try {
-            auto* pages = new std::vector<std::unique_ptr<char[]>>(std::move(m_pages));
-            CDeferredRelease::Post([pages] { delete pages; }, m_bytes);
+            released = new std::vector<Page>(std::move(m_pages));
         } catch (const std::bad_alloc&) {
         }
     }
+    if (released) {
+        CDeferredRelease::Post(
+            [released] {
+                for (const Page& page : *released)
+                    UnmapPage(page.data, page.size);
+                delete released;
+            },
+            m_bytes);
+    }
+    for (const Page& page : m_pages)
+        UnmapPage(page.data, page.size);
     m_pages.clear();
     m_pages.shrink_to_fit();
     m_cur = nullptr;

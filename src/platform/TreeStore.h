@@ -291,7 +291,11 @@ private:
         char* Refill(size_t n);
         void GrowIntern();
 
-        std::vector<std::unique_ptr<char[]>> m_pages;
+        struct Page {
+            char* data;
+            size_t size;
+        };
+        std::vector<Page> m_pages;
         char* m_cur = nullptr;
         size_t m_left = 0;
         size_t m_pageSize = 0;

@@ -190,6 +190,7 @@ TEST(TreeStore, Labels)
 {
     const std::string labels[] = {
         "book", "", "Grüße, 日本語 😀", std::string("nul\0inside", 10), std::string(200000, 'x'), "book",
+        std::string(300001, 'y'), "after a block of its own",
     };
     for (TreeLabel kind : {TreeLabel::Own, TreeLabel::Shared}) {
         CTreeStore t;
