@@ -110,11 +110,33 @@ TEST(DeferredRelease, SmallReleasesRunAtOnceLargeOnesOnTheReleaseThread)
         EXPECT_EQ(ranOn == std::this_thread::get_id(), c.atOnce);
         EXPECT_EQ(CDeferredRelease::PendingBytes(), 0u);
     }
-    // A block from malloc, freed on the release thread (the leak checker sees it go).
-    CDeferredRelease::Free(std::malloc(4 * kMiB), 4 * kMiB);
+    // Blocks from malloc of odd sizes, from the heap and mapped, beside live ones:
+    // their pages go in pieces, and the allocator's own words at the ends stay intact
+    // (a damaged heap aborts the next calls); the leak checker sees every block go.
+    std::vector<void*> neighbours;
+    for (size_t size : {kMiB, kMiB + 24, 3 * kMiB + 8, 40 * kMiB + 40, 70 * kMiB + 4088}) {
+        for (int i = 0; i < 3; ++i) {
+            void* block = std::malloc(size);
+            ASSERT_TRUE(block);
+            std::memset(block, 0xab, size);
+            neighbours.push_back(std::malloc(64));
+            std::memset(neighbours.back(), 0xcd, 64);
+            CDeferredRelease::Free(block, size);
+        }
+    }
     CDeferredRelease::Free(nullptr, 4 * kMiB);
     CDeferredRelease::WaitIdle();
     EXPECT_EQ(CDeferredRelease::PendingBytes(), 0u);
+    for (void* p : neighbours) {
+        EXPECT_EQ(static_cast<unsigned char*>(p)[63], 0xcd);
+        std::free(p);
+    }
+    for (size_t size : {kMiB, 3 * kMiB + 8, 40 * kMiB + 40}) {
+        void* again = std::malloc(size);
+        ASSERT_TRUE(again);
+        std::memset(again, 1, size);
+        std::free(again);
+    }
 }
 
 // Emptying or destroying a large store, and freeing the pool's last block, leave
@@ -161,7 +183,12 @@ TEST(DeferredRelease, LargeStoresAndThePoolGiveTheirMemoryBackWithoutTheCaller)
         const size_t before = ResidentBytes();
         std::function<void()> release = c.build();
         const size_t built = ResidentBytes();
-        ASSERT_GT(built, before + c.atLeast);
+        // The sanitizer's allocator keeps and reuses freed memory: resident figures
+        // say nothing there.
+        const bool resident = !SanitizerBuild();
+        if (resident) {
+            ASSERT_GT(built, before + c.atLeast);
+        }
         {
             CGate gate;
             release();
@@ -171,7 +198,7 @@ TEST(DeferredRelease, LargeStoresAndThePoolGiveTheirMemoryBackWithoutTheCaller)
         }
         CDeferredRelease::WaitIdle();
         EXPECT_EQ(CDeferredRelease::PendingBytes(), 0u);
-        if (!SanitizerBuild()) { // the sanitizer's allocator keeps freed memory for a while
+        if (resident) {
             EXPECT_LT(ResidentBytes(), before + (built - before) / 4);
         }
     }
