@@ -34,6 +34,7 @@ constexpr uint32_t kSmallParent = 8;
 constexpr size_t kFirstPage = 16 * 1024;
 constexpr size_t kMaxPage = 1024 * 1024;
 constexpr size_t kInternMax = 64;
+constexpr unsigned kLongLabel = 255; // a first byte of 255: a 4-byte length follows
 
 bool FitsImage(int image)
 {
@@ -88,19 +89,30 @@ std::string_view CTreeStore::LabelArena::View(const char* p)
 {
     if (!p)
         return {};
+    const auto first = static_cast<unsigned char>(*p);
+    if (first < kLongLabel)
+        return {p + 1, first};
     uint32_t n;
-    std::memcpy(&n, p, sizeof n);
-    return {p + sizeof n, n};
+    std::memcpy(&n, p + 1, sizeof n);
+    return {p + 1 + sizeof n, n};
 }
 
 const char* CTreeStore::LabelArena::Store(std::string_view s)
 {
     if (s.empty())
         return nullptr;
+    // Most labels are short: their length takes one byte.
+    if (s.size() < kLongLabel) {
+        char* p = Allocate(1 + s.size());
+        *p = static_cast<char>(s.size());
+        std::memcpy(p + 1, s.data(), s.size());
+        return p;
+    }
     const uint32_t n = static_cast<uint32_t>(s.size());
-    char* p = Allocate(sizeof n + s.size());
-    std::memcpy(p, &n, sizeof n);
-    std::memcpy(p + sizeof n, s.data(), s.size());
+    char* p = Allocate(1 + sizeof n + s.size());
+    *p = static_cast<char>(kLongLabel);
+    std::memcpy(p + 1, &n, sizeof n);
+    std::memcpy(p + 1 + sizeof n, s.data(), s.size());
     return p;
 }
 

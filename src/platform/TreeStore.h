@@ -264,7 +264,8 @@ private:
         uint32_t validRows = 0;
     };
 
-    // Label text in large pages with a bump pointer: [uint32 length][bytes].
+    // Label text in large pages with a bump pointer: [length][bytes], the length in
+    // one byte below 255, else 255 and a 4-byte length.
     class LabelArena {
     public:
         LabelArena() = default;

@@ -190,7 +190,8 @@ TEST(TreeStore, Labels)
 {
     const std::string labels[] = {
         "book", "", "Grüße, 日本語 😀", std::string("nul\0inside", 10), std::string(200000, 'x'), "book",
-        std::string(300001, 'y'), "after a block of its own",
+        std::string(300001, 'y'), "after a block of its own", std::string(254, 'a'), std::string(255, 'b'),
+        std::string(256, 'c'), "\xff\xfe", std::string(64, 'd'), std::string(65, 'e'),
     };
     for (TreeLabel kind : {TreeLabel::Own, TreeLabel::Shared}) {
         CTreeStore t;
