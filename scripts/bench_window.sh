@@ -201,8 +201,9 @@ op "select an element (properties painted)" select_ms "$data/flat.txt"
 op "scroll a page (Page Down, caret moves)" pagedown_ms "$data/flat.txt"
 printf '%-40s %8.1f MiB\n' "peak memory, document open" "$(value peak_open_mib "$data/flat.txt")"
 echo "New, then closing (on the generated document)"
-printf '%-40s %9.2f ms   (%s MiB resident after it, pool %s MiB)\n' "New, until the document is empty" \
-    "$(value new_ms "$data/doc.txt")" "$(value rss_after_new_mib "$data/doc.txt")" "$(value pool_after_new_mib "$data/doc.txt")"
+printf '%-40s %9.2f ms   (%s MiB resident after it and the release thread, which took %s ms more; pool %s MiB)\n' \
+    "New, until the document is empty" "$(value new_ms "$data/doc.txt")" "$(value rss_after_new_mib "$data/doc.txt")" \
+    "$(value release_wait_ms "$data/doc.txt")" "$(value pool_after_new_mib "$data/doc.txt")"
 op100 "longest event-loop gap during New" new_gap_ms "$data/doc.txt"
 op100 "closing: until the window is hidden" close_hidden_ms "$data/doc.txt"
 printf '%-40s %9.2f ms   (the document left to the system, as the program does)\n' "closing: the whole call" \

@@ -29,6 +29,7 @@
 #include "ToolSupport.h"
 #include "frame/CommandTable.h"
 #include "frame/MainFrame.h"
+#include "platform/DeferredRelease.h"
 #include "platform/ListRows.h"
 #include "platform/SmallBlockPool.h"
 #include "platform/TreeStore.h"
@@ -442,6 +443,11 @@ int main(int argc, char* argv[])
     probe.stop();
     const double newMs = ElapsedMs(quitTimer);
     const double newGapMs = std::max(longestGapMs, ElapsedMs(sinceProbe));
+    // The large blocks of the trees emptied before go back on the release thread:
+    // what is resident once it is done.
+    quitTimer.restart();
+    CDeferredRelease::WaitIdle();
+    const double releaseWaitMs = ElapsedMs(quitTimer);
     const double rssAfterNewMiB = StatusMiB("VmRSS");
     const double poolAfterNewMiB = double(pool::ReservedBytes()) / (1024.0 * 1024.0);
     // The tree is loaded again, so that closing has a document to free.
@@ -464,6 +470,7 @@ int main(int argc, char* argv[])
     std::printf("RESULT new_gap_ms=%.2f\n", newGapMs);
     std::printf("RESULT close_hidden_ms=%.2f\n", hiddenMs);
     std::printf("RESULT rss_after_new_mib=%.1f\n", rssAfterNewMiB);
+    std::printf("RESULT release_wait_ms=%.2f\n", releaseWaitMs);
     std::printf("RESULT pool_after_new_mib=%.1f\n", poolAfterNewMiB);
     std::printf("RESULT close_ms=%.2f\n", closeMs);
     // The script subtracts this from the time the process has ended: the frame's and

@@ -1,5 +1,7 @@
 #include "platform/SmallBlockPool.h"
 
+#include "platform/DeferredRelease.h"
+
 #include <cstdint>
 #include <new>
 #include <vector>
@@ -83,14 +85,30 @@ void ReleaseChunk(char* chunk)
 
 // Every block is free again: the chunks go back to the system, except one kept for
 // the next blocks, so that creating and freeing a single block does not map and
-// unmap a chunk each time.
-void ReleaseAll(State& s)
+// unmap a chunk each time. A large document's chunks are unmapped on the release
+// thread (no block lives in them any more).
+void ReleaseAll(State& s) noexcept
 {
     char* kept = s.chunks.back();
-    s.chunks.pop_back();
-    for (char* chunk : s.chunks)
-        ReleaseChunk(chunk);
-    s.chunks.assign(1, kept);
+    const size_t others = s.chunks.size() - 1;
+    std::vector<char*>* released = nullptr;
+    try {
+        if (others > 0)
+            released = new std::vector<char*>(s.chunks.begin(), s.chunks.end() - 1);
+    } catch (const std::bad_alloc&) {
+        for (size_t i = 0; i < others; ++i)
+            ReleaseChunk(s.chunks[i]);
+    }
+    if (released) {
+        CDeferredRelease::Post(
+            [released] {
+                for (char* chunk : *released)
+                    ReleaseChunk(chunk);
+                delete released;
+            },
+            others * kChunkBytes);
+    }
+    s.chunks.assign(1, kept); // no allocation: the vector keeps its capacity
     for (auto& list : s.freeLists)
         list = nullptr;
     s.cursor = kept;

@@ -4,7 +4,8 @@
 // pointer) carved with a bump pointer from large chunks, which Linux backs with
 // huge pages. Saves the allocator's per-block
 // overhead and most page faults on large files. When the last block is freed (the
-// document was emptied), every chunk goes back to the system.
+// document was emptied), every chunk but one goes back to the system, unmapped on
+// the release thread (CDeferredRelease) so that the caller does not wait for it.
 //
 // Only for the user-interface thread: not thread-safe. In sanitizer builds every
 // block comes from operator new, so use after free is still caught.

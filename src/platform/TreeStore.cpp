@@ -1,11 +1,25 @@
 #include "platform/TreeStore.h"
 
+#include "platform/DeferredRelease.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <type_traits>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VELTRIN_LABELS_ON_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELTRIN_LABELS_ON_HEAP 1
+#endif
+#endif
+#if defined(__linux__) && !defined(VELTRIN_LABELS_ON_HEAP)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -20,13 +34,41 @@ constexpr uint32_t kSmallParent = 8;
 constexpr size_t kFirstPage = 16 * 1024;
 constexpr size_t kMaxPage = 1024 * 1024;
 constexpr size_t kInternMax = 64;
+constexpr unsigned kLongLabel = 255; // a first byte of 255: a 4-byte length follows
 
 bool FitsImage(int image)
 {
-    return image >= std::numeric_limits<int16_t>::min() && image <= std::numeric_limits<int16_t>::max();
+    return image >= std::numeric_limits<int8_t>::min() && image <= std::numeric_limits<int8_t>::max();
 }
 
 bool FitsLabel(std::string_view label) { return label.size() < std::numeric_limits<uint32_t>::max(); }
+
+// Label pages are mapped on their own, not taken from the C library's heap: freed
+// on the release thread, a heap page would be given back by trimming the heap under
+// the allocator's lock, which stalls every allocation of the window's thread
+// meanwhile. Sanitizer builds keep them on the heap, so that a stale label is caught.
+char* MapPage(size_t& size)
+{
+#if defined(__linux__) && !defined(VELTRIN_LABELS_ON_HEAP)
+    static const size_t granule = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    size = (size + granule - 1) / granule * granule;
+    void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        throw std::bad_alloc();
+    return static_cast<char*>(p);
+#else
+    return new char[size];
+#endif
+}
+
+void UnmapPage(char* page, [[maybe_unused]] size_t size)
+{
+#if defined(__linux__) && !defined(VELTRIN_LABELS_ON_HEAP)
+    munmap(page, size);
+#else
+    delete[] page;
+#endif
+}
 
 uint64_t HashText(std::string_view s)
 {
@@ -47,36 +89,51 @@ std::string_view CTreeStore::LabelArena::View(const char* p)
 {
     if (!p)
         return {};
+    const auto first = static_cast<unsigned char>(*p);
+    if (first < kLongLabel)
+        return {p + 1, first};
     uint32_t n;
-    std::memcpy(&n, p, sizeof n);
-    return {p + sizeof n, n};
+    std::memcpy(&n, p + 1, sizeof n);
+    return {p + 1 + sizeof n, n};
 }
 
 const char* CTreeStore::LabelArena::Store(std::string_view s)
 {
     if (s.empty())
         return nullptr;
+    // Most labels are short: their length takes one byte.
+    if (s.size() < kLongLabel) {
+        char* p = Allocate(1 + s.size());
+        *p = static_cast<char>(s.size());
+        std::memcpy(p + 1, s.data(), s.size());
+        return p;
+    }
     const uint32_t n = static_cast<uint32_t>(s.size());
-    char* p = Allocate(sizeof n + s.size());
-    std::memcpy(p, &n, sizeof n);
-    std::memcpy(p + sizeof n, s.data(), s.size());
+    char* p = Allocate(1 + sizeof n + s.size());
+    *p = static_cast<char>(kLongLabel);
+    std::memcpy(p + 1, &n, sizeof n);
+    std::memcpy(p + 1 + sizeof n, s.data(), s.size());
     return p;
 }
 
 char* CTreeStore::LabelArena::Refill(size_t n)
 {
     // A long text gets a block of its own, so the current page keeps its room.
+    m_pages.reserve(m_pages.size() + 1); // so that a mapped page is always kept
     if (n > kMaxPage / 4) {
-        m_pages.push_back(std::make_unique_for_overwrite<char[]>(n));
-        m_bytes += n;
-        return m_pages.back().get();
+        size_t size = n;
+        char* p = MapPage(size);
+        m_pages.push_back({p, size});
+        m_bytes += size;
+        m_abandoned += size - n;
+        return p;
     }
     m_abandoned += m_left;
     m_pageSize = m_pageSize ? std::min(m_pageSize * 2, kMaxPage) : kFirstPage;
-    const size_t size = std::max(m_pageSize, n);
-    m_pages.push_back(std::make_unique_for_overwrite<char[]>(size));
+    size_t size = std::max(m_pageSize, n);
+    char* p = MapPage(size);
+    m_pages.push_back({p, size});
     m_bytes += size;
-    char* p = m_pages.back().get();
     m_cur = p + n;
     m_left = size - n;
     return p;
@@ -118,8 +175,30 @@ void CTreeStore::LabelArena::GrowIntern()
     }
 }
 
+CTreeStore::LabelArena::~LabelArena() { Reset(); }
+
 void CTreeStore::LabelArena::Reset()
 {
+    // A huge document's text fills hundreds of pages: they go back on the release
+    // thread, as the slots do. Nothing points into them any more.
+    std::vector<Page>* released = nullptr;
+    if (m_bytes >= CDeferredRelease::kAtOnce) {
+        try {
+            released = new std::vector<Page>(std::move(m_pages));
+        } catch (const std::bad_alloc&) {
+        }
+    }
+    if (released) {
+        CDeferredRelease::Post(
+            [released] {
+                for (const Page& page : *released)
+                    UnmapPage(page.data, page.size);
+                delete released;
+            },
+            m_bytes);
+    }
+    for (const Page& page : m_pages)
+        UnmapPage(page.data, page.size);
     m_pages.clear();
     m_pages.shrink_to_fit();
     m_cur = nullptr;
@@ -147,11 +226,11 @@ size_t CTreeStore::LabelArena::Reserved() const
 // ---------------------------------------------------------------------------
 // Slot array
 
-CTreeStore::SlotArray::~SlotArray() { std::free(m_data); }
+CTreeStore::SlotArray::~SlotArray() { CDeferredRelease::Free(m_data, m_capacity * sizeof(Slot)); }
 
 void CTreeStore::SlotArray::Reset()
 {
-    std::free(m_data);
+    CDeferredRelease::Free(m_data, m_capacity * sizeof(Slot));
     m_data = nullptr;
     m_size = 0;
     m_capacity = 0;
@@ -177,7 +256,7 @@ void CTreeStore::SlotArray::Grow()
 
 CTreeStore::CTreeStore()
 {
-    static_assert(sizeof(void*) != 8 || sizeof(Slot) == 56, "a slot should stay at 56 bytes");
+    static_assert(sizeof(void*) != 8 || sizeof(Slot) == 48, "a slot should stay at 48 bytes");
 }
 
 CTreeStore::~CTreeStore() = default;
@@ -235,11 +314,11 @@ uint32_t CTreeStore::RowOf(uint32_t index) const
     const Slot& ps = m_slots[s.parent];
     if (ps.first == index)
         return 0;
-    if (ps.last == index)
-        return ps.childCount - 1;
+    if (m_slots[ps.first].prev == index)
+        return ps.childCount - 1;  // the last child
     if (!ps.indexed && ps.childCount <= kSmallParent) {
         uint32_t row = 0;
-        for (uint32_t c = s.prev; c; c = m_slots[c].prev)
+        for (uint32_t c = ps.first; c != index; c = m_slots[c].next)
             ++row;
         return row;
     }
@@ -269,7 +348,7 @@ uint32_t CTreeStore::ChildAt(uint32_t parent, uint32_t row) const
     if (row == 0)
         return ps.first;
     if (row == ps.childCount - 1)
-        return ps.last;
+        return m_slots[ps.first].prev;  // the last child
     if (!ps.indexed && ps.childCount <= kSmallParent) {
         uint32_t c = ps.first;
         while (row--)
@@ -295,14 +374,15 @@ inline void CTreeStore::Unlink(uint32_t index, uint32_t row, bool indexed)
 {
     Slot& s = m_slots[index];
     Slot& ps = m_slots[s.parent];
-    if (s.prev)
-        m_slots[s.prev].next = s.next;
-    else
+    // The first child's prev is the last child: whoever follows in either place takes it over.
+    if (ps.first == index)
         ps.first = s.next;
+    else
+        m_slots[s.prev].next = s.next;
     if (s.next)
         m_slots[s.next].prev = s.prev;
-    else
-        ps.last = s.prev;
+    else if (ps.first)
+        m_slots[ps.first].prev = s.prev;  // it was the last child
     --ps.childCount;
     if (indexed) {
         ChildIndex& ci = IndexFor(s.parent);
@@ -318,18 +398,23 @@ inline void CTreeStore::Link(uint32_t index, uint32_t parent, uint32_t after, ui
 {
     Slot& s = m_slots[index];
     Slot& ps = m_slots[parent];
-    const bool atEnd = after == ps.last;
+    const uint32_t first = ps.first;
+    const uint32_t last = first ? m_slots[first].prev : 0;
+    const bool atEnd = after == last;
     s.parent = parent;
-    s.prev = after;
-    s.next = after ? m_slots[after].next : ps.first;
-    if (s.prev)
-        m_slots[s.prev].next = index;
-    else
+    if (!after) {
+        // The new first child: it takes over the link to the last child.
+        s.prev = first ? last : index;
+        s.next = first;
+        if (first)
+            m_slots[first].prev = index;
         ps.first = index;
-    if (s.next)
-        m_slots[s.next].prev = index;
-    else
-        ps.last = index;
+    } else {
+        s.prev = after;
+        s.next = m_slots[after].next;
+        m_slots[after].next = index;
+        m_slots[s.next ? s.next : first].prev = index;
+    }
     ++ps.childCount;
     if (ps.indexed) {
         ChildIndex& ci = IndexFor(parent);
@@ -363,7 +448,7 @@ TreeItem CTreeStore::InsertItem(std::string_view label, int image, int selectedI
     case InsertPos::First:
         break;
     case InsertPos::Last:
-        after = m_slots[p].last;
+        after = LastChild(p);
         break;
     case InsertPos::After:
         after = Live(pos.after);
@@ -378,7 +463,7 @@ TreeItem CTreeStore::InsertItem(std::string_view label, int image, int selectedI
     if (!m_freeHead && m_slots.size() >= std::numeric_limits<uint32_t>::max())
         return {};
 
-    const bool atEnd = after == m_slots[p].last;
+    const bool atEnd = after == LastChild(p);
     const bool notify = Reported(p);
     // The new item's row, needed only for a report or to keep an index in step;
     // appending (the loader's case) never computes it.
@@ -406,8 +491,8 @@ TreeItem CTreeStore::InsertItem(std::string_view label, int image, int selectedI
     s.parent = p;
     s.flags = m_slots[p].flags & kDetached;
     s.label = kind == TreeLabel::Shared ? m_labels.Intern(label) : m_labels.Store(label);
-    s.image = static_cast<int16_t>(image);
-    s.selImage = static_cast<int16_t>(selectedImage);
+    s.image = static_cast<int8_t>(image);
+    s.selImage = static_cast<int8_t>(selectedImage);
 
     Link(i, p, after, row);
     ++m_live;
@@ -482,7 +567,8 @@ bool CTreeStore::DeleteItem(TreeItem item)
 
     const TreeItem oldCaret = Handle(m_caret);
     const Slot& s = m_slots[i];
-    const uint32_t successor = s.next ? s.next : s.prev ? s.prev : p;
+    const uint32_t prev = PrevSibling(i);
+    const uint32_t successor = s.next ? s.next : prev ? prev : p;
     Unlink(i, row, indexed);
     const bool caretInside = FreeSubtree(i);
 
@@ -582,7 +668,8 @@ bool CTreeStore::DetachItem(TreeItem item)
     }
     const TreeItem oldCaret = Handle(m_caret);
     const Slot& s = m_slots[i];
-    const uint32_t successor = s.next ? s.next : s.prev ? s.prev : p;
+    const uint32_t prev = PrevSibling(i);
+    const uint32_t successor = s.next ? s.next : prev ? prev : p;
     bool caretInside = false;
     for (uint32_t c = m_caret; c && !caretInside; c = m_slots[c].parent)
         caretInside = c == i;
@@ -609,7 +696,7 @@ bool CTreeStore::AttachItem(TreeItem item, TreeItem parent, InsertPos pos)
         return false;  // only into the tree itself
     uint32_t after = 0;
     if (pos.kind == InsertPos::Last) {
-        after = m_slots[p].last;
+        after = LastChild(p);
     } else if (pos.kind == InsertPos::After) {
         after = Live(pos.after);
         if (!after || m_slots[after].parent != p || (m_slots[after].flags & kDetached))
@@ -617,7 +704,7 @@ bool CTreeStore::AttachItem(TreeItem item, TreeItem parent, InsertPos pos)
     }
     const bool notify = Reported(p);
     uint32_t row = m_slots[p].childCount;
-    if (after != m_slots[p].last && (notify || m_slots[p].indexed))
+    if (after != LastChild(p) && (notify || m_slots[p].indexed))
         row = after ? RowOf(after) + 1 : 0;
     if (notify) {
         const TreeItem parentItem = Handle(p);
@@ -657,14 +744,14 @@ bool CTreeStore::MoveItem(TreeItem item, TreeItem parent, InsertPos pos)
         return false;
     uint32_t after = 0;
     if (pos.kind == InsertPos::Last) {
-        after = m_slots[p].last;
+        after = LastChild(p);
     } else if (pos.kind == InsertPos::After) {
         after = Live(pos.after);
         if (!after || m_slots[after].parent != p)
             return false;
     }
     const uint32_t oldParent = m_slots[i].parent;
-    if (after == i || (oldParent == p && m_slots[i].prev == after))
+    if (after == i || (oldParent == p && PrevSibling(i) == after))
         return true;  // it already stands there
     const uint32_t srcRow = RowOf(i);
     const uint32_t dstRow = after ? RowOf(after) + 1 : 0;  // counted before the move
@@ -729,8 +816,8 @@ bool CTreeStore::SetItemImage(TreeItem item, int image, int selectedImage)
     }
     if (!FitsImage(image) || !FitsImage(selectedImage))
         return false;
-    m_slots[i].image = static_cast<int16_t>(image);
-    m_slots[i].selImage = static_cast<int16_t>(selectedImage);
+    m_slots[i].image = static_cast<int8_t>(image);
+    m_slots[i].selImage = static_cast<int8_t>(selectedImage);
     if (Reported(i))
         m_observers.Notify([&](ITreeObserver& o) { o.OnItemChanged(item); });
     return true;
@@ -791,7 +878,7 @@ TreeItem CTreeStore::GetNextItem(TreeItem item, TreeNext code) const
     case TreeNext::Next:
         return Handle(s.next);
     case TreeNext::Previous:
-        return Handle(s.prev);
+        return Handle(PrevSibling(i));
     case TreeNext::Parent:
         return Handle(s.parent);
     default:

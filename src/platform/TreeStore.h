@@ -83,8 +83,8 @@ public:
     // Inserts a childless item; a null parent means the top level. Returns the new
     // item, or null when the parent or the sibling for After is not valid (or the
     // sibling is not a child of parent).
-    // Images are small indexes: values outside the int16_t range are refused (null),
-    // as are labels of 4 GiB or more.
+    // Images are small indexes: values outside the int8_t range (-128 to 127) are
+    // refused (null), as are labels of 4 GiB or more.
     TreeItem InsertItem(std::string_view label, int image, int selectedImage, TreeItem parent = {},
                         InsertPos pos = InsertPos::AtLast());
     TreeItem InsertItem(std::string_view label, int image, int selectedImage, TreeItem parent, InsertPos pos,
@@ -114,7 +114,10 @@ public:
     // sibling for After that is not parent's child. Labels, data, expansion and the
     // caret go along; moving an item to where it stands is no change.
     bool MoveItem(TreeItem item, TreeItem parent, InsertPos pos);
-    // Deletes every item; the caret becomes null (reported when it was set).
+    // Deletes every item; the caret becomes null (reported when it was set). The
+    // slot array and the label pages of a large store go back to the system on the
+    // release thread (CDeferredRelease), so the call does not wait for the unmapping;
+    // the same holds for the destructor.
     void DeleteAllItems();
 
     bool IsValid(TreeItem item) const;
@@ -200,20 +203,22 @@ public:
 
 private:
     // One slot per item, in one vector; slot 0 stands for the top level (the parent
-    // of top-level items) and is never handed out. 56 bytes on 64-bit systems.
+    // of top-level items) and is never handed out. 48 bytes on 64-bit systems.
+    // The sibling list is cyclic backwards: the first child's prev is the last child
+    // (so appending needs no last link of its own), every other prev is the previous
+    // sibling; the last child's next is 0. PrevSibling and LastChild read it.
     struct Slot {
         uintptr_t data = 0;
         const char* label = nullptr;  // length-prefixed text in the arena; null when empty
         uint32_t parent = 0;          // 0: top level
         uint32_t first = 0;           // first child, 0 when none
-        uint32_t last = 0;            // last child
         uint32_t next = 0;            // next sibling; next free slot while on the free list
-        uint32_t prev = 0;            // previous sibling
+        uint32_t prev = 0;            // previous sibling; for the first child, the last one
         uint32_t childCount = 0;
         uint32_t gen = 0;             // stamp of the live item (unique per insertion); 0 when free
         mutable uint32_t row = 0;     // row among siblings, trusted only through the parent's index
-        int16_t image = 0;
-        int16_t selImage = 0;
+        int8_t image = 0;
+        int8_t selImage = 0;
         uint8_t flags = 0;
         mutable bool indexed = false;  // the slot's children have a ChildIndex
     };
@@ -240,7 +245,7 @@ private:
             ::new (static_cast<void*>(m_data + m_size)) Slot();
             ++m_size;
         }
-        // Releases every slot but slot 0.
+        // Releases every slot but slot 0 (a large block on the release thread).
         void Reset();
 
     private:
@@ -259,9 +264,14 @@ private:
         uint32_t validRows = 0;
     };
 
-    // Label text in large pages with a bump pointer: [uint32 length][bytes].
+    // Label text in large pages with a bump pointer: [length][bytes], the length in
+    // one byte below 255, else 255 and a 4-byte length.
     class LabelArena {
     public:
+        LabelArena() = default;
+        ~LabelArena();
+        LabelArena(const LabelArena&) = delete;
+        LabelArena& operator=(const LabelArena&) = delete;
         const char* Store(std::string_view s);
         const char* Intern(std::string_view s);
         void Reset();
@@ -282,7 +292,11 @@ private:
         char* Refill(size_t n);
         void GrowIntern();
 
-        std::vector<std::unique_ptr<char[]>> m_pages;
+        struct Page {
+            char* data;
+            size_t size;
+        };
+        std::vector<Page> m_pages;
         char* m_cur = nullptr;
         size_t m_left = 0;
         size_t m_pageSize = 0;
@@ -302,6 +316,17 @@ private:
         return i;
     }
     TreeItem Handle(uint32_t index) const { return index ? TreeItem(index, m_slots[index].gen) : TreeItem(); }
+    uint32_t LastChild(uint32_t parent) const
+    {
+        const uint32_t first = m_slots[parent].first;
+        return first ? m_slots[first].prev : 0;
+    }
+    // 0 for a first child and for a detached subtree's root.
+    uint32_t PrevSibling(uint32_t index) const
+    {
+        const Slot& s = m_slots[index];
+        return m_slots[s.parent].first == index ? 0 : s.prev;
+    }
     bool Notifying() const { return m_updateDepth == 0 && !m_observers.empty(); }
     void StaleNote(const char* what) const;
 

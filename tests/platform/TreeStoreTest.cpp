@@ -190,6 +190,8 @@ TEST(TreeStore, Labels)
 {
     const std::string labels[] = {
         "book", "", "Grüße, 日本語 😀", std::string("nul\0inside", 10), std::string(200000, 'x'), "book",
+        std::string(300001, 'y'), "after a block of its own", std::string(254, 'a'), std::string(255, 'b'),
+        std::string(256, 'c'), "\xff\xfe", std::string(64, 'd'), std::string(65, 'e'),
     };
     for (TreeLabel kind : {TreeLabel::Own, TreeLabel::Shared}) {
         CTreeStore t;
@@ -228,15 +230,25 @@ TEST(TreeStore, AttributesAndStaleHandles)
     EXPECT_EQ(t.GetItemData(x), 0u);
     EXPECT_TRUE(t.SetBold(x, true));
     EXPECT_TRUE(t.SetItemData(e, 0xdeadbeef));
-    EXPECT_TRUE(t.SetItemImage(x, 32767, -1));
+    EXPECT_TRUE(t.SetItemImage(x, 127, -1));
     EXPECT_TRUE(t.IsBold(x));
     EXPECT_EQ(t.GetItemData(e), 0xdeadbeefu);
-    EXPECT_EQ(t.GetItemImage(x), 32767);
+    EXPECT_EQ(t.GetItemImage(x), 127);
     EXPECT_EQ(t.GetItemSelectedImage(x), -1);
-    // Images are small indexes; larger ones are refused rather than cut.
-    EXPECT_FALSE(t.SetItemImage(x, 40000, 0));
-    EXPECT_FALSE(t.InsertItem("big", -40000, 0));
-    EXPECT_EQ(t.GetItemImage(x), 32767);
+    // Images are small indexes, kept in 8 bits; others are refused rather than cut.
+    for (int image : {-128, 127}) {
+        EXPECT_TRUE(t.SetItemImage(e, image, image)) << image;
+        EXPECT_EQ(t.GetItemSelectedImage(e), image);
+    }
+    for (int image : {128, -129, 255, 40000, -40000}) {
+        EXPECT_FALSE(t.SetItemImage(x, image, 0)) << image;
+        EXPECT_FALSE(t.SetItemImage(x, 0, image)) << image;
+        EXPECT_FALSE(t.InsertItem("big", image, 0)) << image;
+        EXPECT_FALSE(t.InsertItem("big", 0, image)) << image;
+    }
+    EXPECT_EQ(t.GetItemImage(x), 127);
+    EXPECT_EQ(t.GetItemSelectedImage(x), -1);
+    EXPECT_TRUE(t.SetItemImage(e, 1, 0));
 
     const TreeItem stale = t.InsertItem("gone", 1, 0, e);
     t.SetItemData(stale, 7);
@@ -796,4 +808,182 @@ TEST(TreeStore, MemoryReportSeparatesUsedFromReserved)
     EXPECT_LT(used[3] - used[2], 128u);
     t.DeleteAllItems();
     EXPECT_LE(t.MemoryUsage(), emptyUsed + 4096);
+}
+
+namespace {
+
+// Every parent's children read both ways: forward by next sibling, backwards by
+// previous sibling from the last row, which must give the same list reversed and
+// end at the first child; rows and positions agree with the list.
+void ExpectLinksBothWays(const CTreeStore& t)
+{
+    std::vector<TreeItem> parents{TreeItem()};
+    for (size_t n = 0; n < parents.size(); ++n) {
+        const TreeItem p = parents[n];
+        std::vector<TreeItem> forward;
+        for (TreeItem c = p ? t.GetChildItem(p) : t.GetRootItem(); c; c = t.GetNextSiblingItem(c)) {
+            EXPECT_EQ(t.GetParentItem(c), p) << t.GetItemText(c);
+            EXPECT_EQ(t.GetRow(c), int(forward.size())) << t.GetItemText(c);
+            forward.push_back(c);
+            parents.push_back(c);
+        }
+        ASSERT_EQ(t.GetChildCount(p), int(forward.size())) << t.GetItemText(p);
+        std::vector<TreeItem> backward;
+        if (!forward.empty()) {
+            for (TreeItem c = t.GetChildAt(p, int(forward.size()) - 1); c && backward.size() <= forward.size();
+                 c = t.GetPrevSiblingItem(c))
+                backward.push_back(c);
+        }
+        std::reverse(backward.begin(), backward.end());
+        EXPECT_EQ(backward, forward) << "under " << t.GetItemText(p);
+    }
+}
+
+} // namespace
+
+// The first child's previous link leads to the last child, so that appending needs
+// no link of its own: no query may see it as a previous sibling, and every edit at
+// either end, or of an only child, must hand it on. After each edit the lists are
+// read both ways, and an item appended under every parent must land last.
+TEST(TreeStore, EditsAtTheEndsOfSiblingLists)
+{
+    using Items = std::map<std::string, TreeItem>;
+    struct Case {
+        const char* name;
+        const char* caret; // selected before the edit
+        bool (*edit)(CTreeStore&, Items&);
+        const char* tree;
+        const char* caretAfter; // "" none
+    };
+    static const Case cases[] = {
+        {"insert first", "",
+         [](CTreeStore& t, Items& i) { return bool(t.InsertItem("n", 1, 0, i["r"], InsertPos::AtFirst())); },
+         "r(n,a(a1),b,c(c1)),s", ""},
+        {"insert last", "", [](CTreeStore& t, Items& i) { return bool(t.InsertItem("n", 1, 0, i["r"])); },
+         "r(a(a1),b,c(c1),n),s", ""},
+        {"insert after the last", "",
+         [](CTreeStore& t, Items& i) { return bool(t.InsertItem("n", 1, 0, i["r"], InsertPos::AfterItem(i["c"]))); },
+         "r(a(a1),b,c(c1),n),s", ""},
+        {"insert after an only child", "",
+         [](CTreeStore& t, Items& i) { return bool(t.InsertItem("n", 1, 0, i["a"], InsertPos::AfterItem(i["a1"]))); },
+         "r(a(a1,n),b,c(c1)),s", ""},
+        {"insert first before an only child", "",
+         [](CTreeStore& t, Items& i) { return bool(t.InsertItem("n", 1, 0, i["a"], InsertPos::AtFirst())); },
+         "r(a(n,a1),b,c(c1)),s", ""},
+        {"insert first into a leaf", "",
+         [](CTreeStore& t, Items& i) { return bool(t.InsertItem("n", 1, 0, i["b"], InsertPos::AtFirst())); },
+         "r(a(a1),b(n),c(c1)),s", ""},
+        {"insert first at the top level", "",
+         [](CTreeStore& t, Items&) { return bool(t.InsertItem("n", 1, 0, {}, InsertPos::AtFirst())); },
+         "n,r(a(a1),b,c(c1)),s", ""},
+        {"delete the first", "a", [](CTreeStore& t, Items& i) { return t.DeleteItem(i["a"]); }, "r(b,c(c1)),s", "b"},
+        {"delete the last", "c", [](CTreeStore& t, Items& i) { return t.DeleteItem(i["c"]); }, "r(a(a1),b),s", "b"},
+        {"delete an only child", "a1", [](CTreeStore& t, Items& i) { return t.DeleteItem(i["a1"]); }, "r(a,b,c(c1)),s",
+         "a"},
+        {"delete the first at the top level", "r", [](CTreeStore& t, Items& i) { return t.DeleteItem(i["r"]); }, "s",
+         "s"},
+        {"delete the last at the top level", "s", [](CTreeStore& t, Items& i) { return t.DeleteItem(i["s"]); },
+         "r(a(a1),b,c(c1))", "r"},
+        {"delete all children one by one from the front", "",
+         [](CTreeStore& t, Items& i) { return t.DeleteItem(i["a"]) && t.DeleteItem(i["b"]) && t.DeleteItem(i["c"]); },
+         "r,s", ""},
+        {"delete all children one by one from the back", "",
+         [](CTreeStore& t, Items& i) { return t.DeleteItem(i["c"]) && t.DeleteItem(i["b"]) && t.DeleteItem(i["a"]); },
+         "r,s", ""},
+        {"move the first to the end", "a",
+         [](CTreeStore& t, Items& i) { return t.MoveItem(i["a"], i["r"], InsertPos::AtLast()); }, "r(b,c(c1),a(a1)),s",
+         "a"},
+        {"move the first after the last", "",
+         [](CTreeStore& t, Items& i) { return t.MoveItem(i["a"], i["r"], InsertPos::AfterItem(i["c"])); },
+         "r(b,c(c1),a(a1)),s", ""},
+        {"move the last to the front", "",
+         [](CTreeStore& t, Items& i) { return t.MoveItem(i["c"], i["r"], InsertPos::AtFirst()); }, "r(c(c1),a(a1),b),s",
+         ""},
+        {"move the last after the first", "",
+         [](CTreeStore& t, Items& i) { return t.MoveItem(i["c"], i["r"], InsertPos::AfterItem(i["a"])); },
+         "r(a(a1),c(c1),b),s", ""},
+        {"move the first where it stands", "",
+         [](CTreeStore& t, Items& i) { return t.MoveItem(i["a"], i["r"], InsertPos::AtFirst()); }, "r(a(a1),b,c(c1)),s",
+         ""},
+        {"move the last where it stands", "",
+         [](CTreeStore& t, Items& i) { return t.MoveItem(i["c"], i["r"], InsertPos::AtLast()); }, "r(a(a1),b,c(c1)),s",
+         ""},
+        {"move an only child to another only child's end", "",
+         [](CTreeStore& t, Items& i) { return t.MoveItem(i["a1"], i["c"], InsertPos::AtLast()); }, "r(a,b,c(c1,a1)),s",
+         ""},
+        {"move an only child into a leaf", "",
+         [](CTreeStore& t, Items& i) { return t.MoveItem(i["a1"], i["b"], InsertPos::AtFirst()); },
+         "r(a,b(a1),c(c1)),s", ""},
+        {"move the last top-level item to the front", "",
+         [](CTreeStore& t, Items& i) { return t.MoveItem(i["s"], {}, InsertPos::AtFirst()); }, "s,r(a(a1),b,c(c1))",
+         ""},
+        {"detach the first, attach it last", "a1",
+         [](CTreeStore& t, Items& i) {
+             return t.DetachItem(i["a"]) && t.AttachItem(i["a"], i["r"], InsertPos::AtLast());
+         },
+         "r(b,c(c1),a(a1)),s", "b"},
+        {"detach the last, attach it first", "",
+         [](CTreeStore& t, Items& i) {
+             return t.DetachItem(i["c"]) && t.AttachItem(i["c"], i["r"], InsertPos::AtFirst());
+         },
+         "r(c(c1),a(a1),b),s", ""},
+        {"detach the last, attach it after the new last", "",
+         [](CTreeStore& t, Items& i) {
+             return t.DetachItem(i["c"]) && t.AttachItem(i["c"], i["r"], InsertPos::AfterItem(i["b"]));
+         },
+         "r(a(a1),b,c(c1)),s", ""},
+        {"detach an only child, attach it into a leaf", "a1",
+         [](CTreeStore& t, Items& i) {
+             return t.DetachItem(i["a1"]) && t.AttachItem(i["a1"], i["b"], InsertPos::AtLast());
+         },
+         "r(a,b(a1),c(c1)),s", "a"},
+        {"detach the first, append, attach it after the new last", "",
+         [](CTreeStore& t, Items& i) {
+             return t.DetachItem(i["a"]) && t.InsertItem("n", 1, 0, i["r"]) &&
+                    t.AttachItem(i["a"], i["r"], InsertPos::AfterItem(t.GetChildAt(i["r"], 2)));
+         },
+         "r(b,c(c1),n,a(a1)),s", ""},
+        {"a detached item has no siblings", "",
+         [](CTreeStore& t, Items& i) {
+             const TreeItem d = t.InsertDetachedItem("d", 1, 0);
+             t.InsertItem("d1", 1, 0, d);
+             const TreeItem d2 = t.InsertItem("d2", 1, 0, d);
+             bool ok = !t.GetPrevSiblingItem(d) && !t.GetNextSiblingItem(d) && t.DetachItem(i["a"]) &&
+                       !t.GetPrevSiblingItem(i["a"]) && !t.GetNextSiblingItem(i["a"]) &&
+                       t.GetPrevSiblingItem(d2) == t.GetChildItem(d) && !t.GetPrevSiblingItem(t.GetChildItem(d));
+             return ok && t.AttachItem(d, {}, InsertPos::AtLast()) && t.FreeDetachedItem(i["a"]);
+         },
+         "r(b,c(c1)),s,d(d1,d2)", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTreeStore t;
+        Items items = Build(t, "r(a(a1),b,c(c1)),s");
+        if (*c.caret)
+            t.SelectItem(items[c.caret]);
+        ASSERT_TRUE(c.edit(t, items));
+        EXPECT_EQ(Dump(t), c.tree);
+        const TreeItem caret = t.GetSelectedItem();
+        EXPECT_EQ(caret ? std::string(t.GetItemText(caret)) : "", c.caretAfter);
+        ExpectLinksBothWays(t);
+        // Appending under every parent (and each leaf) puts the item last, after the
+        // last child, with that child as its previous sibling.
+        std::vector<TreeItem> all{TreeItem()};
+        for (size_t n = 0; n < all.size(); ++n) {
+            for (TreeItem k = all[n] ? t.GetChildItem(all[n]) : t.GetRootItem(); k; k = t.GetNextSiblingItem(k))
+                all.push_back(k);
+        }
+        for (TreeItem p : all) {
+            const int count = t.GetChildCount(p);
+            const TreeItem last = t.GetChildAt(p, count - 1);
+            const TreeItem z = t.InsertItem("z", 1, 0, p);
+            ASSERT_TRUE(z);
+            EXPECT_EQ(t.GetChildAt(p, count), z);
+            EXPECT_EQ(t.GetRow(z), count);
+            EXPECT_EQ(t.GetPrevSiblingItem(z), last);
+            EXPECT_FALSE(t.GetNextSiblingItem(z));
+        }
+        ExpectLinksBothWays(t);
+        EXPECT_EQ(t.GetCount(), size_t(2 * (all.size() - 1) + 1));
+    }
 }
