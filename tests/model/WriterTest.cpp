@@ -5,13 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <iterator>
 #include <initializer_list>
 #include <string>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -452,15 +450,11 @@ TEST_F(WriterTest, SaveThatFailsWhileWritingLeavesTheOldFile)
     m_doc.SetModifiedFlag(true);
     CScriptedPrompt prompt;
     CPromptScope scope(prompt);
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    auto* oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = saved;
-    limit.rlim_cur = 1024;
-    setrlimit(RLIMIT_FSIZE, &limit);
-    const bool ok = m_doc.OnSaveDocument(path);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    bool ok = false;
+    {
+        CFileSizeLimit limit(1024);
+        ok = m_doc.OnSaveDocument(path);
+    }
 
     EXPECT_FALSE(ok);
     EXPECT_EQ(prompt.Texts(), std::vector<std::string>{text::Format(str::kCannotSaveFile, {path, "File too large"})});
@@ -626,15 +620,11 @@ TEST_F(WriterTest, SaveWithProgressCommitsTheSameWay)
         const std::string path = dir.File("catalog.xml");
         WriteFile(path, "old");
         m_doc.SetModifiedFlag(true);
-        rlimit saved{};
-        getrlimit(RLIMIT_FSIZE, &saved);
-        auto* oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved;
-        limit.rlim_cur = 16;
-        setrlimit(RLIMIT_FSIZE, &limit);
-        const bool ok = m_doc.OnSaveDocument(path, progress);
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, oldHandler);
+        bool ok = false;
+        {
+            CFileSizeLimit limit(16);
+            ok = m_doc.OnSaveDocument(path, progress);
+        }
         EXPECT_FALSE(ok);
         EXPECT_EQ(prompt.Texts(), std::vector<std::string>{text::Format(str::kCannotSaveFile, {path, "File too large"})});
         EXPECT_EQ(ReadFile(path), "old");

@@ -113,15 +113,6 @@ std::string Large()
                                          << "\"";
 }
 
-std::vector<std::string> Entries(const std::string& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(folder))
-        names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 } // namespace
 
 TEST(StreamFormatter, GivesTheBytesOfALoadAndASave)
@@ -209,7 +200,7 @@ TEST(StreamFormatter, FailureLeavesTheTargetAlone)
             EXPECT_EQ(streamed.messages, loaded.messages);
             const std::vector<std::string> left =
                 exists ? std::vector<std::string>{"in.xml", "out.xml"} : std::vector<std::string>{"in.xml"};
-            EXPECT_EQ(Entries(dir.Path()), left);
+            EXPECT_EQ(FolderEntries(dir.Path()), left);
             if (exists) {
                 EXPECT_EQ(ReadFile(out), "old");
             }
@@ -228,7 +219,7 @@ TEST(StreamFormatter, MissingInput)
     // Not a regular file: declined, so that the load-then-save path says why.
     EXPECT_EQ(FormatToFile(in, dir.File("out.xml"), true), FormatToFileResult::Declined);
     EXPECT_TRUE(prompt.Texts().empty());
-    EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{});
+    EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{});
     EXPECT_FALSE(loaded.messages.empty());
 }
 
@@ -259,12 +250,12 @@ TEST(StreamFormatter, DeclinesWhatItCannotTakeBack)
         {"past the budget", in, old, uint64_t(10)},
         {"past the budget, on the worker", largeIn, old, uint64_t(2) << 20},
     };
-    const std::vector<std::string> before = Entries(dir.Path());
+    const std::vector<std::string> before = FolderEntries(dir.Path());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const Outcome streamed = Stream(c.in, c.out, c.budget, FormatToFileResult::Declined);
         EXPECT_TRUE(streamed.messages.empty());
-        EXPECT_EQ(Entries(dir.Path()), before);
+        EXPECT_EQ(FolderEntries(dir.Path()), before);
         EXPECT_EQ(ReadFile(old), "old");
     }
     // Within the budget, to the byte: written.
@@ -281,5 +272,5 @@ TEST(StreamFormatter, DeepDocumentIsDeclinedByDefault)
     const std::string in = dir.File("in.xml");
     WriteFile(in, Nested(2000, "")); // 14 KB that save as about 16 MB
     Stream(in, dir.File("out.xml"), std::nullopt, FormatToFileResult::Declined);
-    EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"in.xml"});
+    EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"in.xml"});
 }

@@ -1,8 +1,12 @@
 #pragma once
-// Small helpers shared by the core tests: temporary folders, whole-file I/O, a string sink.
+// Small helpers shared by the core tests: temporary folders, whole-file I/O, a string
+// sink, a limit on the size of files written.
+
+#include <sys/resource.h>
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/FileSink.h"
 
@@ -22,6 +26,23 @@ private:
 
 void WriteFile(const std::string& path, std::string_view bytes);
 std::string ReadFile(const std::string& path);
+// The names in a folder, sorted.
+std::vector<std::string> FolderEntries(const std::string& dir);
+
+// Limits the size of files this process may write, so that a write fails part-way
+// (also for root, whom permissions do not stop): past the limit a write fails with
+// EFBIG instead of raising SIGXFSZ. Restores both on exit.
+class CFileSizeLimit {
+public:
+    explicit CFileSizeLimit(rlim_t bytes);
+    ~CFileSizeLimit();
+    CFileSizeLimit(const CFileSizeLimit&) = delete;
+    CFileSizeLimit& operator=(const CFileSizeLimit&) = delete;
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+};
 
 // Collects everything written, for comparing a save with the expected bytes.
 class CStringSink : public IByteSink {
