@@ -3,7 +3,8 @@
 //   bench_io [--benchmark_filter=...] [--size=10M] [--seed=1]
 //
 // Parse: the parser alone, events thrown away. Load: parser, loader rules, store and
-// records. Save: the writer into memory (no system calls) and atomically into a
+// records. Format while parsing: the format command's output to a file, without the
+// tree, into memory. Save: the writer into memory (no system calls) and atomically into a
 // file (with the size count before and the syncs). Memory: heap growth of one load, per item of the store.
 
 #include <benchmark/benchmark.h>
@@ -17,10 +18,12 @@
 
 #include "XmlGenerator.h"
 #include "model/XMLEditorDoc.h"
+#include "model/XMLStreamFormatter.h"
 #include "platform/SmallBlockPool.h"
 #include "platform/FileSink.h"
 #include "platform/Prompt.h"
 #include "platform/TreeStore.h"
+#include "platform/XmlEventPipe.h"
 #include "platform/XmlParser.h"
 
 namespace {
@@ -85,6 +88,22 @@ void BM_Load(benchmark::State& state)
     state.counters["items"] = static_cast<double>(items);
 }
 BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FormatWhileParsing(benchmark::State& state)
+{
+    size_t bytes = 0;
+    for (auto _ : state) {
+        CCountingSink sink;
+        CBufferedSink out(sink);
+        CXMLStreamFormatter formatter(out);
+        if (!CXmlEventPipe::ParseFile(g_input, formatter) || !out.Flush())
+            state.SkipWithError("format failed");
+        bytes = sink.m_bytes;
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * g_inputBytes));
+    state.counters["output_MB"] = static_cast<double>(bytes) / 1e6;
+}
+BENCHMARK(BM_FormatWhileParsing)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Clear(benchmark::State& state)
 {

@@ -2,8 +2,10 @@
 //
 // For every input: a failed load leaves the store empty; a document that loads is
 // saved, its size as counted beforehand, the saved text loads again into the same
-// tree, and saving that gives the same bytes (the format is a fixed point). Any difference aborts, so libFuzzer
-// keeps the input as a crash. See the README for running it.
+// tree, and saving that gives the same bytes (the format is a fixed point); the format
+// written while parsing (no tree) fails where the load fails and otherwise gives the
+// save's bytes. Any difference aborts, so libFuzzer keeps the input as a crash. See
+// the README for running it.
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -16,9 +18,11 @@
 
 #include "model/XMLEditorDoc.h"
 #include "model/XMLItem.h"
+#include "model/XMLStreamFormatter.h"
 #include "platform/FileSink.h"
 #include "platform/Prompt.h"
 #include "platform/TreeStore.h"
+#include "platform/XmlEventPipe.h"
 
 namespace {
 
@@ -110,6 +114,24 @@ std::string Dump(const CTreeStore& tree)
     return out;
 }
 
+// What the format command writes while the file at path parses.
+enum class Streamed { Parsed, Failed, TooLong };
+Streamed FormatStreaming(const std::string& path, uint64_t limit, std::string& bytes)
+{
+    CStringOut sink;
+    CBufferedSink out(sink, 4096);
+    CXMLStreamFormatter formatter(out, limit);
+    try {
+        if (!CXmlEventPipe::ParseFile(path, formatter))
+            return Streamed::Failed;
+    } catch (const CXMLStreamFormatter::OverBudget&) {
+        return Streamed::TooLong; // stopped before the parse's end: no verdict
+    }
+    out.Flush();
+    bytes = std::move(sink.m_bytes);
+    return Streamed::Parsed;
+}
+
 // Deep documents save as mostly blanks (4 per level): past this the round trip is
 // skipped, so that the fuzzer spends its time on variety.
 constexpr uint64_t kMaxSaved = 8u << 20;
@@ -125,7 +147,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     CTreeStore tree;
     CXMLEditorDoc doc(tree);
-    if (!doc.LoadXMLFile(file.Hold({reinterpret_cast<const char*>(data), size}))) {
+    const std::string& path = file.Hold({reinterpret_cast<const char*>(data), size});
+    std::string streamed;
+    const Streamed streaming = FormatStreaming(path, kMaxSaved, streamed);
+    if (!doc.LoadXMLFile(path)) {
+        if (streaming == Streamed::Parsed)
+            Fail("the format written while parsing took a file that does not load");
         if (tree.GetCount() != 0 || tree.GetRootItem())
             Fail("a failed load left items in the store");
         if (doc.GetDroppedMarkup().Any())
@@ -144,6 +171,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Fail("saving into memory failed");
     if (first.m_bytes.size() != expected)
         Fail("the counted size is not the size written", first.m_bytes);
+    if (streaming != Streamed::Parsed)
+        Fail("the format written while parsing failed on a file that loads");
+    if (streamed != first.m_bytes)
+        Fail("the format written while parsing differs from the save", first.m_bytes, streamed);
 
     CTreeStore again;
     CXMLEditorDoc reloaded(again);

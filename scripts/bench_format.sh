@@ -1,6 +1,8 @@
 #!/bin/sh
 # Formats the same generated documents with `veltrin --format` and `xmllint --format`,
-# side by side, and prints wall time, peak memory and their ratios.
+# side by side, and prints wall time, peak memory and their ratios. `veltrin` writes
+# to standard output (load, then save); `veltrin -o` to a file, written while the
+# input parses.
 #
 #   scripts/bench_format.sh [--build DIR] [--runs N] [SIZE...]     (default sizes: 10M 100M)
 #
@@ -81,20 +83,26 @@ best() {
     echo "$result"
 }
 
-printf '%-6s %-8s %10s %10s %12s\n' size program "wall s" "peak MiB" "output MB"
+printf '%-6s %-10s %10s %10s %12s\n' size program "wall s" "peak MiB" "output MB"
 verdict=0
 for size in $sizes; do
     input="$data/doc-$size.xml"
     "$genxml" --size "$size" --seed 1 "$input" >/dev/null
     v=$(best "$data/veltrin-$size.out" "$veltrin" --format --quiet "$input")
+    o=$(best /dev/null "$veltrin" --format --quiet -o "$data/veltrin-o-$size.out" "$input")
+    cmp -s "$data/veltrin-$size.out" "$data/veltrin-o-$size.out" || { echo "-o and standard output differ" >&2; exit 1; }
+    rm -f "$data/veltrin-o-$size.out"
     x=$(best "$data/xmllint-$size.out" xmllint --format "$input")
     vout=$(wc -c <"$data/veltrin-$size.out")
     xout=$(wc -c <"$data/xmllint-$size.out")
-    echo "$size $v $x $vout $xout" | awk '{
-        printf "%-6s %-8s %10.2f %10.1f %12.1f\n", $1, "veltrin", $2, $3 / 1024, $6 / 1e6
-        printf "%-6s %-8s %10.2f %10.1f %12.1f\n", $1, "xmllint", $4, $5 / 1024, $7 / 1e6
+    echo "$size $v $x $vout $xout $o" | awk '{
+        printf "%-6s %-10s %10.2f %10.1f %12.1f\n", $1, "veltrin", $2, $3 / 1024, $6 / 1e6
+        printf "%-6s %-10s %10.2f %10.1f %12.1f\n", $1, "veltrin -o", $8, $9 / 1024, $6 / 1e6
+        printf "%-6s %-10s %10.2f %10.1f %12.1f\n", $1, "xmllint", $4, $5 / 1024, $7 / 1e6
         tr = $4 > 0 ? $2 / $4 : 0; mr = $5 > 0 ? $3 / $5 : 0
-        printf "%-6s %-8s %10.2f %10.2f   (veltrin / xmllint; target <= 0.50 each)\n", $1, "ratio", tr, mr
+        printf "%-6s %-10s %10.2f %10.2f   (veltrin / xmllint; target <= 0.50 each)\n", $1, "ratio", tr, mr
+        tr = $4 > 0 ? $8 / $4 : 0; mr = $5 > 0 ? $9 / $5 : 0
+        printf "%-6s %-10s %10.2f %10.2f   (veltrin -o / xmllint)\n", $1, "ratio -o", tr, mr
     }'
     last="$v $x"
 done

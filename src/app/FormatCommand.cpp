@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "model/DroppedMarkupText.h"
+#include "model/FormatToFile.h"
 #include "model/StringTable.h"
 #include "model/XMLEditorDoc.h"
 #include "platform/FileSink.h"
@@ -19,6 +20,18 @@ struct CLoadedDocument {
 
 int RunFormatCommand(const std::string& in, const std::optional<std::string>& out, bool quiet)
 {
+    // To a file: written while the input parses, with no tree. Standard output, and
+    // what that declines (pipes, devices, an output past its budget), load, then save.
+    if (out) {
+        switch (FormatToFile(in, *out, quiet)) {
+        case FormatToFileResult::Written:
+            return 0;
+        case FormatToFileResult::Failed:
+            return 1;
+        case FormatToFileResult::Declined:
+            break;
+        }
+    }
     // The document is kept until the process ends, which follows the command at once:
     // the system takes a large document's memory back in one go, where freeing its
     // records one by one would cost a tenth of the whole run. A later call frees the

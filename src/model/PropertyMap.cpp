@@ -127,7 +127,7 @@ void CPropertyMap::Set(std::string_view name, std::string_view value)
     m_block = block;
 }
 
-void CPropertyMap::Assign(std::vector<Entry>& entries, bool keepFirst)
+void CPropertyMap::SortUnique(std::vector<Entry>& entries, bool keepFirst)
 {
     // A stable sort keeps the given order among equal names, so the first or last can
     // win. Elements have few attributes: insertion sort needs no buffer for them.
@@ -153,9 +153,19 @@ void CPropertyMap::Assign(std::vector<Entry>& entries, bool keepFirst)
         entries[out++] = entries[i];
     }
     entries.resize(out);
-    Block* block = Build(entries);
+}
+
+void CPropertyMap::AssignSorted(const std::vector<Entry>& sorted)
+{
+    Block* block = Build(sorted);
     clear();
     m_block = block;
+}
+
+void CPropertyMap::Assign(std::vector<Entry>& entries, bool keepFirst)
+{
+    SortUnique(entries, keepFirst);
+    AssignSorted(entries);
 }
 
 bool CPropertyMap::operator==(const CPropertyMap& other) const

@@ -64,6 +64,11 @@ public:
     // vector is used as scratch space (callers may reuse it); its views may point
     // into this map.
     void Assign(std::vector<Entry>& entries, bool keepFirst = false);
+    // Assign in two steps, for callers that need the entries in the map's order
+    // without building a map: SortUnique puts them in that order (equal names
+    // settled as Assign does), AssignSorted takes entries so ordered.
+    static void SortUnique(std::vector<Entry>& entries, bool keepFirst = false);
+    void AssignSorted(const std::vector<Entry>& sorted);
 
     bool operator==(const CPropertyMap& other) const;
 

@@ -1,28 +1,20 @@
-// Saving: the tree store written back as indented XML text.
-//
-// Layout: CR LF line ends, 4 blanks per level, properties in map order, never the
-// empty-element form (an element without children is followed by an empty line),
-// an element whose only child is a text item on one line, only the first top-level
-// item, no BOM or declaration. The bytes are the labels' and records' UTF-8 as held.
+// Saving: the tree store written back as indented XML text, in the lines of
+// XMLLineLayout.h; only the first top-level item is written.
 
 #include "model/XMLEditorDoc.h"
 
-#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <new>
 #include <optional>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "model/ByteSizeText.h"
 #include "model/DroppedMarkupText.h"
 #include "platform/UndoHistory.h"
 #include "model/StringTable.h"
 #include "model/XMLItem.h"
+#include "model/XMLLineLayout.h"
 #include "platform/FileSink.h"
 #include "platform/Prompt.h"
 #include "platform/TextServices.h"
@@ -30,313 +22,7 @@
 
 namespace {
 
-// Which characters become references where. Text (labels, lone texts) escapes CR,
-// which a parser would turn into LF; attribute values also escape TAB and LF,
-// which a parser would turn into blanks.
-enum : uint8_t { kEscText = 1, kEscAttribute = 2 };
-
-constexpr std::array<uint8_t, 256> MakeEscapeTable()
-{
-    std::array<uint8_t, 256> table{};
-    for (unsigned char c : {'&', '<', '>', '\'', '"', '\r'})
-        table[c] = kEscText | kEscAttribute;
-    table[static_cast<unsigned char>('\t')] = kEscAttribute;
-    table[static_cast<unsigned char>('\n')] = kEscAttribute;
-    return table;
-}
-constexpr std::array<uint8_t, 256> kEscapeTable = MakeEscapeTable();
-
-// The reference of each escaped byte, padded to 8 bytes so that it can be copied
-// as one word.
-struct Entity {
-    char text[8];
-    uint8_t size;
-};
-constexpr std::array<Entity, 256> MakeEntities()
-{
-    std::array<Entity, 256> e{};
-    e['&'] = {"&amp;", 5};
-    e['<'] = {"&lt;", 4};
-    e['>'] = {"&gt;", 4};
-    e['\''] = {"&apos;", 6};
-    e['"'] = {"&quot;", 6};
-    e['\t'] = {"&#9;", 4};
-    e['\n'] = {"&#10;", 5};
-    e['\r'] = {"&#13;", 5};
-    return e;
-}
-constexpr std::array<Entity, 256> kEntities = MakeEntities();
-constexpr size_t kMaxEntity = 6; // the longest reference, per byte escaped
-
-std::string_view EntityFor(char c)
-{
-    const Entity& e = kEntities[static_cast<unsigned char>(c)];
-    return {e.text, e.size};
-}
-
-// The first byte in [p, end) that the mask escapes, or end. Sixteen bytes at a time
-// where SSE2 is there (every x86-64), for long texts with little to escape.
-const char* FindEscaped(const char* p, const char* const end, uint8_t mask)
-{
-#if defined(__SSE2__)
-    const bool attribute = (mask & kEscAttribute) != 0;
-    const __m128i amp = _mm_set1_epi8('&'), lt = _mm_set1_epi8('<'), gt = _mm_set1_epi8('>');
-    const __m128i apos = _mm_set1_epi8('\''), quot = _mm_set1_epi8('"'), cr = _mm_set1_epi8('\r');
-    const __m128i tab = _mm_set1_epi8('\t'), lf = _mm_set1_epi8('\n');
-    while (end - p >= 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, amp), _mm_cmpeq_epi8(v, lt)),
-                                   _mm_or_si128(_mm_cmpeq_epi8(v, gt), _mm_cmpeq_epi8(v, apos)));
-        hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(v, quot), _mm_cmpeq_epi8(v, cr)));
-        if (attribute)
-            hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(v, tab), _mm_cmpeq_epi8(v, lf)));
-        if (const int bits = _mm_movemask_epi8(hit))
-            return p + __builtin_ctz(static_cast<unsigned>(bits));
-        p += 16;
-    }
-#endif
-    while (p != end && !(kEscapeTable[static_cast<unsigned char>(*p)] & mask))
-        ++p;
-    return p;
-}
-
-// Appends text with every character of the mask replaced by its reference, in spans.
-// One pass, each character looked at once: an "&" that is already part of a reference
-// is escaped like any other, and nothing is escaped twice. UTF-8 sequences hold no
-// byte below 0x80, so a multi-byte character is never split or changed.
-template <class Out> void AppendEscaped(Out& out, std::string_view text, uint8_t mask)
-{
-    const char* run = text.data();
-    const char* const end = run + text.size();
-    for (;;) {
-        const char* special = FindEscaped(run, end, mask);
-        out.Append(run, static_cast<size_t>(special - run));
-        if (special == end)
-            return;
-        out.Append(EntityFor(*special));
-        run = special + 1;
-    }
-}
-
-struct StringOut {
-    std::string& s;
-    void Append(const char* data, size_t size) { s.append(data, size); }
-    void Append(std::string_view text) { s.append(text); }
-};
-
-// Writes straight into room that CBufferedSink::Reserve has made, without bounds
-// tests: the caller has reserved the most the piece can take (plus kSlack).
-struct RawOut {
-    char* p;
-    void Append(const char* data, size_t size)
-    {
-        std::memcpy(p, data, size);
-        p += size;
-    }
-    void Append(std::string_view text) { Append(text.data(), text.size()); }
-    void Append(char c) { *p++ = c; }
-    void AppendBlanks(size_t count)
-    {
-        std::memset(p, ' ', count);
-        p += count;
-    }
-};
-constexpr size_t kSlack = 8; // a reference is copied as one 8-byte word
-
-// Short texts (names, most values and texts) byte by byte: cheaper than setting up
-// the wide scan.
-void AppendEscaped(RawOut& out, std::string_view text, uint8_t mask)
-{
-    if (text.size() >= 32) {
-        AppendEscaped<RawOut>(out, text, mask);
-        return;
-    }
-    char* p = out.p;
-    for (const char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (kEscapeTable[c] & mask) {
-            std::memcpy(p, kEntities[c].text, 8);
-            p += kEntities[c].size;
-        } else {
-            *p++ = ch;
-        }
-    }
-    out.p = p;
-}
-
-// Counts the bytes that the same appends would write, writing none.
-struct CountOut {
-    uint64_t n = 0;
-    void Append(const char*, size_t size) { n += size; }
-    void Append(std::string_view text) { n += text.size(); }
-    void Append(char) { ++n; }
-    void AppendBlanks(size_t count) { n += count; }
-};
-
-// The bytes that escaping adds to text: each reference's size less the byte it
-// stands for. Sixteen bytes at a time where SSE2 is there (the last block overlaps
-// the one before, its repeated bytes masked off: a zero byte is never escaped);
-// texts of 4 to 15 bytes as two overlapping words, shorter ones byte by byte.
-uint64_t EscapeGrowth(std::string_view text, uint8_t mask)
-{
-    const char* p = text.data();
-    size_t n = text.size();
-    uint64_t growth = 0;
-#if defined(__SSE2__)
-    const bool attribute = (mask & kEscAttribute) != 0;
-    const __m128i amp = _mm_set1_epi8('&'), lt = _mm_set1_epi8('<'), gt = _mm_set1_epi8('>');
-    const __m128i apos = _mm_set1_epi8('\''), quot = _mm_set1_epi8('"'), cr = _mm_set1_epi8('\r');
-    const __m128i tab = _mm_set1_epi8('\t'), lf = _mm_set1_epi8('\n');
-    const __m128i three = _mm_set1_epi8(3), four = _mm_set1_epi8(4), five = _mm_set1_epi8(5);
-    __m128i sums = _mm_setzero_si128();
-    const auto add = [&](__m128i v) {
-        __m128i by3 = _mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_cmpeq_epi8(v, gt));      // &lt; &gt; &#9;
-        __m128i by4 = _mm_or_si128(_mm_cmpeq_epi8(v, amp), _mm_cmpeq_epi8(v, cr));     // &amp; &#13; &#10;
-        const __m128i by5 = _mm_or_si128(_mm_cmpeq_epi8(v, apos), _mm_cmpeq_epi8(v, quot)); // &apos; &quot;
-        if (attribute) {
-            by3 = _mm_or_si128(by3, _mm_cmpeq_epi8(v, tab));
-            by4 = _mm_or_si128(by4, _mm_cmpeq_epi8(v, lf));
-        }
-        const __m128i bytes = _mm_or_si128(_mm_or_si128(_mm_and_si128(by3, three), _mm_and_si128(by4, four)),
-                                           _mm_and_si128(by5, five));
-        sums = _mm_add_epi64(sums, _mm_sad_epu8(bytes, _mm_setzero_si128()));
-    };
-    if (n >= 16) {
-        for (; n >= 16; p += 16, n -= 16)
-            add(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
-        if (n) {
-            // The last 16 bytes, with those already counted masked off.
-            alignas(16) static constexpr std::array<char, 32> kKeepTail = {
-                0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
-            const __m128i keep = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kKeepTail.data() + n));
-            add(_mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n - 16)), keep));
-            n = 0;
-        }
-    } else if (n >= 4) {
-        // Two words that overlap, the second shifted past the bytes of the first.
-        if (n >= 8) {
-            uint64_t first, second;
-            std::memcpy(&first, p, 8);
-            std::memcpy(&second, p + n - 8, 8);
-            second = n == 8 ? 0 : second >> (8 * (16 - n));
-            add(_mm_set_epi64x(static_cast<long long>(second), static_cast<long long>(first)));
-        } else {
-            uint32_t first, second;
-            std::memcpy(&first, p, 4);
-            std::memcpy(&second, p + n - 4, 4);
-            second = n == 4 ? 0 : second >> (8 * (8 - n));
-            add(_mm_set_epi32(0, 0, static_cast<int>(second), static_cast<int>(first)));
-        }
-        n = 0;
-    }
-    growth = static_cast<uint64_t>(_mm_cvtsi128_si64(sums)) +
-             static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
-#endif
-    for (; n > 0; ++p, --n) {
-        const auto c = static_cast<unsigned char>(*p);
-        if (kEscapeTable[c] & mask)
-            growth += kEntities[c].size - 1u;
-    }
-    return growth;
-}
-
-void AppendEscaped(CountOut& out, std::string_view text, uint8_t mask)
-{
-    out.n += text.size() + EscapeGrowth(text, mask);
-}
-
-// Counts as CountOut does, but takes every text as if each byte were escaped to the
-// longest reference: a bound that never looks at the texts' bytes, about twice as
-// fast to reach as the exact count.
-struct BoundOut : CountOut {};
-
-void AppendEscaped(BoundOut& out, std::string_view text, uint8_t)
-{
-    out.n += text.size() * kMaxEntity;
-}
-
-// What follows an item's opening text.
-enum class Shape {
-    Leaf,     // no children: "</a>" and an empty line for an element; a text item ends its line
-    LoneText, // one text child: the text and the closing tag on the same line
-    Open,     // children on lines of their own
-};
-
-template <class Out> void WriteClose(Out& out, std::string_view label)
-{
-    out.Append("</", 2);
-    AppendEscaped(out, label, kEscText);
-    out.Append(">\r\n", 3);
-}
-
-// One item's line: indentation, then "<" label properties ">" for an element or the
-// label alone for a text item, then what its shape asks for.
-template <class Out>
-void WriteItemLine(Out& out, size_t indent, std::string_view label, const CXMLItem* record, Shape shape,
-                   std::string_view lone)
-{
-    out.AppendBlanks(indent);
-    if (record)
-        out.Append('<');
-    AppendEscaped(out, label, kEscText);
-    if (record) {
-        for (const auto& [name, value] : record->m_mapProperties) {
-            out.Append(' ');
-            out.Append(name); // names are written as they stand
-            out.Append("=\"", 2);
-            AppendEscaped(out, value, kEscAttribute);
-            out.Append('"');
-        }
-        out.Append('>');
-    }
-    switch (shape) {
-    case Shape::Leaf:
-        if (record)
-            WriteClose(out, label);
-        out.Append("\r\n", 2);
-        break;
-    case Shape::LoneText:
-        AppendEscaped(out, lone, kEscText);
-        WriteClose(out, label);
-        break;
-    case Shape::Open:
-        out.Append("\r\n", 2);
-        break;
-    }
-}
-
-template <class Out> void WriteClosingLine(Out& out, size_t indent, std::string_view label)
-{
-    out.AppendBlanks(indent);
-    WriteClose(out, label);
-}
-
-// The most bytes an item's line can take: every escaped byte grows at most to kMaxEntity.
-size_t ItemLineBound(size_t indent, std::string_view label, const CXMLItem* record, std::string_view lone)
-{
-    size_t bound = indent + 2 * kMaxEntity * label.size() + kMaxEntity * lone.size() + 16 + kSlack;
-    if (record) {
-        for (const auto& [name, value] : record->m_mapProperties)
-            bound += name.size() + kMaxEntity * value.size() + 4;
-    }
-    return bound;
-}
-
-// Writes a piece straight into the block when it surely fits there (nearly always),
-// else through the checked appends, which also take very long blank runs.
-template <class Write> void Emit(CBufferedSink& out, size_t indent, size_t bound, Write&& write)
-{
-    if (indent < CBufferedSink::kLongBlankRun) {
-        if (char* room = out.Reserve(bound)) {
-            RawOut raw{room};
-            write(raw);
-            out.Commit(raw.p);
-            return;
-        }
-    }
-    write(out);
-}
+using namespace layout;
 
 // Walks the item and its subtree, handing each line to lines.Item or lines.Closing
 // in file order. The walk keeps the open elements on its own stack, so the
@@ -355,6 +41,7 @@ template <class Lines> void WalkLines(Lines& lines, const CTreeStore& tree, Tree
             continue;
         }
         const CXMLItem* record = CXMLEditorDoc::GetItemRecord(tree, current);
+        const CPropertyMap* properties = record ? &record->m_mapProperties : nullptr;
         const TreeItem child = tree.GetChildItem(current);
         Shape shape = Shape::Open;
         std::string_view lone;
@@ -364,7 +51,7 @@ template <class Lines> void WalkLines(Lines& lines, const CTreeStore& tree, Tree
             shape = Shape::LoneText;
             lone = tree.GetItemText(child);
         }
-        lines.Item(indent, label, record, shape, lone);
+        lines.Item(indent, label, properties, shape, lone);
         if (shape != Shape::Open)
             walk.SkipChildren();
     }
@@ -373,14 +60,15 @@ template <class Lines> void WalkLines(Lines& lines, const CTreeStore& tree, Tree
 // The lines into the buffer.
 struct LineWriter {
     CBufferedSink& out;
-    void Item(size_t indent, std::string_view label, const CXMLItem* record, Shape shape, std::string_view lone)
+    void Item(size_t indent, std::string_view label, const CPropertyMap* properties, Shape shape,
+              std::string_view lone)
     {
-        Emit(out, indent, ItemLineBound(indent, label, record, lone),
-             [&](auto& o) { WriteItemLine(o, indent, label, record, shape, lone); });
+        Emit(out, indent, ItemLineBound(indent, label, properties, lone),
+             [&](auto& o) { WriteItemLine(o, indent, label, properties, shape, lone); });
     }
     void Closing(size_t indent, std::string_view label)
     {
-        Emit(out, indent, ItemLineBound(indent, label, nullptr, {}),
+        Emit(out, indent, ItemLineBound(indent, label, static_cast<const CPropertyMap*>(nullptr), {}),
              [&](auto& o) { WriteClosingLine(o, indent, label); });
     }
 };
@@ -388,9 +76,10 @@ struct LineWriter {
 // The lines' sizes, through the very appends that write them.
 template <class Out> struct LineCounter {
     Out out;
-    void Item(size_t indent, std::string_view label, const CXMLItem* record, Shape shape, std::string_view lone)
+    void Item(size_t indent, std::string_view label, const CPropertyMap* properties, Shape shape,
+              std::string_view lone)
     {
-        WriteItemLine(out, indent, label, record, shape, lone);
+        WriteItemLine(out, indent, label, properties, shape, lone);
     }
     void Closing(size_t indent, std::string_view label) { WriteClosingLine(out, indent, label); }
 };

@@ -185,7 +185,17 @@ struct CAtomicFile::Impl {
     std::optional<struct stat> old; // the regular file being replaced
     int directFd = -1;              // a pipe or a device, written in place
     bool failed = false;
+    uint64_t written = 0;   // bytes written to the temporary
+    uint64_t writeback = 0; // the first byte whose write to the disk has not been started
 };
+
+namespace {
+
+// The temporary's data goes to the disk in the background as it is written, in steps
+// of this size, so that the fsync of Commit has only the last step left to wait for.
+constexpr uint64_t kWritebackStep = uint64_t(8) << 20;
+
+} // namespace
 
 CAtomicFile::CAtomicFile() = default;
 
@@ -257,7 +267,16 @@ bool CAtomicFile::Write(const char* data, size_t size)
         }
         data += n;
         size -= static_cast<size_t>(n);
+        m_d->written += static_cast<uint64_t>(n);
     }
+#ifdef __linux__
+    if (m_d->written - m_d->writeback >= kWritebackStep) {
+        // Only starts the writes (no wait); a failure here shows in the fsync.
+        ::sync_file_range(m_d->file.handle(), static_cast<off_t>(m_d->writeback),
+                          static_cast<off_t>(m_d->written - m_d->writeback), SYNC_FILE_RANGE_WRITE);
+        m_d->writeback = m_d->written;
+    }
+#endif
     return true;
 }
 

@@ -46,6 +46,43 @@ status=$?
 grep -q '^Error on line 2\. Found .* while expecting ' "$dir/err.txt" || fail "broken: message: $(cat "$dir/err.txt")"
 [ -s "$dir/out.txt" ] && fail "broken: unexpected standard output"
 
+# A broken file to -o: the same message and status, the old file unchanged, no temporary left.
+printf 'old' >"$dir/target.xml"
+run --format "$dir/broken.xml" -o "$dir/target.xml" >"$dir/out.txt" 2>"$dir/err-o.txt"
+status=$?
+[ $status -eq 1 ] || fail "broken -o: exit status $status"
+cmp -s "$dir/err.txt" "$dir/err-o.txt" || fail "broken -o: message: $(cat "$dir/err-o.txt")"
+[ "$(cat "$dir/target.xml")" = old ] || fail "broken -o: the old file changed"
+[ "$(ls "$dir" | grep -c '^target')" -eq 1 ] || fail "broken -o: left $(ls "$dir" | grep '^target')"
+
+# A deep nest of short tags saves far larger than it is (4 blanks a level): the
+# output written while parsing gives way to the load and the save's size check,
+# with the same bytes as on standard output.
+awk 'BEGIN { for (i = 0; i < 1500; i++) printf "<d>"; printf "x"; for (i = 0; i < 1500; i++) printf "</d>" }' \
+    >"$dir/deep.xml"
+run --format "$dir/deep.xml" >"$dir/deep-stdout.xml" 2>/dev/null || fail "deep: exit status $?"
+run --format "$dir/deep.xml" -o "$dir/deep-saved.xml" 2>"$dir/err.txt" || fail "deep -o: exit status $?"
+cmp -s "$dir/deep-stdout.xml" "$dir/deep-saved.xml" || fail "deep -o: the file differs from standard output"
+[ "$(wc -c <"$dir/deep-saved.xml")" -gt 8000000 ] || fail "deep -o: only $(wc -c <"$dir/deep-saved.xml") bytes"
+[ -s "$dir/err.txt" ] && fail "deep -o: unexpected message: $(cat "$dir/err.txt")"
+
+# Deeper, its saved text (about 360 GB) cannot fit: once the output written while
+# parsing passes its budget, the save's size check refuses it with its own message;
+# the old file stays and no temporary is left.
+awk 'BEGIN { for (i = 0; i < 300000; i++) printf "<d>"; for (i = 0; i < 300000; i++) printf "</d>" }' >"$dir/deeper.xml"
+free_kb=$(df -Pk "$dir" | awk 'NR == 2 { print $4 }')
+if [ "$free_kb" -lt 300000000 ]; then
+    printf 'old' >"$dir/deeper-out.xml"
+    run --format "$dir/deeper.xml" -o "$dir/deeper-out.xml" >/dev/null 2>"$dir/err.txt"
+    status=$?
+    [ $status -eq 1 ] || fail "deeper -o: exit status $status"
+    grep -qF "Cannot save the file \"$dir/deeper-out.xml\": the saved text takes " "$dir/err.txt" ||
+        fail "deeper -o: message: $(cat "$dir/err.txt")"
+    [ "$(cat "$dir/deeper-out.xml")" = old ] || fail "deeper -o: the old file changed"
+    [ "$(ls "$dir" | grep -c '^deeper-out')" -eq 1 ] || fail "deeper -o: left $(ls "$dir" | grep '^deeper-out')"
+fi
+rm -f "$dir/deeper.xml" "$dir/deeper-out.xml"
+
 # A missing file.
 run --format "$dir/missing.xml" >"$dir/out.txt" 2>"$dir/err.txt"
 status=$?
@@ -86,7 +123,19 @@ for quiet in --quiet -q; do
     [ $status -eq 0 ] || fail "$quiet: exit status $status"
     cmp -s "$dir/out.xml" "$dir/dropped-expected.xml" || fail "$quiet: standard output differs from the expected bytes"
     [ -s "$dir/err.txt" ] && fail "$quiet: unexpected message: $(cat "$dir/err.txt")"
+    run --format "$dir/dropped.xml" $quiet -o "$dir/dropped-quiet.xml" 2>"$dir/err.txt" || fail "$quiet -o: exit status $?"
+    cmp -s "$dir/dropped-quiet.xml" "$dir/dropped-expected.xml" || fail "$quiet -o: the file differs"
+    [ -s "$dir/err.txt" ] && fail "$quiet -o: unexpected message: $(cat "$dir/err.txt")"
 done
+
+# A pipe as the target is written in place, as before.
+mkfifo "$dir/fifo"
+cat "$dir/fifo" >"$dir/from-fifo.xml" &
+reader=$!
+run --format "$dir/catalog.xml" -o "$dir/fifo" 2>"$dir/err.txt" || fail "fifo: exit status $?"
+wait $reader
+cmp -s "$dir/from-fifo.xml" "$dir/expected.xml" || fail "fifo: the reader got other bytes"
+[ -p "$dir/fifo" ] || fail "fifo: no longer a pipe"
 
 # Files that crashed the loader: a clear error and status 1.
 printf '\000\074\000\000' >"$dir/ucs4.xml"

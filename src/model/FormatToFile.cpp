@@ -1,0 +1,90 @@
+#include "model/FormatToFile.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <new>
+
+#include "model/DroppedMarkupText.h"
+#include "model/StringTable.h"
+#include "model/XMLStreamFormatter.h"
+#include "platform/FileSink.h"
+#include "platform/Prompt.h"
+#include "platform/TextServices.h"
+#include "platform/XmlEventPipe.h"
+
+namespace {
+
+constexpr uint64_t kBudgetPerInputByte = 64;
+constexpr uint64_t kBudgetFloor = uint64_t(1) << 20;
+
+// Whether path names a regular file (through links), or nothing yet when
+// missingIsFine. Anything else is written or read in place.
+bool IsRegularOrMissing(const std::string& path, bool missingIsFine, uint64_t* size = nullptr)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return missingIsFine;
+    if (size)
+        *size = static_cast<uint64_t>(st.st_size);
+    return S_ISREG(st.st_mode);
+}
+
+// The message a load of the file would show for this outcome; empty when it parsed.
+std::string LoadFailure(const XmlParseResult& result, const std::string& path)
+{
+    if (result.status == XmlStatus::FileError)
+        return text::Format(str::kCannotOpenFile, {path, result.reason});
+    if (result.status == XmlStatus::OutOfMemory)
+        return str::kOutOfMemory;
+    if (!result)
+        return text::Format(str::kErrorOnLine, {result.line, result.found, result.expected});
+    return {};
+}
+
+} // namespace
+
+FormatToFileResult FormatToFile(const std::string& in, const std::string& out, bool quiet,
+                                std::optional<uint64_t> budget)
+{
+    uint64_t inputSize = 0;
+    if (!IsRegularOrMissing(in, false, &inputSize) || !IsRegularOrMissing(out, true))
+        return FormatToFileResult::Declined;
+    CAtomicFile file;
+    if (!file.Open(out))
+        return FormatToFileResult::Declined; // the temporary is discarded with the file object
+    if (!budget) {
+        budget = inputSize * kBudgetPerInputByte + kBudgetFloor;
+        if (const std::optional<uint64_t> free = file.FreeSpace())
+            budget = std::min(*budget, *free / 2);
+    }
+
+    CBufferedSink buffered(file);
+    std::string failure;
+    XmlParseResult result;
+    try {
+        CXMLStreamFormatter formatter(buffered, *budget);
+        result = CXmlEventPipe::ParseFile(in, formatter);
+        failure = LoadFailure(result, in);
+    } catch (const CXMLStreamFormatter::OverBudget&) {
+        return FormatToFileResult::Declined; // the worker is stopped and joined
+    } catch (const std::bad_alloc&) {
+        failure = str::kOutOfMemory;
+    } catch (...) {
+        failure = str::kProcessingError;
+    }
+    if (!failure.empty()) {
+        Prompt().MessageBox(failure, MsgButtons::Ok, MsgIcon::Error);
+        return FormatToFileResult::Failed;
+    }
+    // Nothing is lost without a word; the output is written all the same.
+    if (!quiet && result.dropped.Any())
+        Prompt().MessageBox(text::Format(str::kDroppedMarkupNote, {DescribeDroppedMarkup(result.dropped)}),
+                            MsgButtons::Ok, MsgIcon::Information);
+    if (!buffered.Flush() || !file.Commit()) {
+        Prompt().MessageBox(text::Format(str::kCannotSaveFile, {out, file.ErrorString()}), MsgButtons::Ok,
+                            MsgIcon::Error);
+        return FormatToFileResult::Failed;
+    }
+    return FormatToFileResult::Written;
+}

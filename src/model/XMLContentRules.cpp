@@ -1,0 +1,46 @@
+#include "model/XMLContentRules.h"
+
+namespace content {
+
+namespace {
+
+bool IsXmlSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+} // namespace
+
+bool IsAllSpace(std::string_view s)
+{
+    for (char c : s)
+        if (!IsXmlSpace(c))
+            return false;
+    return true;
+}
+
+std::string_view Trimmed(std::string_view s)
+{
+    size_t begin = 0;
+    size_t end = s.size();
+    while (begin < end && IsXmlSpace(s[begin]))
+        ++begin;
+    while (end > begin && IsXmlSpace(s[end - 1]))
+        --end;
+    return s.substr(begin, end - begin);
+}
+
+void CollectProperties(const XmlAttribute* attributes, size_t count, std::vector<CPropertyMap::Entry>& out)
+{
+    out.clear();
+    if (count == 0)
+        return;
+    for (size_t i = 0; i < count; ++i) {
+        const XmlAttribute& a = attributes[i];
+        if (!a.name.empty() || !a.value.empty())
+            out.emplace_back(a.name, a.value);
+    }
+    CPropertyMap::SortUnique(out); // of two equal names the last wins, as when set with overwrite
+}
+
+} // namespace content
