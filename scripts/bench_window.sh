@@ -21,8 +21,9 @@
 # each under 50 ms; peak memory with the document open <= xmllint's and <= 3.0
 # bytes per input byte; no gap
 # in the window's event loop over 100 ms while the file opens or a load is
-# cancelled (beside it, the same load in one synchronous call: a single gap). Also
-# shown: New, closing the window and the process's end after it.
+# cancelled, while saving and during New (beside it, the same load in one synchronous
+# call: a single gap); closing the window hides it within 100 ms. Also shown: New's
+# whole length, closing's, and the process's end after it.
 set -eu
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -183,8 +184,9 @@ op100() { # label key file
 op100 "longest event-loop gap during the open" gap_ms "$data/doc.txt"
 op100 "longest gap, opened over itself" reopen_gap_ms "$data/doc.txt"
 op100 "longest gap while a load is cancelled" cancel_gap_ms "$data/doc.txt"
-printf '%-40s %9.2f ms   (save %.2f ms; the commit and its fsync run at once)\n' "longest gap while saving" \
-    "$(value save_gap_ms "$data/doc.txt")" "$(value save_ms "$data/doc.txt")"
+op100 "longest gap while saving" save_gap_ms "$data/doc.txt"
+printf '%-40s %9.2f ms   (its commit and fsyncs on a thread of their own)\n' "  the save, whole" \
+    "$(value save_ms "$data/doc.txt")"
 printf '%-40s %9.2f ms   (before: the whole load was one gap)\n' "the same load in one call" \
     "$(value sync_gap_ms "$data/doc.txt")"
 op "select an element (properties painted)" select_ms "$data/doc.txt"
@@ -198,10 +200,13 @@ op "expand $(value expand_children "$data/flat.txt") children" expand_ms "$data/
 op "select an element (properties painted)" select_ms "$data/flat.txt"
 op "scroll a page (Page Down, caret moves)" pagedown_ms "$data/flat.txt"
 printf '%-40s %8.1f MiB\n' "peak memory, document open" "$(value peak_open_mib "$data/flat.txt")"
-echo "quitting after New (on the generated document)"
-printf '%-40s %9.2f ms   (%s MiB resident after it, pool %s MiB)\n' "New, the document emptied" \
+echo "New, then closing (on the generated document)"
+printf '%-40s %9.2f ms   (%s MiB resident after it, pool %s MiB)\n' "New, until the document is empty" \
     "$(value new_ms "$data/doc.txt")" "$(value rss_after_new_mib "$data/doc.txt")" "$(value pool_after_new_mib "$data/doc.txt")"
-printf '%-40s %9.2f ms\n' "closing the window" "$(value close_ms "$data/doc.txt")"
+op100 "longest event-loop gap during New" new_gap_ms "$data/doc.txt"
+op100 "closing: until the window is hidden" close_hidden_ms "$data/doc.txt"
+printf '%-40s %9.2f ms   (the document left to the system, as the program does)\n' "closing: the whole call" \
+    "$(value close_ms "$data/doc.txt")"
 printf '%-40s %9.2f ms\n' "then until the process has ended" "$(value exit_ms "$data/doc.txt")"
 }
 report | tee "$data/report.txt"

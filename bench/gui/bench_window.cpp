@@ -5,7 +5,8 @@
 // selecting an element (its properties shown and painted), expanding the element
 // with the most children, scrolling a page (scroll bar, and the Page Down key), and the
 // process's peak memory; at the end the same file loaded in one synchronous call,
-// whose whole length is one gap in the event loop. Prints a table and one "RESULT key=value" line per figure
+// whose whole length is one gap in the event loop, then saving, New (until empty,
+// with its longest gap) and closing the window (until hidden, and the whole call). Prints a table and one "RESULT key=value" line per figure
 // for scripts/bench_window.sh.
 
 #include <QApplication>
@@ -128,6 +129,26 @@ TreeFacts Survey(const CTreeStore& tree)
     }
     return f;
 }
+
+// Calls a function when the window is hidden.
+class CHideWatch : public QObject {
+public:
+    CHideWatch(QWidget& window, std::function<void()> onHide) : m_window(window), m_onHide(std::move(onHide))
+    {
+        m_window.installEventFilter(this);
+    }
+    ~CHideWatch() override { m_window.removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == &m_window && event->type() == QEvent::Hide)
+            m_onHide();
+        return false;
+    }
+
+private:
+    QWidget& m_window;
+    std::function<void()> m_onHide;
+};
 
 int Usage()
 {
@@ -397,21 +418,53 @@ int main(int argc, char* argv[])
     std::printf("RESULT store_mib=%.1f\n", storeMiB);
     std::printf("RESULT store_reserved_mib=%.1f\n", storeReservedMiB);
 
-    // --- quitting after New: New empties the document, then the window closes and is
-    // destroyed; scripts/bench_window.sh times the rest (the process's own end) ---
+    // --- quitting after New: New empties the document (a large one in slices), then
+    // the window closes and is destroyed; scripts/bench_window.sh times the rest (the
+    // process's own end). The longest gap during New, and how long closing keeps the
+    // window on screen (until it is hidden) and the event loop waiting (the whole call).
+    // The cancel left the document empty: it is loaded again first.
+    if (frame.OpenDocumentFile(path) && frame.IsLoading())
+        waitForLoad.exec();
+    SettleAndPaint(frame);
+    const size_t itemsBeforeNew = tree.GetCount();
     QElapsedTimer quitTimer;
     quitTimer.start();
+    longestGapMs = 0;
+    sinceProbe.start();
+    probe.start();
     frame.OnCommand(cmd::kFileNew);
+    if (frame.IsLoading()) {
+        QEventLoop waitForClear;
+        QObject::connect(&frame, &CMainFrame::documentCleared, &waitForClear, &QEventLoop::quit);
+        waitForClear.exec();
+    }
     SettleAndPaint(frame);
+    probe.stop();
     const double newMs = ElapsedMs(quitTimer);
+    const double newGapMs = std::max(longestGapMs, ElapsedMs(sinceProbe));
     const double rssAfterNewMiB = StatusMiB("VmRSS");
+    const double poolAfterNewMiB = double(pool::ReservedBytes()) / (1024.0 * 1024.0);
+    // The tree is loaded again, so that closing has a document to free.
+    if (frame.OpenDocumentFile(path) && frame.IsLoading())
+        waitForLoad.exec();
+    SettleAndPaint(frame);
+    // As the program does: the document is left to the system at the end.
+    frame.SetLeaveDocumentAtExit(true);
+    double hiddenMs = -1;
+    CHideWatch hideWatch(frame, [&] { hiddenMs = ElapsedMs(quitTimer); });
     quitTimer.restart();
     frame.close();
-    Settle();
     const double closeMs = ElapsedMs(quitTimer);
+    Settle();
+    std::printf("  %-44s %9.2f ms   (%zu items; longest event-loop gap %.2f ms)\n",
+                "New, until the document is empty", newMs, itemsBeforeNew, newGapMs);
+    std::printf("  %-44s %9.2f ms   (hidden after %.2f ms; the document left to the system)\n",
+                "closing the window", closeMs, hiddenMs);
     std::printf("RESULT new_ms=%.2f\n", newMs);
+    std::printf("RESULT new_gap_ms=%.2f\n", newGapMs);
+    std::printf("RESULT close_hidden_ms=%.2f\n", hiddenMs);
     std::printf("RESULT rss_after_new_mib=%.1f\n", rssAfterNewMiB);
-    std::printf("RESULT pool_after_new_mib=%.1f\n", double(pool::ReservedBytes()) / (1024.0 * 1024.0));
+    std::printf("RESULT pool_after_new_mib=%.1f\n", poolAfterNewMiB);
     std::printf("RESULT close_ms=%.2f\n", closeMs);
     // The script subtracts this from the time the process has ended: the frame's and
     // the application's destructors and the system taking the memory back.

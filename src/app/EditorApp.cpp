@@ -57,6 +57,9 @@ int CEditorApp::RunEditor(int argc, char** argv)
     const QStringList files = parser.positionalArguments();
 
     CMainFrame frame;
+    // The program ends with the window: a large document's memory goes back to the
+    // system at once.
+    frame.SetLeaveDocumentAtExit(true);
     // Message boxes and file dialogs belong to the main window from here on.
     CQtPrompt prompt(&frame, str::kAppTitle);
     CPromptScope promptScope(prompt);

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "model/XMLClearJob.h"
 #include "model/XMLEditorDoc.h"
 #include "model/XMLLoadJob.h"
 
@@ -29,6 +30,15 @@ CDocumentLoader::Outcome CDocumentLoader::Start(const std::string& path)
     return m_job ? Outcome::Loading : m_outcome;
 }
 
+CDocumentLoader::Outcome CDocumentLoader::StartClear()
+{
+    Stop();
+    m_suppress.emplace(m_tracker);
+    m_clear = std::make_unique<CXMLClearJob>(m_doc);
+    OnSlice();
+    return m_clear ? Outcome::Loading : m_outcome;
+}
+
 double CDocumentLoader::Progress() const
 {
     return m_job ? m_job->Progress() : 1.0;
@@ -36,9 +46,16 @@ double CDocumentLoader::Progress() const
 
 void CDocumentLoader::OnSlice()
 {
+    const auto deadline = CXMLLoadJob::Clock::now() + std::chrono::milliseconds(kSliceMs);
+    if (m_clear) {
+        if (m_clear->Step(deadline))
+            FinishClear();
+        else
+            m_timer.start();
+        return;
+    }
     if (!m_job)
         return;
-    const auto deadline = CXMLLoadJob::Clock::now() + std::chrono::milliseconds(kSliceMs);
     if (m_job->Step(deadline)) {
         Finish();
         return;
@@ -59,6 +76,16 @@ void CDocumentLoader::Finish()
     emit finished(m_outcome);
 }
 
+void CDocumentLoader::FinishClear()
+{
+    emit ending();
+    const std::unique_ptr<CXMLClearJob> job = std::move(m_clear);
+    job->Step(CXMLClearJob::Clock::time_point::max());
+    m_suppress.reset();
+    m_outcome = Outcome::Cleared;
+    emit finished(m_outcome);
+}
+
 void CDocumentLoader::Cancel()
 {
     if (!m_job || m_bCancelled)
@@ -71,6 +98,11 @@ void CDocumentLoader::Cancel()
 
 void CDocumentLoader::Stop()
 {
+    if (m_clear) {
+        m_timer.stop();
+        FinishClear();
+        return;
+    }
     if (!m_job)
         return;
     m_timer.stop();

@@ -3,7 +3,7 @@
 // runs on a worker, and a zero-delay timer builds the tree from its events in
 // slices of about kSliceMs, returning to the event loop between them. Only the
 // window's thread touches the tree. A small file is loaded in the first slice,
-// before Start returns.
+// before Start returns. Emptying the document (New) runs in slices the same way.
 
 #include <QObject>
 #include <QTimer>
@@ -13,13 +13,15 @@
 
 #include "tree/ModifiedTracker.h"
 
+class CXMLClearJob;
 class CXMLEditorDoc;
 class CXMLLoadJob;
 
 class CDocumentLoader : public QObject {
     Q_OBJECT
 public:
-    enum class Outcome { Loading, Loaded, Failed, Cancelled };
+    // Loading: the load (or the clear) goes on in the event loop. Cleared: StartClear's end.
+    enum class Outcome { Loading, Loaded, Failed, Cancelled, Cleared };
     static constexpr int kSliceMs = 25;
 
     // tracker: the document's modified tracker, kept quiet while the tree fills.
@@ -30,13 +32,18 @@ public:
     // Starts loading path into the document's empty tree and runs the first slice.
     // Loading when the load goes on in the event loop; otherwise how it ended.
     Outcome Start(const std::string& path);
-    bool IsLoading() const { return m_job != nullptr; }
-    // The share of the file read, 0 to 1; negative when it cannot be told.
+    // Empties the document's tree (CXMLClearJob), the first slice before returning.
+    // Loading or Cleared; finished(Cleared) at the end either way.
+    Outcome StartClear();
+    // A load or a clear is under way: the document is not there yet.
+    bool IsLoading() const { return m_job != nullptr || m_clear != nullptr; }
+    // The share of the file read, 0 to 1.
     double Progress() const;
     // Stops a load under way: the worker is stopped and joined at once, what was
-    // loaded is freed in the next slices, then finished(Cancelled).
+    // loaded is freed in the next slices, then finished(Cancelled). A clear goes on.
     void Cancel();
-    // The same, all of it before returning (the window closes, another file opens).
+    // The same, all of it before returning (the window closes, another file opens);
+    // a clear under way is completed.
     void Stop();
 
 signals:
@@ -50,10 +57,12 @@ signals:
 private:
     void OnSlice();
     void Finish();
+    void FinishClear();
 
     CXMLEditorDoc& m_doc;
     CModifiedTracker& m_tracker;
     std::unique_ptr<CXMLLoadJob> m_job;
+    std::unique_ptr<CXMLClearJob> m_clear;
     std::optional<CModifiedTracker::Suppress> m_suppress;
     QTimer m_timer;
     Outcome m_outcome = Outcome::Cancelled; // of the last load that ended

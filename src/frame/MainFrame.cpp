@@ -92,7 +92,8 @@ constexpr char kNoToolTip[] = "veltrinNoToolTip";
 
 } // namespace
 
-CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent), m_doc(m_tree)
+CMainFrame::CMainFrame(QWidget* parent)
+    : QMainWindow(parent), m_pParts(std::make_unique<CDocumentParts>()), m_tree(m_pParts->tree), m_doc(m_pParts->doc)
 {
     setWindowIcon(QIcon(QStringLiteral(":/res/app.svg")));
     setAcceptDrops(true);
@@ -152,6 +153,15 @@ CMainFrame::~CMainFrame()
     // The steps free what they keep while the document is whole.
     m_doc.ClearHistory();
     m_doc.SetUndoHistory(nullptr);
+    if (m_bLeaveDocumentAtExit && m_bClosed)
+        KeepUntilExit(std::move(m_pParts));
+}
+
+void CMainFrame::KeepUntilExit(std::unique_ptr<CDocumentParts> parts)
+{
+    // Held by a static, so leak checkers see it as still in use.
+    static auto* s_kept = new std::unique_ptr<CDocumentParts>;
+    *s_kept = std::move(parts);
 }
 
 // --- building the window ---------------------------------------------------------------
@@ -376,15 +386,26 @@ bool CMainFrame::SaveModified()
 
 void CMainFrame::NewDocument()
 {
+    m_pFileWatch->Stop();
     {
         CModifiedTracker::Suppress replacing(m_pLeft->ModifiedTracker());
-        m_doc.OnNewDocument(); // a fresh history too
+        // The panes show nothing of the old tree from here on; its records go in
+        // slices, as a cancelled load's do, and the history with them.
+        m_pLeft->Model()->ShowEmptyUntilReset();
+        m_rows.DeleteAllItems();
+        m_doc.SetPathName({});
+        m_doc.SetModifiedFlag(false);
+        m_doc.SetDroppedMarkup({});
         m_pLeft->OnInitialUpdate();
         m_pRight->OnInitialUpdate();
     }
-    m_pFileWatch->Stop();
     UpdateTitle();
-    ScheduleUpdate();
+    // A small tree is gone here at once (OnLoadFinished has run).
+    if (m_pLoader->StartClear() != CDocumentLoader::Outcome::Loading)
+        return;
+    m_pSplitter->setEnabled(false);
+    setCursor(Qt::WaitCursor);
+    UpdateActions();
 }
 
 bool CMainFrame::OpenDocumentFile(const std::string& path)
@@ -434,6 +455,15 @@ void CMainFrame::OnLoadEnding()
 
 void CMainFrame::OnLoadFinished(CDocumentLoader::Outcome outcome)
 {
+    if (outcome == CDocumentLoader::Outcome::Cleared) {
+        m_doc.ClearHistory(); // what the emptying may have noted
+        UpdateTitle();
+        UpdateActions();
+        if (isActiveWindow() && !QApplication::focusWidget())
+            m_pLeft->setFocus();
+        emit documentCleared();
+        return;
+    }
     const std::string path = m_doc.GetPathName();
     const bool loaded = outcome == CDocumentLoader::Outcome::Loaded;
     {
@@ -551,21 +581,26 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    // A load under way stops first: nothing of a half-loaded file is worth a question.
-    m_pLoader->Stop();
-    if (!SaveModified()) {
+    // Nothing of a half-loaded file (or of one New is emptying) is worth a question.
+    if (!IsLoading() && !SaveModified()) {
         event->ignore();
         return;
     }
     m_pFileWatch->Stop();
+    CWindowLayout::Save(*this, *m_pSplitter, *m_pToolBar, *statusBar());
+    // Gone from the screen before a large document is freed, so no frozen window
+    // stays there meanwhile. A load under way stops first.
+    hide();
+    m_pLoader->Stop();
+    m_bClosed = true;
     {
         CModifiedTracker::Suppress closing(m_pLeft->ModifiedTracker());
-        m_doc.OnCloseDocument();
+        if (!m_bLeaveDocumentAtExit)
+            m_doc.OnCloseDocument();
         // The document is gone: nothing is left to ask about.
         m_doc.SetPathName({});
         m_doc.SetModifiedFlag(false);
     }
-    CWindowLayout::Save(*this, *m_pSplitter, *m_pToolBar, *statusBar());
     event->accept();
 }
 

@@ -64,6 +64,13 @@ public:
     // file that cannot be loaded, or a load that is cancelled, leaves an empty,
     // untitled document; false when that is known at once.
     bool OpenDocumentFile(const std::string& path);
+    // The program ends once this window has closed: closing then frees nothing of the
+    // document, and the frame's end leaves it to the system (the memory of a large
+    // document comes back in one go, where freeing its records one by one takes a good
+    // part of a second). Kept reachable, so leak checkers see it as in use; a later
+    // frame's kept document replaces it.
+    void SetLeaveDocumentAtExit(bool leave) { m_bLeaveDocumentAtExit = leave; }
+    // A load or New's emptying of a large tree is under way: the document is not there yet.
     bool IsLoading() const { return m_pLoader && m_pLoader->IsLoading(); }
     // Stops a load under way (Escape, the status bar's Cancel button); what was
     // loaded is freed in slices too, then documentLoaded(false).
@@ -127,6 +134,8 @@ signals:
     void commandExecuted(int id);
     // A load has ended: loaded, failed (after its message) or cancelled.
     void documentLoaded(bool loaded);
+    // New has emptied the document (a large tree in slices, after NewDocument returned).
+    void documentCleared();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -158,10 +167,19 @@ private:
     void OnFileChangedOnDisk();
     void OnFileRemoved();
 
+    // The store and the document on the heap, so that at the program's end they can
+    // be left to the system (SetLeaveDocumentAtExit).
+    struct CDocumentParts {
+        CTreeStore tree;
+        CXMLEditorDoc doc{tree};
+    };
+    static void KeepUntilExit(std::unique_ptr<CDocumentParts> parts);
+
     // Declared first, destroyed last: the panes hold references to them.
-    CTreeStore m_tree;
+    std::unique_ptr<CDocumentParts> m_pParts;
+    CTreeStore& m_tree;
     CListRows m_rows;
-    CXMLEditorDoc m_doc;
+    CXMLEditorDoc& m_doc;
     // After the document: its steps free what they keep through it.
     CQtUndoHistory m_history;
     CRecentFileList m_recentFiles;
@@ -190,4 +208,6 @@ private:
     QTimer m_updateTimer;
     Pane m_activePane = Pane::Tree;
     bool m_bSaving = false; // a save runs (it lets the window paint meanwhile)
+    bool m_bLeaveDocumentAtExit = false;
+    bool m_bClosed = false; // a close was accepted
 };

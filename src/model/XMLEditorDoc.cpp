@@ -57,17 +57,63 @@ void CXMLEditorDoc::LoadFromPath()
     LoadXMLFile(m_strPathName);
 }
 
-void CXMLEditorDoc::ClearTree()
+void CXMLEditorDoc::ReleaseKeptItems()
 {
-    // Every top-level item, not only the first, and every kept detached subtree: a
-    // record must never outlive its item. The steps go first: they keep subtrees too.
+    // The steps go first: they keep detached subtrees too.
     m_pStep.reset();
     ClearHistory();
     while (!m_detached.empty())
         ReleaseDetached(m_detached.back());
+}
+
+void CXMLEditorDoc::ClearTree()
+{
+    // Every top-level item, not only the first, and every kept detached subtree: a
+    // record must never outlive its item.
+    ReleaseKeptItems();
     for (TreeItem top = m_tree.GetRootItem(); top; top = m_tree.GetNextSiblingItem(top))
         DeleteItemRecords(top);
     m_tree.DeleteAllItems();
+}
+
+bool CXMLEditorDoc::DeleteItemRecordsUntil(TreeItem scope, TreeItem& next, Clock::time_point deadline)
+{
+    constexpr int kItemsPerClockCheck = 1024;
+    const bool timed = deadline != Clock::time_point::max();
+    int untilCheck = kItemsPerClockCheck; // at least these before the first look: each step gets on
+    TreeItem current = next;
+    while (current) {
+        if (timed && --untilCheck <= 0) {
+            untilCheck = kItemsPerClockCheck;
+            if (Clock::now() >= deadline) {
+                next = current;
+                return false;
+            }
+        }
+        if (m_pPanes)
+            m_pPanes->ForgetRememberedItem(current);
+        if (CXMLItem* record = GetItemRecord(m_tree, current)) {
+            m_tree.SetItemData(current, 0); // nothing may reach the freed record
+            delete record;
+        }
+        if (TreeItem child = m_tree.GetChildItem(current)) {
+            current = child;
+            continue;
+        }
+        // Climb until a next sibling exists, without leaving the subtree (above the
+        // top level the climb ends by itself).
+        while (current && current != scope) {
+            if (TreeItem sibling = m_tree.GetNextSiblingItem(current)) {
+                current = sibling;
+                break;
+            }
+            current = m_tree.GetParentItem(current);
+        }
+        if (current == scope)
+            current = {};
+    }
+    next = {};
+    return true;
 }
 
 void CXMLEditorDoc::DeleteItemRecords(TreeItem item)

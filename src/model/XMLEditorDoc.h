@@ -2,6 +2,7 @@
 // The document: no data of its own. It fills the tree store from a file, saves
 // the store as indented XML, and keeps the path and the modified flag.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -86,6 +87,16 @@ public:
     // Frees the records of the item and all its descendants, clearing their item data.
     // The caller deletes the items right after.
     void DeleteItemRecords(TreeItem item);
+    // The same in steps that end at a deadline (checked every thousand items or so):
+    // frees the records of scope's subtree (null: of the whole tree) in pre-order from
+    // next on and leaves next where it stopped. Start with next = scope, or the first
+    // top-level item for the whole tree. True when all are freed (next is then null).
+    // The items stay; the caller deletes them after the last step.
+    using Clock = std::chrono::steady_clock;
+    bool DeleteItemRecordsUntil(TreeItem scope, TreeItem& next, Clock::time_point deadline);
+    // What the document keeps outside the tree goes: the undo steps, the step being
+    // recorded, and the detached subtrees (ClearTree's first part).
+    void ReleaseKeptItems();
 
     // Edit operations. Every change that a command makes to the tree or to a record
     // goes through these, so that each command can later be recorded as one step.

@@ -4,10 +4,13 @@
 #include "model/XMLEditorDoc.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <future>
 #include <new>
 #include <optional>
+#include <system_error>
 
 #include "model/ByteSizeText.h"
 #include "model/DroppedMarkupText.h"
@@ -174,7 +177,27 @@ bool CXMLEditorDoc::OnSaveDocument(const std::string& path, const SaveProgress& 
             }
             CProgressSink counted(file, progress);
             CBufferedSink out(counted);
-            saved = SaveTree(out) && file.Commit();
+            saved = SaveTree(out);
+            if (saved && progress) {
+                // The commit (flush, fsync, rename, the folder's fsync) can take a good
+                // part of a second on a large file: it runs on a thread of its own while
+                // the caller's progress keeps being called, so a window goes on painting.
+                std::future<bool> commit;
+                try {
+                    commit = std::async(std::launch::async, [&file] { return file.Commit(); });
+                } catch (const std::system_error&) {
+                    // No thread to be had: committed here.
+                }
+                if (commit.valid()) {
+                    while (commit.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+                        progress(out.BytesWritten());
+                    saved = commit.get();
+                } else {
+                    saved = file.Commit();
+                }
+            } else if (saved) {
+                saved = file.Commit();
+            }
         } catch (const std::bad_alloc&) {
             saved = false;
             reason = std::strerror(ENOMEM);

@@ -5,16 +5,9 @@
 
 #include "model/StringTable.h"
 #include "model/XMLEditorDoc.h"
-#include "model/XMLItem.h"
 #include "model/XMLLoader.h"
 #include "platform/Prompt.h"
 #include "platform/TextServices.h"
-
-namespace {
-
-constexpr int kItemsPerClockCheck = 1024;
-
-} // namespace
 
 CXMLLoadJob::CXMLLoadJob(CXMLEditorDoc& doc, const std::string& path, uint64_t threadThreshold)
     : m_doc(doc), m_tree(doc.Tree()), m_strPath(path)
@@ -127,46 +120,12 @@ void CXMLLoadJob::StartFreeing()
     m_freeNext = m_loader->Root();
 }
 
-// A pre-order walk of scope's subtree (the whole tree when null), from m_freeNext on,
-// that can stop at a deadline and go on from there: the items stay (they are deleted
-// all at once after), only their records go, and the panes forget any they remember.
+// Only the records go (the items are deleted all at once after); the panes forget
+// any they remember.
 bool CXMLLoadJob::FreeRecords(TreeItem scope, Clock::time_point deadline)
 {
-    IDocumentPanes* panes = m_doc.Panes();
-    const bool timed = deadline != Clock::time_point::max();
-    int untilCheck = kItemsPerClockCheck; // at least these before the first look: each step gets on
-    TreeItem current = m_freeNext;
-    while (current) {
-        if (timed && --untilCheck <= 0) {
-            untilCheck = kItemsPerClockCheck;
-            if (Clock::now() >= deadline) {
-                m_freeNext = current;
-                return false;
-            }
-        }
-        if (panes)
-            panes->ForgetRememberedItem(current);
-        if (CXMLItem* record = CXMLEditorDoc::GetItemRecord(m_tree, current)) {
-            m_tree.SetItemData(current, 0); // nothing may reach the freed record
-            delete record;
-        }
-        if (TreeItem child = m_tree.GetChildItem(current)) {
-            current = child;
-            continue;
-        }
-        // Climb until a next sibling exists, without leaving the subtree (above the
-        // top level the climb ends by itself).
-        while (current && current != scope) {
-            if (TreeItem next = m_tree.GetNextSiblingItem(current)) {
-                current = next;
-                break;
-            }
-            current = m_tree.GetParentItem(current);
-        }
-        if (current == scope)
-            current = {};
-    }
-    m_freeNext = {};
+    if (!m_doc.DeleteItemRecordsUntil(scope, m_freeNext, deadline))
+        return false;
     m_bFreeing = false;
     return true;
 }

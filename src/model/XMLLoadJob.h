@@ -37,7 +37,7 @@ public:
     // until the end). After a failure or BeginCancel it frees what was loaded, in
     // steps too. True when that is all over: Finish next.
     bool Step(Clock::time_point deadline);
-    // The share of the file read so far, 0 to 1; negative when it cannot be told.
+    // The share of the file read so far, 0 to 1.
     double Progress() const;
 
     // Ends the load once Step returned true: the update ends; on failure the tree is

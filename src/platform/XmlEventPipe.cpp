@@ -1,7 +1,5 @@
 #include "platform/XmlEventPipe.h"
 
-#include "platform/ThreadReadCounter.h"
-
 #include <libxml/parser.h>
 
 #include <sys/stat.h>
@@ -15,7 +13,6 @@
 #include <exception>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -161,8 +158,8 @@ public:
 
     bool Stopped() const { return m_stopFlag.load(std::memory_order_relaxed); }
 
-    // The bytes of the file the worker has read, as far as it can tell.
-    void SetBytesRead(uint64_t bytes) { m_bytesRead.store(bytes, std::memory_order_relaxed); }
+    // The bytes of the file the worker's parser has read (it stores them after each read).
+    std::atomic<uint64_t>& BytesReadCounter() { return m_bytesRead; }
     uint64_t BytesRead() const { return m_bytesRead.load(std::memory_order_relaxed); }
 
     XmlParseResult& Result() { return m_result; }
@@ -211,7 +208,7 @@ size_t GetLen(const char*& p)
 // fits 32 bits: libxml2 refuses names and values of more than 10 MB.)
 class CEventRecorder : public IXmlContentHandler {
 public:
-    explicit CEventRecorder(CPipeState& state) : m_state(state), m_readBase(CThreadReadCounter::BytesRead()) {}
+    explicit CEventRecorder(CPipeState& state) : m_state(state) {}
 
     void StartElement(std::string_view name, const XmlAttribute* attributes, size_t count) override
     {
@@ -251,10 +248,6 @@ public:
     // Hands the current batch over, if it holds anything.
     void Flush()
     {
-        if (m_readBase) {
-            if (const std::optional<uint64_t> now = CThreadReadCounter::BytesRead())
-                m_state.SetBytesRead(*now - *m_readBase);
-        }
         if (m_batch && m_batch->size > 0) {
             m_state.Push(m_batch);
             m_batch = nullptr;
@@ -285,7 +278,6 @@ private:
 
     CPipeState& m_state;
     Batch* m_batch = nullptr;
-    std::optional<uint64_t> m_readBase; // this thread's reads before the parse
 };
 
 // The consumer's side: turns a batch back into handler calls, from pos on, until the
@@ -336,13 +328,13 @@ size_t Replay(const Batch& batch, size_t pos, IXmlContentHandler& handler, std::
     return static_cast<size_t>(p - begin);
 }
 
-void RunWorker(CPipeState& state, const std::string& path, uint64_t fileSize)
+void RunWorker(CPipeState& state, const std::string& path)
 {
     CEventRecorder recorder(state);
     XmlParseResult result;
     std::exception_ptr exception;
     try {
-        result = CXmlParser::ParseFile(path, recorder);
+        result = CXmlParser::ParseFile(path, recorder, &state.BytesReadCounter());
     } catch (const PipeStopped&) {
         // The consumer is gone; it ignores what is left.
     } catch (...) {
@@ -351,7 +343,6 @@ void RunWorker(CPipeState& state, const std::string& path, uint64_t fileSize)
     // The events before an error or an exception are delivered before it, as the
     // parser delivers them.
     recorder.Flush();
-    state.SetBytesRead(fileSize);
     state.Finish(std::move(result), std::move(exception));
 }
 
@@ -361,7 +352,6 @@ struct CXmlEventPipe::CSession {
     std::string path;
     uint64_t fileSize = 0;
     bool onWorker = false; // false: parsed here, at the first Pump
-    bool counted = false;  // the system counts a thread's reads (Progress)
     bool done = false;
     XmlParseResult result;
     CPipeState state;
@@ -393,9 +383,8 @@ CXmlEventPipe::CXmlEventPipe(std::string path, uint64_t threadThreshold) : m_ses
     // thread uses the library (the rest of the parser's one-time set-up is guarded).
     xmlInitParser();
     try {
-        s.worker = std::thread(RunWorker, std::ref(s.state), std::cref(s.path), s.fileSize);
+        s.worker = std::thread(RunWorker, std::ref(s.state), std::cref(s.path));
         s.onWorker = true;
-        s.counted = CThreadReadCounter::BytesRead().has_value();
     } catch (const std::system_error&) {
         // No thread to be had: parsed here.
     }
@@ -453,8 +442,7 @@ double CXmlEventPipe::Progress() const
         return 1.0;
     if (!s.onWorker || s.fileSize == 0)
         return 0.0;
-    if (!s.counted)
-        return -1.0;
+    // Capped: the file may have grown since it was measured.
     return double(std::min(s.state.BytesRead(), s.fileSize)) / double(s.fileSize);
 }
 

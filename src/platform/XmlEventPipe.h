@@ -38,7 +38,8 @@ public:
     bool Pump(IXmlContentHandler& handler, Clock::time_point deadline);
     XmlParseResult& Result();
 
-    // The share of the file read so far, 0 to 1; negative while the system cannot tell.
+    // The share of the file the parser has read so far, 0 to 1 (from the count its
+    // reads publish; a file parsed on the calling thread shows 0 until it is done).
     double Progress() const;
     // No more events: the worker's next event unwinds its parse, and it is joined.
     void Stop();

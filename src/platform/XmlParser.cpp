@@ -34,7 +34,10 @@ private:
 // A file, read in whole blocks (a pipe or a slow file may give less per read).
 class CFileSource : public IXmlBlockSource {
 public:
-    explicit CFileSource(int fd) : m_fd(fd), m_buffer(CXmlParser::kBlockSize) {}
+    CFileSource(int fd, std::atomic<uint64_t>* bytesRead)
+        : m_fd(fd), m_buffer(CXmlParser::kBlockSize), m_bytesRead(bytesRead)
+    {
+    }
 
     ssize_t Next(const char*& block) override
     {
@@ -52,6 +55,9 @@ public:
             if (n == 0)
                 break;
             total += static_cast<size_t>(n);
+            m_read += static_cast<uint64_t>(n);
+            if (m_bytesRead)
+                m_bytesRead->store(m_read, std::memory_order_relaxed);
         }
         return static_cast<ssize_t>(total);
     }
@@ -59,6 +65,8 @@ public:
 private:
     int m_fd;
     std::vector<char> m_buffer;
+    std::atomic<uint64_t>* m_bytesRead;
+    uint64_t m_read = 0;
 };
 
 // A document in memory, handed over in blocks of the given size.
@@ -96,7 +104,8 @@ std::string XmlParseResult::Description() const
     }
 }
 
-XmlParseResult CXmlParser::ParseFile(const std::string& path, IXmlContentHandler& handler)
+XmlParseResult CXmlParser::ParseFile(const std::string& path, IXmlContentHandler& handler,
+                                     std::atomic<uint64_t>* bytesRead)
 {
     CFileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (file.Get() < 0) {
@@ -112,7 +121,7 @@ XmlParseResult CXmlParser::ParseFile(const std::string& path, IXmlContentHandler
         result.reason = std::strerror(EISDIR);
         return result;
     }
-    CFileSource source(file.Get());
+    CFileSource source(file.Get(), bytesRead);
     CXmlParseSession session(handler);
     return session.Run(source);
 }

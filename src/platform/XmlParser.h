@@ -12,6 +12,7 @@
 //   text may not exceed 100 times the bytes read;
 // - at most 50,000 attributes on one element and 1,000,000 levels of nesting.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -72,8 +73,11 @@ struct XmlParseResult {
 
 class CXmlParser {
 public:
-    // Parses the file at path (UTF-8), calling handler as content arrives.
-    static XmlParseResult ParseFile(const std::string& path, IXmlContentHandler& handler);
+    // Parses the file at path (UTF-8), calling handler as content arrives. bytesRead,
+    // when given, holds the bytes of the file read so far, stored after every read
+    // (another thread may watch it: a load's share done).
+    static XmlParseResult ParseFile(const std::string& path, IXmlContentHandler& handler,
+                                    std::atomic<uint64_t>* bytesRead = nullptr);
     // The size of the blocks a file is read and fed in.
     static constexpr size_t kBlockSize = size_t(1) << 20;
 

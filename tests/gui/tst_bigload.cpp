@@ -2,7 +2,8 @@
 // built, commands that need the document stay greyed until it is there, Escape or
 // the status bar's Cancel button stop the load and leave an empty, untitled,
 // unmodified document, closing the window during a load ends it cleanly, and a parse
-// error is shown after the load with the usual text.
+// error is shown after the load with the usual text. New on a large document empties
+// it in slices while the window runs on, and closing hides the window first.
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -16,6 +17,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QtTest>
+#include <functional>
 #include <memory>
 
 #include "app/EditorApp.h"
@@ -23,6 +25,7 @@
 #include "frame/LoadProgress.h"
 #include "frame/MainFrame.h"
 #include "gui/GuiTestSupport.h"
+#include "model/EditStep.h"
 #include "model/StringTable.h"
 #include "platform/Prompt.h"
 #include "platform/SmallBlockPool.h"
@@ -57,6 +60,28 @@ QByteArray Catalogue(qsizetype bytes, bool broken = false)
 const int kNeedTheDocument[] = {cmd::kFileNew,    cmd::kFileOpen,  cmd::kFileSave,   cmd::kFileSaveAs,
                                 cmd::kEditCut,    cmd::kEditCopy,  cmd::kEditPaste,  cmd::kFind,
                                 cmd::kInsertItem, cmd::kExpandAll, cmd::kCollapseAll};
+
+// Runs a function when a widget receives events of one type.
+class CEventWatch : public QObject {
+public:
+    CEventWatch(QObject* target, QEvent::Type type, std::function<void()> onEvent)
+        : m_target(target), m_type(type), m_onEvent(std::move(onEvent))
+    {
+        m_target->installEventFilter(this);
+    }
+    ~CEventWatch() override { m_target->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_target && event->type() == m_type)
+            m_onEvent();
+        return false;
+    }
+
+private:
+    QObject* m_target;
+    QEvent::Type m_type;
+    std::function<void()> m_onEvent;
+};
 
 } // namespace
 
@@ -107,7 +132,8 @@ private slots:
     // A timer of 50 ms keeps firing while a 50 MB file loads: the window's thread
     // returns to its event loop between slices. (Counted with a wide margin: at least
     // one tick per 250 ms of load, so that a busy machine does not fail it.) The bar
-    // shows only after half a second, and the tree arrives whole.
+    // shows only after half a second, with the share read growing meanwhile, and the
+    // tree arrives whole.
     void eventLoopRunsDuringTheLoad()
     {
         QTimer ticker;
@@ -119,6 +145,9 @@ private slots:
         qint64 barShownAt = -1;
         bool waitCursor = true;
         bool emptyView = true;
+        bool shareSteady = true;
+        int lastShare = 0;
+        int sharesBetween = 0;
         connect(&ticker, &QTimer::timeout, this, [&] {
             ++ticks;
             longestGap = std::max(longestGap, sinceTick.restart());
@@ -129,6 +158,11 @@ private slots:
                 emptyView = emptyView && Frame().GetLeftPane()->model()->rowCount() == 0;
                 if (barShownAt < 0 && Frame().GetLoadProgress()->isVisible())
                     barShownAt = sinceOpen.elapsed();
+                // The share read, never a busy bar, never going back.
+                const QProgressBar* bar = Frame().GetLoadProgress()->Bar();
+                shareSteady = shareSteady && bar->maximum() == 1000 && bar->value() >= lastShare;
+                lastShare = std::max(lastShare, bar->value());
+                sharesBetween += bar->value() > 0 && bar->value() < 1000;
             }
         });
         sinceOpen.start();
@@ -143,6 +177,8 @@ private slots:
         QVERIFY2(ticks >= std::max<qint64>(2, loadMs / 250), qPrintable(QString::number(ticks)));
         QVERIFY(waitCursor);
         QVERIFY(emptyView);
+        QVERIFY(shareSteady);
+        QVERIFY(sharesBetween >= 1);
         if (barShownAt >= 0)
             QVERIFY2(barShownAt >= CLoadProgress::kShowAfterMs, qPrintable(QString::number(barShownAt)));
         if (loadMs > 2 * CLoadProgress::kShowAfterMs)
@@ -288,6 +324,144 @@ private slots:
         QTest::qWait(30);
         m_frame.reset(); // the loader stops before the tree and the panes go
         m_frame = std::make_unique<CMainFrame>();
+    }
+
+    // New after a large load, with an edit to undo and the question answered No:
+    // at once the title says Untitled and the panes show nothing; the tree goes in
+    // slices while the event loop runs, the commands greyed and the wait cursor on;
+    // then an empty, untitled, unmodified document with no history, and the records'
+    // memory given back. The window may be closed, or a file opened, meanwhile.
+    void newFreesALargeTreeInSlices_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::newRow("waited for") << "";
+        QTest::newRow("window closed") << "close";
+        QTest::newRow("file opened") << "open";
+    }
+    void newFreesALargeTreeInSlices()
+    {
+        QFETCH(QString, meanwhile);
+        const size_t emptyBytes = Frame().GetTree().MemoryUsage();
+        const size_t pooledBefore = pool::PooledBytes();
+        QVERIFY(Frame().OpenDocumentFile(Path("big.xml")));
+        QVERIFY(WaitForLoad());
+        CTreeStore& tree = Frame().GetTree();
+        {
+            CEditStep step(Frame().GetDocument(), str::kStepDeleteItem);
+            Frame().GetDocument().DeleteItem(tree.GetChildItem(tree.GetRootItem()));
+        }
+        QVERIFY(Frame().GetUndoHistory().CanUndo());
+        QVERIFY(Frame().GetDocument().IsModified());
+        m_prompt.m_answers = {MsgAnswer::No};
+        QSignalSpy cleared(m_frame.get(), &CMainFrame::documentCleared);
+        // Started first, so it runs before the next slice: the event loop's turns.
+        int ticks = 0;
+        bool emptyMeanwhile = true;
+        QTimer ticker;
+        ticker.setInterval(0);
+        connect(&ticker, &QTimer::timeout, this, [&] {
+            if (!Frame().IsLoading())
+                return;
+            ++ticks;
+            emptyMeanwhile = emptyMeanwhile && Frame().GetLeftPane()->model()->rowCount() == 0;
+        });
+        ticker.start();
+        Frame().OnCommand(cmd::kFileNew);
+        QCOMPARE(m_prompt.Texts(), std::vector<std::string>{"Save changes to big.xml?"});
+        QVERIFY(Frame().IsLoading());
+        QVERIFY(cleared.isEmpty());
+        QCOMPARE(Frame().windowTitle(), QString("Untitled[*] - Veltrin"));
+        QCOMPARE(Frame().GetLeftPane()->model()->rowCount(), 0);
+        QVERIFY(!Frame().GetUndoHistory().CanUndo());
+        Frame().UpdateActions();
+        for (const int id : kNeedTheDocument)
+            QVERIFY2(!Frame().GetAction(id)->isEnabled(), qPrintable(QString::number(id)));
+        QCOMPARE(Frame().cursor().shape(), Qt::WaitCursor);
+        QVERIFY(!Frame().GetSplitter()->isEnabled());
+        if (meanwhile == "close") {
+            QVERIFY(Frame().close());
+            QVERIFY(!Frame().IsLoading());
+            QCOMPARE(tree.GetCount(), size_t(0));
+            QCOMPARE(pool::PooledBytes(), pooledBefore);
+            QCOMPARE(m_prompt.m_shown.size(), size_t(1));
+            return;
+        }
+        if (meanwhile == "open") {
+            QVERIFY(Frame().OpenDocumentFile(Path("small.xml")));
+            QCOMPARE(cleared.size(), 1); // the rest of the tree went first
+            QCOMPARE(Frame().windowTitle(), QString("small.xml[*] - Veltrin"));
+            QCOMPARE(tree.GetCount(), size_t(3));
+            QVERIFY(!Frame().GetUndoHistory().CanUndo());
+            return;
+        }
+        QVERIFY(cleared.wait(kLoadTimeoutMs));
+        ticker.stop();
+        QVERIFY(ticks >= 1);
+        QVERIFY(emptyMeanwhile);
+        VerifyEmptyUntitled();
+        QVERIFY(!Frame().GetUndoHistory().CanUndo());
+        QVERIFY(!Frame().GetUndoHistory().CanRedo());
+        QVERIFY(tree.MemoryUsage() <= emptyBytes + 4096);
+        QCOMPARE(pool::PooledBytes(), pooledBefore);
+        QCOMPARE(m_prompt.m_shown.size(), size_t(1));
+        Frame().UpdateActions();
+        QVERIFY(Frame().GetAction(cmd::kFileNew)->isEnabled());
+        QVERIFY(Frame().GetAction(cmd::kFileOpen)->isEnabled());
+    }
+
+    // New while a large file loads is dropped like every command that needs the
+    // document: no question, and the load goes on to the end.
+    void newDuringALoadWaits()
+    {
+        QVERIFY(Frame().OpenDocumentFile(Path("medium.xml")));
+        QVERIFY(Frame().IsLoading());
+        QSignalSpy cleared(m_frame.get(), &CMainFrame::documentCleared);
+        Frame().OnCommand(cmd::kFileNew);
+        QVERIFY(Frame().IsLoading());
+        QVERIFY(WaitForLoad());
+        QVERIFY(cleared.isEmpty());
+        QCOMPARE(Frame().windowTitle(), QString("medium.xml[*] - Veltrin"));
+        QVERIFY(m_prompt.m_shown.empty());
+        Frame().OnCommand(cmd::kFileNew); // and after it, an unmodified document goes without a question
+        QTRY_VERIFY_WITH_TIMEOUT(!Frame().IsLoading(), kLoadTimeoutMs);
+        QCOMPARE(cleared.size(), 1);
+        VerifyEmptyUntitled();
+        QVERIFY(m_prompt.m_shown.empty());
+    }
+
+    // Closing the window with a large document: the window leaves the screen while
+    // the tree is still whole, so it is not seen frozen while the tree is freed. When
+    // the program ends with the window, nothing is freed: the document outlives the
+    // frame, kept reachable (a sanitizer build's leak check stays quiet).
+    void closeHidesTheWindowFirst_data()
+    {
+        QTest::addColumn<bool>("atExit");
+        QTest::newRow("freed") << false;
+        QTest::newRow("left at the program's end") << true;
+    }
+    void closeHidesTheWindowFirst()
+    {
+        QFETCH(bool, atExit);
+        Frame().SetLeaveDocumentAtExit(atExit);
+        QVERIFY(Frame().OpenDocumentFile(Path("medium.xml")));
+        QVERIFY(WaitForLoad());
+        const size_t items = Frame().GetTree().GetCount();
+        QVERIFY(items > 1000);
+        const size_t pooled = pool::PooledBytes();
+        size_t itemsWhenHidden = 0;
+        {
+            CEventWatch watch(&Frame(), QEvent::Hide, [&] { itemsWhenHidden = Frame().GetTree().GetCount(); });
+            QVERIFY(Frame().close());
+        }
+        QCOMPARE(itemsWhenHidden, items);
+        QVERIFY(Frame().isHidden());
+        QCOMPARE(Frame().GetTree().GetCount(), atExit ? items : size_t(0));
+        QCOMPARE(Frame().GetDocument().GetPathName(), std::string());
+        QVERIFY(!Frame().GetDocument().IsModified());
+        m_frame.reset();
+        if (atExit)
+            QCOMPARE(pool::PooledBytes(), pooled); // the records are still there
+        QVERIFY(m_prompt.m_shown.empty());
     }
 
     // A parse error near the end of a large file: one message with the usual text,

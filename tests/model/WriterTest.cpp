@@ -560,3 +560,75 @@ TEST_F(WriterTest, SaveKeepsWhatTheTargetIs)
     }
     EXPECT_TRUE(prompt.m_shown.empty());
 }
+
+// With a progress to call (the window's save), the commit runs beside it on a thread
+// of its own: the same bytes, the same kept link, pipe and mode, the same message
+// when the write fails, and the progress heard up to the whole size.
+TEST_F(WriterTest, SaveWithProgressCommitsTheSameWay)
+{
+    BuildCatalog(m_tree);
+    CScriptedPrompt prompt;
+    CPromptScope scope(prompt);
+    uint64_t heard = 0;
+    int calls = 0;
+    const SaveProgress progress = [&](uint64_t written) {
+        EXPECT_GE(written, heard);
+        heard = written;
+        ++calls;
+    };
+    const uint64_t size = std::string_view(kCatalogSaved).size();
+    {
+        SCOPED_TRACE("file with its mode");
+        CTempDir dir;
+        const std::string path = dir.File("catalog.xml");
+        WriteFile(path, "old");
+        ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+        EXPECT_TRUE(m_doc.OnSaveDocument(path, progress));
+        EXPECT_EQ(ReadFile(path), kCatalogSaved);
+        struct stat st {};
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0640u);
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator{}), 1); // no temporary
+        EXPECT_EQ(heard, size);
+        EXPECT_GE(calls, 1);
+    }
+    {
+        SCOPED_TRACE("link");
+        CTempDir dir;
+        WriteFile(dir.File("real.xml"), "old");
+        ASSERT_EQ(symlink("real.xml", dir.File("catalog.xml").c_str()), 0);
+        EXPECT_TRUE(m_doc.OnSaveDocument(dir.File("catalog.xml"), progress));
+        EXPECT_TRUE(fs::is_symlink(dir.File("catalog.xml")));
+        EXPECT_EQ(ReadFile(dir.File("real.xml")), kCatalogSaved);
+    }
+    {
+        SCOPED_TRACE("pipe");
+        CTempDir dir;
+        const std::string path = dir.File("catalog.xml");
+        ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+        CPipeReader reader(path);
+        EXPECT_TRUE(m_doc.OnSaveDocument(path, progress));
+        EXPECT_EQ(reader.Finish(), kCatalogSaved);
+    }
+    EXPECT_TRUE(prompt.m_shown.empty());
+    {
+        SCOPED_TRACE("a write that fails");
+        CTempDir dir;
+        const std::string path = dir.File("catalog.xml");
+        WriteFile(path, "old");
+        m_doc.SetModifiedFlag(true);
+        rlimit saved{};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        auto* oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved;
+        limit.rlim_cur = 16;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        const bool ok = m_doc.OnSaveDocument(path, progress);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(prompt.Texts(), std::vector<std::string>{text::Format(str::kCannotSaveFile, {path, "File too large"})});
+        EXPECT_EQ(ReadFile(path), "old");
+        EXPECT_TRUE(m_doc.IsModified());
+    }
+}

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "model/XMLClearJob.h"
 #include "model/XMLEditorDoc.h"
 #include "model/XMLLoadJob.h"
 #include "platform/Prompt.h"
@@ -246,18 +247,63 @@ TEST_F(XMLLoadJobTest, DestroyedPartWayCancels)
     EXPECT_TRUE(m_prompt.m_shown.empty());
 }
 
-TEST_F(XMLLoadJobTest, ProgressEndsAtOne)
+// New's emptying in steps: every record goes (of every top-level item and of a
+// detached subtree), the panes are told of each item, the views see one reset, and
+// the pool's bytes come back to what they were before the load (a sanitizer build,
+// which bypasses the pool, reports any record left).
+TEST_F(XMLLoadJobTest, ClearJobFreesEverythingInSteps)
 {
-    const std::string path = Write(Wide(50000));
+    const size_t pooledBefore = pool::PooledBytes();
+    ASSERT_TRUE(m_doc.LoadXMLFile(Write(Wide(50000))));
+    const TreeItem second = m_doc.InsertElement({}, InsertPos::AtLast(), "second");
+    m_doc.InsertElement(second, InsertPos::AtLast(), "child", "text");
+    const TreeItem detached = m_doc.InsertElement(m_tree.GetRootItem(), InsertPos::AtFirst(), "gone");
+    m_doc.InsertElement(detached, InsertPos::AtLast(), "inner");
+    ASSERT_TRUE(m_doc.DetachItem(detached));
+    const size_t items = m_tree.GetCount();
+    CForgettingPanes panes;
+    m_doc.SetPanes(&panes);
+    CCountingObserver observer;
+    m_tree.AddObserver(&observer);
+    {
+        CXMLClearJob job(m_doc);
+        int steps = 1;
+        while (!job.Step(CXMLClearJob::Clock::now())) {
+            ++steps;
+            EXPECT_FALSE(job.IsOver());
+        }
+        EXPECT_GT(steps, 10);
+        EXPECT_TRUE(job.IsOver());
+    }
+    m_tree.RemoveObserver(&observer);
+    m_doc.SetPanes(nullptr);
+    EXPECT_EQ(m_tree.GetCount(), 0u);
+    EXPECT_GE(panes.m_forgotten, items - 2); // the detached pair is released at once
+    EXPECT_EQ(observer.m_resets, 1);
+    EXPECT_EQ(observer.m_inserts, 0);
+    EXPECT_EQ(pool::PooledBytes(), pooledBefore);
+    EXPECT_TRUE(m_doc.LoadXMLFile(Write("<a/>")));
+}
+
+// The share read, as the status bar shows it, goes from 0 to 1 through the values
+// between, never back: the worker is held up by its bounded batches, so it cannot
+// read far ahead of the slices.
+TEST_F(XMLLoadJobTest, ProgressMovesFromZeroToOne)
+{
+    const std::string path = Write(Wide(300000));
     CXMLLoadJob job(m_doc, path, 0);
-    double last = 0;
+    double last = job.Progress();
+    EXPECT_GE(last, 0.0);
+    EXPECT_LT(last, 0.5);
+    int between = 0;
     while (!job.Step(CXMLLoadJob::Clock::now())) {
         const double p = job.Progress();
-        if (p >= 0) {
-            EXPECT_GE(p, last);
-            last = p;
-        }
+        EXPECT_GE(p, last);
+        EXPECT_LE(p, 1.0);
+        between += p > 0 && p < 1 && p > last;
+        last = p;
     }
+    EXPECT_GE(between, 3);
     EXPECT_EQ(job.Progress(), 1.0);
     EXPECT_TRUE(job.Finish());
 }

@@ -256,7 +256,8 @@ TEST(XmlEventPipe, SlicesDeliverTheSameEvents)
     ExpectSame(ByParser(path), sliced);
 }
 
-// The share of the file read grows from 0 to 1, never back.
+// The share of the file read grows from 0 to 1, never back, on any system: it is
+// the parser's own count.
 TEST(XmlEventPipe, ProgressGrowsToOne)
 {
     CTempDir dir;
@@ -268,8 +269,6 @@ TEST(XmlEventPipe, ProgressGrowsToOne)
     bool between = false;
     while (!pipe.Pump(log, CXmlEventPipe::Clock::now())) {
         const double p = pipe.Progress();
-        if (p < 0)
-            GTEST_SKIP() << "this system does not count a thread's reads";
         EXPECT_GE(p, last);
         EXPECT_LE(p, 1.0);
         between = between || (p > 0 && p < 1);

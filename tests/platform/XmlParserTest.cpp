@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <new>
 #include <string>
 #include <vector>
@@ -490,6 +491,50 @@ TEST(XmlParserFile, ReadsAcrossBlocks)
     const XmlParseResult result = CXmlParser::ParseFile(dir.File("big.xml"), recorder);
     ASSERT_TRUE(result) << result.Description();
     EXPECT_TRUE(recorder.Log() == expected);
+}
+
+// The count of bytes read grows block by block, never back, is never behind the
+// bytes of an element already reported, and ends at the file's size.
+TEST(XmlParserFile, PublishesTheBytesRead)
+{
+    class CReadWatch : public IXmlContentHandler {
+    public:
+        explicit CReadWatch(const std::atomic<uint64_t>& read) : m_read(read) {}
+        void StartElement(std::string_view, const XmlAttribute* attributes, size_t count) override
+        {
+            if (count == 1)
+                m_seen.push_back({std::stoul(std::string(attributes[0].value)), m_read.load()});
+        }
+        void EndElement() override {}
+        void Characters(std::string_view) override {}
+        std::vector<std::pair<size_t, uint64_t>> m_seen; // element number, bytes read then
+
+    private:
+        const std::atomic<uint64_t>& m_read;
+    };
+    std::string doc = "<r>";
+    std::vector<size_t> tagEnds; // where each element's start tag ends
+    for (int i = 0; i < 200000; ++i) {
+        doc += "<e n='" + std::to_string(i) + "'>";
+        tagEnds.push_back(doc.size());
+        doc += "t</e>\n";
+    }
+    doc += "</r>";
+    CTempDir dir;
+    WriteFile(dir.File("big.xml"), doc);
+    std::atomic<uint64_t> read{0};
+    CReadWatch watch(read);
+    ASSERT_TRUE(CXmlParser::ParseFile(dir.File("big.xml"), watch, &read));
+    ASSERT_EQ(watch.m_seen.size(), tagEnds.size());
+    EXPECT_LT(watch.m_seen.front().second, doc.size() / 2);
+    uint64_t last = 0;
+    for (const auto& [element, bytes] : watch.m_seen) {
+        ASSERT_GE(bytes, last) << element;
+        ASSERT_GE(bytes, tagEnds[element]) << element;
+        ASSERT_LE(bytes, doc.size()) << element;
+        last = bytes;
+    }
+    EXPECT_EQ(read.load(), doc.size());
 }
 
 TEST(XmlParserFile, Utf16FileAcrossBlocks)
