@@ -2,7 +2,8 @@
 //
 //   bench_io [--benchmark_filter=...] [--size=10M] [--seed=1]
 //
-// Parse: the parser alone, events thrown away. Load: parser, loader rules, store and
+// Parse: the parser alone, events thrown away. Pipe parse: the same through the
+// worker thread's event packing and replay. Load: parser, loader rules, store and
 // records. Format while parsing: the format command's output to a file, without the
 // tree, into memory. Save: the writer into memory (no system calls) and atomically into a
 // file (with the size count before and the syncs). Memory: heap growth of one load, per item of the store.
@@ -69,6 +70,21 @@ void BM_Parse(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * g_inputBytes));
 }
 BENCHMARK(BM_Parse)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The worker's side of a load or a format: the parse and the event packing, with the
+// events replayed into a handler that does nothing.
+void BM_PipeParse(benchmark::State& state)
+{
+    for (auto _ : state) {
+        CNullHandler handler;
+        const XmlParseResult result = CXmlEventPipe::ParseFile(g_input, handler);
+        if (!result)
+            state.SkipWithError(result.Description().c_str());
+        benchmark::DoNotOptimize(handler.m_items);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * g_inputBytes));
+}
+BENCHMARK(BM_PipeParse)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Load(benchmark::State& state)
 {

@@ -4,15 +4,6 @@
 
 #include "platform/XmlLimits.h"
 
-bool CXmlAmplificationGuard::Add(uint64_t& produced, size_t more)
-{
-    produced += more;
-    if (produced <= xml_limits::kAmplificationFloor || produced <= xml_limits::kMaxAmplification * m_bytesRead)
-        return true;
-    m_failedAt = produced;
-    return false;
-}
-
 void CXmlAmplificationGuard::Describe(std::string& found, std::string& expected) const
 {
     char buf[160];

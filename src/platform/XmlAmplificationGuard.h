@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/XmlLimits.h"
+
 class CXmlAmplificationGuard {
 public:
     void AddInput(uint64_t bytes) { m_bytesRead += bytes; }
@@ -23,7 +25,15 @@ public:
     void Describe(std::string& found, std::string& expected) const;
 
 private:
-    bool Add(uint64_t& produced, size_t more);
+    // Inline: it runs for every piece of text and every start tag.
+    bool Add(uint64_t& produced, size_t more)
+    {
+        produced += more;
+        if (produced <= xml_limits::kAmplificationFloor || produced <= xml_limits::kMaxAmplification * m_bytesRead)
+            return true;
+        m_failedAt = produced;
+        return false;
+    }
 
     uint64_t m_bytesRead = 0;
     uint64_t m_textDelivered = 0;

@@ -26,14 +26,17 @@ namespace {
 constexpr size_t kBatchSize = size_t(512) << 10;
 constexpr size_t kMaxBatches = 4;
 
-// Event records: a tag byte, then 32-bit lengths, then the bytes.
+// Event records: a tag byte, then lengths, then the bytes.
 //   start:      'S' nameLen name count {attrNameLen attrName valueLen value} * count
 //   end:        'E'
 //   characters: 'C' len bytes
+// A length (or count) below 255 is one byte; a larger one is 255 and then 32 bits.
+// Nearly all are short, and the lengths would otherwise be half of what is recorded.
 constexpr char kStartTag = 'S';
 constexpr char kEndTag = 'E';
 constexpr char kTextTag = 'C';
-constexpr size_t kLen = sizeof(uint32_t);
+constexpr unsigned char kLongLen = 255;
+constexpr size_t kMaxLen = 1 + sizeof(uint32_t);
 
 using Clock = std::chrono::steady_clock;
 
@@ -182,11 +185,21 @@ private:
     std::exception_ptr m_exception;
 };
 
+size_t LenSize(size_t n)
+{
+    return n < kLongLen ? 1 : kMaxLen;
+}
+
 void PutLen(char*& p, size_t n)
 {
+    if (n < kLongLen) {
+        *p++ = static_cast<char>(n);
+        return;
+    }
+    *p++ = static_cast<char>(kLongLen);
     const auto v = static_cast<uint32_t>(n);
-    std::memcpy(p, &v, kLen);
-    p += kLen;
+    std::memcpy(p, &v, sizeof v);
+    p += sizeof v;
 }
 
 void PutBytes(char*& p, std::string_view s)
@@ -198,9 +211,12 @@ void PutBytes(char*& p, std::string_view s)
 
 size_t GetLen(const char*& p)
 {
+    const auto first = static_cast<unsigned char>(*p++);
+    if (first < kLongLen)
+        return first;
     uint32_t v;
-    std::memcpy(&v, p, kLen);
-    p += kLen;
+    std::memcpy(&v, p, sizeof v);
+    p += sizeof v;
     return v;
 }
 
@@ -212,9 +228,10 @@ public:
 
     void StartElement(std::string_view name, const XmlAttribute* attributes, size_t count) override
     {
-        size_t size = 1 + 2 * kLen + name.size();
+        size_t size = 1 + LenSize(name.size()) + name.size() + LenSize(count);
         for (size_t i = 0; i < count; ++i)
-            size += 2 * kLen + attributes[i].name.size() + attributes[i].value.size();
+            size += LenSize(attributes[i].name.size()) + attributes[i].name.size() +
+                    LenSize(attributes[i].value.size()) + attributes[i].value.size();
         char* p = Reserve(size);
         *p++ = kStartTag;
         PutLen(p, name.size());
@@ -237,7 +254,7 @@ public:
 
     void Characters(std::string_view text) override
     {
-        const size_t size = 1 + kLen + text.size();
+        const size_t size = 1 + LenSize(text.size()) + text.size();
         char* p = Reserve(size);
         *p++ = kTextTag;
         PutLen(p, text.size());

@@ -233,15 +233,25 @@ void CXmlParseSession::OnStartElement(void* ctx, const xmlChar* name, const xmlC
             s->Stop(ctxt);
             return;
         }
+        const std::string_view element = View(name);
         s->m_nameStarts.push_back(s->m_names.size());
-        s->m_names += View(name);
-        // Every attribute as written, namespace declarations included.
+        s->m_names += element;
+        // Every attribute as written, namespace declarations included; each length is
+        // measured once, and the values' total on the way.
         s->m_attributes.clear();
-        for (const xmlChar** a = attributes; a && a[0]; a += 2)
-            s->m_attributes.push_back({View(a[0]), View(a[1])});
-        if (!s->m_declaredTypes.empty())
-            s->NormaliseTokenValues(View(name));
-        s->StartElement(ctxt);
+        size_t valueBytes = 0;
+        for (const xmlChar** a = attributes; a && a[0]; a += 2) {
+            const std::string_view value = View(a[1]);
+            valueBytes += value.size();
+            s->m_attributes.push_back({View(a[0]), value});
+        }
+        if (!s->m_declaredTypes.empty()) {
+            s->NormaliseTokenValues(element);
+            valueBytes = 0;
+            for (const XmlAttribute& a : s->m_attributes)
+                valueBytes += a.value.size();
+        }
+        s->StartElement(ctxt, element, valueBytes);
     } catch (...) {
         s->Caught(ctxt, true);
     }
@@ -277,20 +287,16 @@ void CXmlParseSession::NormaliseTokenValues(std::string_view element)
             m_attributes[i].value = std::string_view(m_normalised).substr(spans[i].first, spans[i].second);
 }
 
-// The element whose name is on top of the stack, with m_attributes.
-void CXmlParseSession::StartElement(xmlParserCtxtPtr ctxt)
+// The element just pushed on the stack, with m_attributes, whose values hold valueBytes.
+void CXmlParseSession::StartElement(xmlParserCtxtPtr ctxt, std::string_view name, size_t valueBytes)
 {
     m_cdataAfterCr = false;
-    size_t valueBytes = 0;
-    for (const XmlAttribute& a : m_attributes)
-        valueBytes += a.value.size();
     if (!m_guard.AddText(valueBytes)) {
         FailAmplification();
         Stop(ctxt);
         return;
     }
-    m_handler.StartElement(std::string_view(m_names).substr(m_nameStarts.back()), m_attributes.data(),
-                           m_attributes.size());
+    m_handler.StartElement(name, m_attributes.data(), m_attributes.size());
 }
 
 void CXmlParseSession::OnEndElement(void* ctx, const xmlChar*) noexcept

@@ -60,7 +60,7 @@ private:
     static void OnError(void* session, xmlErrorPtr error) noexcept;
 
     // What the callbacks share.
-    void StartElement(xmlParserCtxtPtr ctxt);
+    void StartElement(xmlParserCtxtPtr ctxt, std::string_view name, size_t valueBytes);
     void EndElement();
     void Characters(xmlParserCtxtPtr ctxt, const char* text, size_t len);
     void Caught(xmlParserCtxtPtr ctxt, bool stop) noexcept;

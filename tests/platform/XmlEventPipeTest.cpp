@@ -165,6 +165,30 @@ TEST(XmlEventPipe, LargeValuesSpanBatches)
     ExpectSame(direct, ByPipe(path));
 }
 
+// Lengths and counts on either side of the records' one-byte form.
+TEST(XmlEventPipe, LengthsAroundTheShortForm)
+{
+    CTempDir dir;
+    const std::string path = dir.File("lengths.xml");
+    std::string xml = "<r>";
+    for (const size_t n : {size_t(254), size_t(255), size_t(256)}) {
+        const std::string name(n, 'n');
+        xml += "<" + name + " " + std::string(n, 'a') + "='" + std::string(n, 'v') + "'>" + std::string(n, 't') +
+               "</" + name + ">";
+    }
+    for (const size_t count : {size_t(254), size_t(255), size_t(300)}) {
+        xml += "<m";
+        for (size_t i = 0; i < count; ++i)
+            xml += " a" + std::to_string(i) + "='" + std::to_string(i) + "'";
+        xml += "/>";
+    }
+    WriteFile(path, xml + "</r>");
+    const Parsed direct = ByParser(path);
+    ASSERT_TRUE(direct.result) << direct.result.Description();
+    ExpectSame(direct, ByPipe(path));
+    ExpectSame(direct, BySlices(path));
+}
+
 TEST(XmlEventPipe, ErrorAfterManyBatchesKeepsThePrefix)
 {
     CTempDir dir;
