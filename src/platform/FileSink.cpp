@@ -299,7 +299,8 @@ bool CAtomicFile::Commit()
     if (m_d->old)
         ::fchmod(m_d->file.handle(), m_d->old->st_mode & 07777);
 #endif
-    // QSaveFile renames without syncing: make the data durable before it replaces the old file.
+    // QSaveFile syncs before its rename but ignores a failed sync: our own fsync is what
+    // reports one, before the temporary replaces the old file.
 #ifdef _WIN32
     const int synced = _commit(m_d->file.handle());
 #else
