@@ -7,6 +7,7 @@
 
 #include "model/DroppedMarkupText.h"
 #include "model/StringTable.h"
+#include "model/XMLLoadJob.h"
 #include "model/XMLStreamFormatter.h"
 #include "platform/FileSink.h"
 #include "platform/Prompt.h"
@@ -28,18 +29,6 @@ bool IsRegularOrMissing(const std::string& path, bool missingIsFine, uint64_t* s
     if (size)
         *size = static_cast<uint64_t>(st.st_size);
     return S_ISREG(st.st_mode);
-}
-
-// The message a load of the file would show for this outcome; empty when it parsed.
-std::string LoadFailure(const XmlParseResult& result, const std::string& path)
-{
-    if (result.status == XmlStatus::FileError)
-        return text::Format(str::kCannotOpenFile, {path, result.reason});
-    if (result.status == XmlStatus::OutOfMemory)
-        return str::kOutOfMemory;
-    if (!result)
-        return text::Format(str::kErrorOnLine, {result.line, result.found, result.expected});
-    return {};
 }
 
 } // namespace
@@ -65,7 +54,7 @@ FormatToFileResult FormatToFile(const std::string& in, const std::string& out, b
     try {
         CXMLStreamFormatter formatter(buffered, *budget);
         result = CXmlEventPipe::ParseFile(in, formatter);
-        failure = LoadFailure(result, in);
+        failure = DescribeLoadFailure(result, in);
     } catch (const CXMLStreamFormatter::OverBudget&) {
         return FormatToFileResult::Declined; // the worker is stopped and joined
     } catch (const std::bad_alloc&) {

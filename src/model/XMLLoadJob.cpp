@@ -9,6 +9,17 @@
 #include "platform/Prompt.h"
 #include "platform/TextServices.h"
 
+std::string DescribeLoadFailure(const XmlParseResult& result, const std::string& path)
+{
+    if (result.status == XmlStatus::FileError)
+        return text::Format(str::kCannotOpenFile, {path, result.reason});
+    if (result.status == XmlStatus::OutOfMemory)
+        return str::kOutOfMemory;
+    if (!result)
+        return text::Format(str::kErrorOnLine, {result.line, result.found, result.expected});
+    return {};
+}
+
 CXMLLoadJob::CXMLLoadJob(CXMLEditorDoc& doc, const std::string& path, uint64_t threadThreshold)
     : m_doc(doc), m_tree(doc.Tree()), m_strPath(path)
 {
@@ -40,13 +51,8 @@ bool CXMLLoadJob::Step(Clock::time_point deadline)
         try {
             if (!m_pipe->Pump(*m_loader, deadline))
                 return false;
-            const XmlParseResult& result = m_pipe->Result();
-            if (result.status == XmlStatus::FileError)
-                Fail(text::Format(str::kCannotOpenFile, {m_strPath, result.reason}));
-            else if (result.status == XmlStatus::OutOfMemory)
-                Fail(str::kOutOfMemory);
-            else if (!result)
-                Fail(text::Format(str::kErrorOnLine, {result.line, result.found, result.expected}));
+            if (std::string failure = DescribeLoadFailure(m_pipe->Result(), m_strPath); !failure.empty())
+                Fail(std::move(failure));
         } catch (const std::bad_alloc&) {
             Fail(str::kOutOfMemory);
         } catch (...) {

@@ -20,6 +20,9 @@
 class CXMLEditorDoc;
 class CXMLLoader;
 
+// The message a load of path shows for this parse outcome; empty when it parsed.
+std::string DescribeLoadFailure(const XmlParseResult& result, const std::string& path);
+
 class CXMLLoadJob {
 public:
     using Clock = CXmlEventPipe::Clock;
