@@ -3,7 +3,6 @@
 #include "model/StringTable.h"
 #include "model/UndoStep.h"
 #include "model/XMLItem.h"
-#include "platform/TreeWalk.h"
 #include "platform/UndoHistory.h"
 
 CXMLEditorDoc::CXMLEditorDoc(CTreeStore& tree) : m_tree(tree) {}
@@ -71,8 +70,8 @@ void CXMLEditorDoc::ClearTree()
     // Every top-level item, not only the first, and every kept detached subtree: a
     // record must never outlive its item.
     ReleaseKeptItems();
-    for (TreeItem top = m_tree.GetRootItem(); top; top = m_tree.GetNextSiblingItem(top))
-        DeleteItemRecords(top);
+    TreeItem next = m_tree.GetRootItem();
+    DeleteItemRecordsUntil({}, next, Clock::time_point::max());
     m_tree.DeleteAllItems();
 }
 
@@ -120,13 +119,6 @@ void CXMLEditorDoc::DeleteItemRecords(TreeItem item)
 {
     if (!m_tree.IsValid(item))
         return;
-    CTreeWalk walk(m_tree, item);
-    while (const TreeItem current = walk.Next()) {
-        if (m_pPanes)
-            m_pPanes->ForgetRememberedItem(current);
-        if (CXMLItem* record = GetItemRecord(m_tree, current)) {
-            m_tree.SetItemData(current, 0);  // nothing may reach the freed record
-            delete record;
-        }
-    }
+    TreeItem next = item;
+    DeleteItemRecordsUntil(item, next, Clock::time_point::max());
 }

@@ -87,7 +87,8 @@ public:
     // Frees the records of the item and all its descendants, clearing their item data.
     // The caller deletes the items right after.
     void DeleteItemRecords(TreeItem item);
-    // The same in steps that end at a deadline (checked every thousand items or so):
+    // The same in steps that end at a deadline (checked every thousand items or so;
+    // Clock::time_point::max(): in one go, as the calls above do):
     // frees the records of scope's subtree (null: of the whole tree) in pre-order from
     // next on and leaves next where it stopped. Start with next = scope, or the first
     // top-level item for the whole tree. True when all are freed (next is then null).
