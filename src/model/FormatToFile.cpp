@@ -40,6 +40,7 @@ FormatToFileResult FormatToFile(const std::string& in, const std::string& out, b
     if (!IsRegularOrMissing(in, false, &inputSize) || !IsRegularOrMissing(out, true))
         return FormatToFileResult::Declined;
     CAtomicFile file;
+    file.SyncWhileWriting(); // no window waits on these writes
     if (!file.Open(out))
         return FormatToFileResult::Declined; // the temporary is discarded with the file object
     if (!budget) {

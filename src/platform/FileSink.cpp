@@ -1,5 +1,7 @@
 #include "platform/FileSink.h"
 
+#include "platform/BackgroundSync.h"
+
 #include <QSaveFile>
 #include <QString>
 
@@ -187,6 +189,8 @@ struct CAtomicFile::Impl {
     bool failed = false;
     uint64_t written = 0;   // bytes written to the temporary
     uint64_t writeback = 0; // the first byte whose write to the disk has not been started
+    uint64_t syncRequested = 0;          // written when the last background sync was asked for
+    std::unique_ptr<CBackgroundSync> sync; // with SyncWhileWriting, once the file is large
 };
 
 namespace {
@@ -194,6 +198,8 @@ namespace {
 // The temporary's data goes to the disk in the background as it is written, in steps
 // of this size, so that the fsync of Commit has only the last step left to wait for.
 constexpr uint64_t kWritebackStep = uint64_t(8) << 20;
+// With SyncWhileWriting, a background sync is asked for every this many bytes.
+constexpr uint64_t kSyncStep = uint64_t(32) << 20;
 
 } // namespace
 
@@ -203,6 +209,7 @@ CAtomicFile::~CAtomicFile()
 {
     if (!m_d)
         return;
+    StopSync();
     // An uncommitted file: QSaveFile removes the temporary, the target stays as it was.
     if (m_d->file.isOpen())
         m_d->file.cancelWriting();
@@ -213,6 +220,7 @@ void CAtomicFile::Fail(std::string reason)
     if (m_error.empty())
         m_error = std::move(reason);
     if (m_d) {
+        StopSync(); // before the temporary's handle goes
         m_d->failed = true;
         if (m_d->file.isOpen())
             m_d->file.cancelWriting();
@@ -277,7 +285,23 @@ bool CAtomicFile::Write(const char* data, size_t size)
         m_d->writeback = m_d->written;
     }
 #endif
+    if (m_syncWhileWriting && m_d->written - m_d->syncRequested >= kSyncStep) {
+        if (!m_d->sync)
+            m_d->sync = std::make_unique<CBackgroundSync>(m_d->file.handle());
+        m_d->sync->Request();
+        m_d->syncRequested = m_d->written;
+    }
     return true;
+}
+
+// Waits for a background sync and returns its first failure's errno, or 0.
+int CAtomicFile::StopSync()
+{
+    if (!m_d || !m_d->sync)
+        return 0;
+    const int error = m_d->sync->Finish();
+    m_d->sync.reset();
+    return error;
 }
 
 bool CAtomicFile::Commit()
@@ -291,6 +315,10 @@ bool CAtomicFile::Commit()
     }
     if (!m_d->file.flush()) {
         Fail(m_d->file.errorString().toStdString());
+        return false;
+    }
+    if (const int error = StopSync()) {
+        Fail(std::strerror(error));
         return false;
     }
 #ifndef _WIN32

@@ -117,6 +117,10 @@ public:
     bool Open(const std::string& path); // false: see ErrorString
     bool Write(const char* data, size_t size) override;
     bool Commit(); // flush, fsync, rename; false: see ErrorString (the old file stays)
+    // Syncs the temporary's data on a thread of its own as it grows, so that Commit's
+    // fsync has little left to wait for. Only for writers that may wait: on some file
+    // systems a write waits while a sync of the same file runs.
+    void SyncWhileWriting() { m_syncWhileWriting = true; }
     // The bytes free for the new file on the file system that will hold it; empty
     // when written directly (a pipe or a device) or when the system does not say.
     std::optional<uint64_t> FreeSpace() const;
@@ -125,6 +129,7 @@ public:
 
 private:
     void Fail(std::string reason);
+    int StopSync();
     bool OpenDirect(const std::string& path);
     bool WriteDirect(const char* data, size_t size);
     bool CommitDirect();
@@ -132,6 +137,7 @@ private:
     struct Impl;
     std::unique_ptr<Impl> m_d;
     std::string m_error;
+    bool m_syncWhileWriting = false;
 };
 
 // Standard output, written unbuffered (put a CBufferedSink in front).
