@@ -5,8 +5,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/XmlBlockSource.h"
@@ -31,7 +36,26 @@ private:
     int m_fd;
 };
 
-// A file, read in whole blocks (a pipe or a slow file may give less per read).
+// Fills buf from fd: whole unless the file ends (a pipe or a slow file may give less
+// per read). The bytes read, or -1 with errno set.
+ssize_t ReadBlock(int fd, char* buf, size_t cap)
+{
+    size_t total = 0;
+    while (total < cap) {
+        const ssize_t n = ::read(fd, buf + total, cap - total);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (n == 0)
+            break;
+        total += static_cast<size_t>(n);
+    }
+    return static_cast<ssize_t>(total);
+}
+
+// A file, read in whole blocks on the parsing thread.
 class CFileSource : public IXmlBlockSource {
 public:
     CFileSource(int fd, std::atomic<uint64_t>* bytesRead)
@@ -41,25 +65,14 @@ public:
 
     ssize_t Next(const char*& block) override
     {
-        char* buf = m_buffer.data();
-        const size_t cap = m_buffer.size();
-        block = buf;
-        size_t total = 0;
-        while (total < cap) {
-            const ssize_t n = ::read(m_fd, buf + total, cap - total);
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                return -1;
-            }
-            if (n == 0)
-                break;
-            total += static_cast<size_t>(n);
-            m_read += static_cast<uint64_t>(n);
+        block = m_buffer.data();
+        const ssize_t got = ReadBlock(m_fd, m_buffer.data(), m_buffer.size());
+        if (got > 0) {
+            m_read += static_cast<uint64_t>(got);
             if (m_bytesRead)
                 m_bytesRead->store(m_read, std::memory_order_relaxed);
         }
-        return static_cast<ssize_t>(total);
+        return got;
     }
 
 private:
@@ -67,6 +80,99 @@ private:
     std::vector<char> m_buffer;
     std::atomic<uint64_t>* m_bytesRead;
     uint64_t m_read = 0;
+};
+
+// A large file, read ahead on a thread of its own into a few blocks, so that the
+// parsing thread spends no time in the system's copy. Blocks come in file order;
+// a read error comes in its place. The bytes count as read when they are handed on.
+class CReadAheadSource : public IXmlBlockSource {
+public:
+    CReadAheadSource(int fd, std::atomic<uint64_t>* bytesRead) : m_fd(fd), m_bytesRead(bytesRead)
+    {
+        for (Slot& slot : m_slots)
+            slot.data = std::make_unique_for_overwrite<char[]>(CXmlParser::kBlockSize);
+        m_thread = std::thread([this] { Run(); });
+    }
+
+    ~CReadAheadSource() override
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopped = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+
+    ssize_t Next(const char*& block) override
+    {
+        std::unique_lock lock(m_mutex);
+        if (m_handedOut) { // the last block may be filled again
+            m_handedOut = false;
+            m_head = (m_head + 1) % kSlots;
+            --m_count;
+            m_changed.notify_all();
+        }
+        m_changed.wait(lock, [&] { return m_count > 0; });
+        const Slot& slot = m_slots[m_head];
+        block = slot.data.get();
+        if (slot.size <= 0) { // the end or an error: it stays the answer
+            errno = slot.error;
+            return slot.size;
+        }
+        m_handedOut = true;
+        m_read += static_cast<uint64_t>(slot.size);
+        if (m_bytesRead)
+            m_bytesRead->store(m_read, std::memory_order_relaxed);
+        return slot.size;
+    }
+
+private:
+    static constexpr size_t kSlots = 3; // one with the parser, two read ahead
+
+    struct Slot {
+        std::unique_ptr<char[]> data;
+        ssize_t size = 0;
+        int error = 0;
+    };
+
+    void Run()
+    {
+        size_t tail = 0;
+        for (;;) {
+            {
+                std::unique_lock lock(m_mutex);
+                m_changed.wait(lock, [&] { return m_stopped || m_count < kSlots; });
+                if (m_stopped)
+                    return;
+            }
+            // Only this thread touches a slot that is not yet counted.
+            Slot& slot = m_slots[tail];
+            slot.size = ReadBlock(m_fd, slot.data.get(), CXmlParser::kBlockSize);
+            slot.error = slot.size < 0 ? errno : 0;
+            const bool last = slot.size <= 0;
+            {
+                std::lock_guard lock(m_mutex);
+                ++m_count;
+            }
+            m_changed.notify_all();
+            if (last)
+                return;
+            tail = (tail + 1) % kSlots;
+        }
+    }
+
+    int m_fd;
+    std::atomic<uint64_t>* m_bytesRead;
+    uint64_t m_read = 0;
+    std::array<Slot, kSlots> m_slots;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    size_t m_head = 0;  // the oldest filled slot
+    size_t m_count = 0; // filled slots, the one handed out included
+    bool m_handedOut = false;
+    bool m_stopped = false;
+    std::thread m_thread;
 };
 
 // A document in memory, handed over in blocks of the given size.
@@ -121,8 +227,13 @@ XmlParseResult CXmlParser::ParseFile(const std::string& path, IXmlContentHandler
         result.reason = std::strerror(EISDIR);
         return result;
     }
-    CFileSource source(file.Get(), bytesRead);
     CXmlParseSession session(handler);
+    // Reading ahead pays where there are several blocks to read.
+    if (S_ISREG(st.st_mode) && st.st_size > static_cast<off_t>(4 * kBlockSize)) {
+        CReadAheadSource source(file.Get(), bytesRead);
+        return session.Run(source);
+    }
+    CFileSource source(file.Get(), bytesRead);
     return session.Run(source);
 }
 

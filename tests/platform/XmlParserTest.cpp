@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -518,7 +519,7 @@ TEST(XmlParserFile, ReadsAcrossBlocks)
         doc += "<e n='" + std::to_string(i) + "'>\xC3\xA9t</e>";
         expected += "<e n=" + std::to_string(i) + ">'\xC3\xA9t'</>";
     }
-    const std::string longText(3 << 20, 'x');
+    const std::string longText(5 << 20, 'x'); // large enough to be read ahead
     doc += "<long>" + longText + "</long></r>";
     expected += "<long>'" + longText + "'</></>";
     CTempDir dir;
@@ -571,6 +572,33 @@ TEST(XmlParserFile, PublishesTheBytesRead)
         last = bytes;
     }
     EXPECT_EQ(read.load(), doc.size());
+}
+
+// A large file's reading ahead ends with the parse, however early that is.
+TEST(XmlParserFile, AParseThatEndsEarlyStopsReading)
+{
+    std::string doc = "<r>\n<a></b>";
+    doc.append(8 << 20, ' ');
+    doc += "</r>";
+    CTempDir dir;
+    WriteFile(dir.File("big.xml"), doc);
+    CRecorder recorder;
+    const XmlParseResult bad = CXmlParser::ParseFile(dir.File("big.xml"), recorder);
+    EXPECT_EQ(bad.status, XmlStatus::SyntaxError);
+    EXPECT_EQ(bad.line, 2);
+
+    struct CThrower : IXmlContentHandler {
+        void StartElement(std::string_view, const XmlAttribute*, size_t) override { throw std::runtime_error("full"); }
+        void EndElement() override {}
+        void Characters(std::string_view) override {}
+    } thrower;
+    doc[7] = ' ';
+    doc[8] = ' ';
+    doc[9] = ' ';
+    doc[10] = ' ';
+    doc[11] = ' ';
+    WriteFile(dir.File("big.xml"), doc);
+    EXPECT_THROW(CXmlParser::ParseFile(dir.File("big.xml"), thrower), std::runtime_error);
 }
 
 TEST(XmlParserFile, Utf16FileAcrossBlocks)
