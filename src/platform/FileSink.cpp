@@ -197,9 +197,9 @@ namespace {
 
 // The temporary's data goes to the disk in the background as it is written, in steps
 // of this size, so that the fsync of Commit has only the last step left to wait for.
-constexpr uint64_t kWritebackStep = uint64_t(8) << 20;
+constexpr uint64_t kWritebackStep = uint64_t(2) << 20;
 // With SyncWhileWriting, a background sync is asked for every this many bytes.
-constexpr uint64_t kSyncStep = uint64_t(32) << 20;
+constexpr uint64_t kSyncStep = uint64_t(16) << 20;
 
 } // namespace
 
