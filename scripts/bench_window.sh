@@ -14,7 +14,8 @@
 # Beside them, also in the same run: a bare libxml2 SAX2 parse of the file
 # (bench/bare_sax2_main.cpp), and `veltrin --format -o` beside `xmllint --format`
 # and pugixml's load and indented save (bench/pugixml_format_main.cpp, built when
-# pugixml is installed).
+# pugixml is installed); those two run in turn, 2N+1 pairs, and their ratio is the
+# median of the pairs'.
 #
 # Targets: open until painted <= half of xmllint's wall time and <= 1.6 times the
 # bare SAX2 parse; `--format -o` no slower than pugixml; select, expand and scroll
@@ -37,7 +38,7 @@ while [ $# -gt 0 ]; do
     --size) size=$2; shift 2 ;;
     --runs) runs=$2; shift 2 ;;
     --reps) reps=$2; shift 2 ;;
-    -h | --help) sed -n '2,23p' "$0"; exit 0 ;;
+    -h | --help) sed -n '2,25p' "$0"; exit 0 ;;
     *) echo "unknown argument: $1" >&2; exit 2 ;;
     esac
 done
@@ -124,14 +125,38 @@ awk 'BEGIN { print "<list>"; for (i = 0; i < 1000000; i++) printf "  <item n=\"%
 window_figures "$doc" >"$data/doc.txt"
 x=$(xmllint_figures "$doc")
 b=$(fastest /dev/null "$bare" "$doc")
-fv=$(fastest /dev/null "$veltrin" --format --quiet -o "$data/veltrin.out" "$doc")
-rm -f "$data/veltrin.out"
 fx=$(fastest "$data/xmllint.out" xmllint --format "$doc")
 rm -f "$data/xmllint.out"
+# `--format -o` and pugixml's load and save run in turn, 2 * runs + 1 pairs, so that
+# a drift in the shared machine's speed hits both alike: the ratio is the median of
+# the pairs' ratios, the seconds are each one's fastest.
+fv=""
 fp=""
+fp_ratio=""
 if [ -x "$pugi" ]; then
-    fp=$(fastest /dev/null "$pugi" "$doc" "$data/pugixml.out")
-    rm -f "$data/pugixml.out"
+    pairs=$((2 * runs + 1))
+    i=0
+    : >"$data/pairs.txt"
+    while [ $i -lt "$pairs" ]; do
+        t0=$(date +%s.%N)
+        /usr/bin/time -f '%M' -o "$data/tv.txt" "$veltrin" --format --quiet -o "$data/veltrin.out" "$doc" >/dev/null ||
+            { echo "failed: veltrin --format" >&2; exit 1; }
+        t1=$(date +%s.%N)
+        /usr/bin/time -f '%M' -o "$data/tp.txt" "$pugi" "$doc" "$data/pugixml.out" >/dev/null ||
+            { echo "failed: $pugi" >&2; exit 1; }
+        t2=$(date +%s.%N)
+        echo "$t0 $t1 $t2 $(tail -1 "$data/tv.txt") $(tail -1 "$data/tp.txt")" |
+            awk '{ printf "%.4f %.4f %s %s\n", $2 - $1, $3 - $2, $4, $5 }' >>"$data/pairs.txt"
+        i=$((i + 1))
+    done
+    rm -f "$data/veltrin.out" "$data/pugixml.out"
+    fv=$(sort -n -k1,1 "$data/pairs.txt" | head -1 | awk '{ print $1, $3 }')
+    fp=$(sort -n -k2,2 "$data/pairs.txt" | head -1 | awk '{ print $2, $4 }')
+    fp_ratio=$(awk '{ print $1 / $2 }' "$data/pairs.txt" | sort -n | awk '{ r[NR] = $1 } END { printf "%.2f", r[int((NR + 1) / 2)] }')
+    fp_spread=$(awk '{ print $1 / $2 }' "$data/pairs.txt" | sort -n | awk 'NR == 1 { lo = $1 } { hi = $1 } END { printf "%.2f-%.2f", lo, hi }')
+else
+    fv=$(fastest /dev/null "$veltrin" --format --quiet -o "$data/veltrin.out" "$doc")
+    rm -f "$data/veltrin.out"
 fi
 window_figures "$flat" >"$data/flat.txt"
 
@@ -167,9 +192,10 @@ printf '%-40s %10.2f s %12.2f s %8s   (xmllint --format; peak %.1f MiB against %
     "$(awk "BEGIN { print ${fx#* } / 1024 }")"
 if [ -n "$fp" ]; then
     fp_s=${fp% *}
-    fp_ratio=$(awk "BEGIN { printf \"%.2f\", $fv_s / $fp_s }")
     printf '%-40s %10.2f s %12.2f s %8s %10s  %s\n' "--format -o, beside pugixml load + save" "$fv_s" "$fp_s" \
         "$fp_ratio" "<= 1.00" "$(verdict "$fp_ratio" 1.0)"
+    printf '%-40s %12s %14s %8s   (median of %d pairs run in turn; their range %s; peak %.1f MiB against %.1f MiB)\n' \
+        "" "" "" "" "$pairs" "$fp_spread" "$(awk "BEGIN { print ${fv#* } / 1024 }")" "$(awk "BEGIN { print ${fp#* } / 1024 }")"
 else
     echo "(pugixml not installed: no pugixml figure)"
 fi
