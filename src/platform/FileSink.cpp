@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <optional>
+#include <system_error>
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -286,10 +287,14 @@ bool CAtomicFile::Write(const char* data, size_t size)
     }
 #endif
     if (m_syncWhileWriting && m_d->written - m_d->syncRequested >= kSyncStep) {
-        if (!m_d->sync)
-            m_d->sync = std::make_unique<CBackgroundSync>(m_d->file.handle());
-        m_d->sync->Request();
         m_d->syncRequested = m_d->written;
+        try {
+            if (!m_d->sync)
+                m_d->sync = std::make_unique<CBackgroundSync>(m_d->file.handle());
+            m_d->sync->Request();
+        } catch (const std::system_error&) {
+            m_syncWhileWriting = false; // no thread to be had: the commit's fsync does it all
+        }
     }
     return true;
 }

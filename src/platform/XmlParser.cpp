@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -230,8 +231,14 @@ XmlParseResult CXmlParser::ParseFile(const std::string& path, IXmlContentHandler
     CXmlParseSession session(handler);
     // Reading ahead pays where there are several blocks to read.
     if (S_ISREG(st.st_mode) && st.st_size > static_cast<off_t>(4 * kBlockSize)) {
-        CReadAheadSource source(file.Get(), bytesRead);
-        return session.Run(source);
+        std::unique_ptr<CReadAheadSource> source;
+        try {
+            source = std::make_unique<CReadAheadSource>(file.Get(), bytesRead);
+        } catch (const std::system_error&) {
+            // No thread to be had: read on this one.
+        }
+        if (source)
+            return session.Run(*source);
     }
     CFileSource source(file.Get(), bytesRead);
     return session.Run(source);
