@@ -56,11 +56,27 @@ ssize_t ReadBlock(int fd, char* buf, size_t cap)
     return static_cast<ssize_t>(total);
 }
 
+// The bytes handed to the parser so far, published after each block for a watcher.
+class CHandedBytes {
+public:
+    explicit CHandedBytes(std::atomic<uint64_t>* out) : m_out(out) {}
+    void Add(ssize_t got)
+    {
+        m_total += static_cast<uint64_t>(got);
+        if (m_out)
+            m_out->store(m_total, std::memory_order_relaxed);
+    }
+
+private:
+    std::atomic<uint64_t>* m_out;
+    uint64_t m_total = 0;
+};
+
 // A file, read in whole blocks on the parsing thread.
 class CFileSource : public IXmlBlockSource {
 public:
     CFileSource(int fd, std::atomic<uint64_t>* bytesRead)
-        : m_fd(fd), m_buffer(CXmlParser::kBlockSize), m_bytesRead(bytesRead)
+        : m_fd(fd), m_buffer(CXmlParser::kBlockSize), m_handed(bytesRead)
     {
     }
 
@@ -68,19 +84,15 @@ public:
     {
         block = m_buffer.data();
         const ssize_t got = ReadBlock(m_fd, m_buffer.data(), m_buffer.size());
-        if (got > 0) {
-            m_read += static_cast<uint64_t>(got);
-            if (m_bytesRead)
-                m_bytesRead->store(m_read, std::memory_order_relaxed);
-        }
+        if (got > 0)
+            m_handed.Add(got);
         return got;
     }
 
 private:
     int m_fd;
     std::vector<char> m_buffer;
-    std::atomic<uint64_t>* m_bytesRead;
-    uint64_t m_read = 0;
+    CHandedBytes m_handed;
 };
 
 // A large file, read ahead on a thread of its own into a few blocks, so that the
@@ -88,7 +100,7 @@ private:
 // a read error comes in its place. The bytes count as read when they are handed on.
 class CReadAheadSource : public IXmlBlockSource {
 public:
-    CReadAheadSource(int fd, std::atomic<uint64_t>* bytesRead) : m_fd(fd), m_bytesRead(bytesRead)
+    CReadAheadSource(int fd, std::atomic<uint64_t>* bytesRead) : m_fd(fd), m_handed(bytesRead)
     {
         for (Slot& slot : m_slots)
             slot.data = std::make_unique_for_overwrite<char[]>(CXmlParser::kBlockSize);
@@ -122,9 +134,7 @@ public:
             return slot.size;
         }
         m_handedOut = true;
-        m_read += static_cast<uint64_t>(slot.size);
-        if (m_bytesRead)
-            m_bytesRead->store(m_read, std::memory_order_relaxed);
+        m_handed.Add(slot.size);
         return slot.size;
     }
 
@@ -164,8 +174,7 @@ private:
     }
 
     int m_fd;
-    std::atomic<uint64_t>* m_bytesRead;
-    uint64_t m_read = 0;
+    CHandedBytes m_handed;
     std::array<Slot, kSlots> m_slots;
     std::mutex m_mutex;
     std::condition_variable m_changed;

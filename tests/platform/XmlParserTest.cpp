@@ -577,13 +577,11 @@ TEST(XmlParserFile, PublishesTheBytesRead)
 // A large file's reading ahead ends with the parse, however early that is.
 TEST(XmlParserFile, AParseThatEndsEarlyStopsReading)
 {
-    std::string doc = "<r>\n<a></b>";
-    doc.append(8 << 20, ' ');
-    doc += "</r>";
+    const std::string blanks(8 << 20, ' ');
     CTempDir dir;
-    WriteFile(dir.File("big.xml"), doc);
+    WriteFile(dir.File("bad.xml"), "<r>\n<a></b>" + blanks + "</r>");
     CRecorder recorder;
-    const XmlParseResult bad = CXmlParser::ParseFile(dir.File("big.xml"), recorder);
+    const XmlParseResult bad = CXmlParser::ParseFile(dir.File("bad.xml"), recorder);
     EXPECT_EQ(bad.status, XmlStatus::SyntaxError);
     EXPECT_EQ(bad.line, 2);
 
@@ -592,13 +590,8 @@ TEST(XmlParserFile, AParseThatEndsEarlyStopsReading)
         void EndElement() override {}
         void Characters(std::string_view) override {}
     } thrower;
-    doc[7] = ' ';
-    doc[8] = ' ';
-    doc[9] = ' ';
-    doc[10] = ' ';
-    doc[11] = ' ';
-    WriteFile(dir.File("big.xml"), doc);
-    EXPECT_THROW(CXmlParser::ParseFile(dir.File("big.xml"), thrower), std::runtime_error);
+    WriteFile(dir.File("good.xml"), "<r>" + blanks + "</r>");
+    EXPECT_THROW(CXmlParser::ParseFile(dir.File("good.xml"), thrower), std::runtime_error);
 }
 
 TEST(XmlParserFile, Utf16FileAcrossBlocks)
