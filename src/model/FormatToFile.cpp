@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <new>
+#include <thread>
 
 #include "model/DroppedMarkupText.h"
 #include "model/StringTable.h"
@@ -54,7 +55,20 @@ FormatToFileResult FormatToFile(const std::string& in, const std::string& out, b
     XmlParseResult result;
     try {
         CXMLStreamFormatter formatter(buffered, *budget);
-        result = CXmlEventPipe::ParseFile(in, formatter);
+        // A large file parses in two parts at once where there is a second processor.
+        XmlPipeSplit split;
+        if (std::thread::hardware_concurrency() >= 2)
+            split.minSize = XmlPipeSplit::kThreshold;
+        CXmlEventPipe pipe(in, CXmlEventPipe::kThreadThreshold, split);
+        try {
+            pipe.Pump(formatter, CXmlEventPipe::Clock::time_point::max());
+        } catch (...) {
+            pipe.Stop();
+            throw;
+        }
+        if (pipe.MustParseAgain())
+            return FormatToFileResult::Declined; // loaded and saved instead, with the same checks
+        result = std::move(pipe.Result());
         failure = DescribeLoadFailure(result, in);
     } catch (const CXMLStreamFormatter::OverBudget&) {
         return FormatToFileResult::Declined; // the worker is stopped and joined

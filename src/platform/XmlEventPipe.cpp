@@ -1,8 +1,12 @@
 #include "platform/XmlEventPipe.h"
 
+#include "platform/XmlSplitParse.h"
+
 #include <libxml/parser.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -13,6 +17,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -25,6 +30,9 @@ namespace {
 // memory stays bounded and, once they exist, the pipe allocates nothing more.
 constexpr size_t kBatchSize = size_t(512) << 10;
 constexpr size_t kMaxBatches = 4;
+// The second part of a split parse keeps all its events until the first part reaches
+// it: at most this much, and at most an eighth of the machine's memory.
+constexpr uint64_t kMaxSecondPartEvents = uint64_t(512) << 20;
 
 // Event records: a tag byte, then lengths, then the bytes.
 //   start:      'S' nameLen name count {attrNameLen attrName valueLen value} * count
@@ -52,17 +60,18 @@ struct PipeStopped {};
 // What the two threads share: the batches, the queue of full ones, and the outcome.
 class CPipeState {
 public:
-    CPipeState()
+    // At most maxBatches batches; when all are in use the worker waits for one.
+    explicit CPipeState(size_t maxBatches = kMaxBatches) : m_maxBatches(maxBatches), m_queue(maxBatches)
     {
-        m_batches.reserve(kMaxBatches);
-        m_free.reserve(kMaxBatches);
+        m_batches.reserve(maxBatches);
+        m_free.reserve(maxBatches);
     }
 
     // Worker: a batch with room for at least size bytes; waits while all are in use.
     Batch* Acquire(size_t size)
     {
         std::unique_lock lock(m_mutex);
-        m_freed.wait(lock, [&] { return m_stopped || !m_free.empty() || m_batches.size() < kMaxBatches; });
+        m_freed.wait(lock, [&] { return m_stopped || !m_free.empty() || m_batches.size() < m_maxBatches; });
         if (m_stopped)
             throw PipeStopped();
         Batch* batch;
@@ -95,7 +104,7 @@ public:
     {
         {
             std::lock_guard lock(m_mutex);
-            m_queue[(m_head + m_count) % kMaxBatches] = batch;
+            m_queue[(m_head + m_count) % m_maxBatches] = batch;
             ++m_count;
         }
         m_filled.notify_one();
@@ -113,12 +122,24 @@ public:
         m_filled.notify_one();
     }
 
+    // Worker: the events from here on come from the second part of a split parse
+    // (its last batch is queued); the worker still finishes later.
+    void HandOver()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_handedOver = true;
+        }
+        m_filled.notify_one();
+    }
+
     // Consumer: the next full batch; null when none came before the deadline, or when
-    // the worker has finished and all batches are replayed (Drained() tells which).
+    // the worker has finished or handed over and all batches are replayed (Drained()
+    // tells which).
     Batch* Pop(Clock::time_point deadline)
     {
         std::unique_lock lock(m_mutex);
-        const auto ready = [&] { return m_count > 0 || m_done; };
+        const auto ready = [&] { return m_count > 0 || m_done || m_handedOver; };
         if (deadline == Clock::time_point::max())
             m_filled.wait(lock, ready);
         else if (!m_filled.wait_until(lock, deadline, ready))
@@ -126,16 +147,32 @@ public:
         if (m_count == 0)
             return nullptr;
         Batch* batch = m_queue[m_head];
-        m_head = (m_head + 1) % kMaxBatches;
+        m_head = (m_head + 1) % m_maxBatches;
         --m_count;
         return batch;
     }
 
-    // Consumer: the worker has finished and every batch it queued was taken.
+    // Consumer: the worker has finished (or handed over) and every batch it queued was
+    // taken.
     bool Drained()
     {
         std::lock_guard lock(m_mutex);
-        return m_done && m_count == 0;
+        return (m_done || m_handedOver) && m_count == 0;
+    }
+    bool HandedOver()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_handedOver;
+    }
+    // Consumer: waits until the worker has finished; false when the deadline came first.
+    bool WaitDone(Clock::time_point deadline)
+    {
+        std::unique_lock lock(m_mutex);
+        if (deadline == Clock::time_point::max()) {
+            m_filled.wait(lock, [&] { return m_done; });
+            return true;
+        }
+        return m_filled.wait_until(lock, deadline, [&] { return m_done; });
     }
 
     // Consumer: a replayed batch can be filled again.
@@ -169,17 +206,19 @@ public:
     std::exception_ptr Exception() const { return m_exception; }
 
 private:
+    const size_t m_maxBatches;
     std::mutex m_mutex;
     std::condition_variable m_filled; // a batch was queued, or the worker finished
     std::condition_variable m_freed;  // a batch was released, or the consumer stopped
     std::vector<std::unique_ptr<Batch>> m_batches;
     std::vector<Batch*> m_free;
-    std::array<Batch*, kMaxBatches> m_queue{}; // ring of full batches, oldest at m_head
+    std::vector<Batch*> m_queue; // ring of full batches, oldest at m_head
     size_t m_head = 0;
     size_t m_count = 0;
     bool m_stopped = false;
     std::atomic<bool> m_stopFlag{false}; // m_stopped, readable without the lock
     bool m_done = false;
+    bool m_handedOver = false;
     std::atomic<uint64_t> m_bytesRead{0};
     XmlParseResult m_result;
     std::exception_ptr m_exception;
@@ -226,8 +265,19 @@ class CEventRecorder : public IXmlContentHandler {
 public:
     explicit CEventRecorder(CPipeState& state) : m_state(state) {}
 
+    // The next count start tags are not recorded (the second part's lead-in).
+    void SkipStarts(size_t count) { m_skipStarts = count; }
+    // No more events are recorded (a first part that goes on only for its result).
+    void Discard() { m_discard = true; }
+
     void StartElement(std::string_view name, const XmlAttribute* attributes, size_t count) override
     {
+        if (m_skipStarts > 0 || m_discard) {
+            Skipped();
+            if (m_skipStarts > 0)
+                --m_skipStarts;
+            return;
+        }
         size_t size = 1 + LenSize(name.size()) + name.size() + LenSize(count);
         for (size_t i = 0; i < count; ++i)
             size += LenSize(attributes[i].name.size()) + attributes[i].name.size() +
@@ -248,12 +298,16 @@ public:
 
     void EndElement() override
     {
+        if (m_discard)
+            return Skipped();
         *Reserve(1) = kEndTag;
         m_batch->size += 1;
     }
 
     void Characters(std::string_view text) override
     {
+        if (m_discard)
+            return Skipped();
         const size_t size = 1 + LenSize(text.size()) + text.size();
         char* p = Reserve(size);
         *p++ = kTextTag;
@@ -272,6 +326,12 @@ public:
     }
 
 private:
+    void Skipped() const
+    {
+        if (m_state.Stopped())
+            throw PipeStopped();
+    }
+
     // Room for size bytes at the end of the current batch: inline for every event,
     // the change of batch out of line.
     char* Reserve(size_t size)
@@ -295,6 +355,8 @@ private:
 
     CPipeState& m_state;
     Batch* m_batch = nullptr;
+    size_t m_skipStarts = 0;
+    bool m_discard = false;
 };
 
 // The consumer's side: turns a batch back into handler calls, from pos on, until the
@@ -363,6 +425,175 @@ void RunWorker(CPipeState& state, const std::string& path)
     state.Finish(std::move(result), std::move(exception));
 }
 
+// A file parsed in two parts at once (XmlSplitParse.h). The second part's worker scans
+// for the split, then parses from there into batches of its own, kept until the
+// consumer takes them. The first part's worker parses from the start into the pipe's
+// batches; at the split, when it stands where the second part began, it hands over:
+// the consumer turns to the second part's events once it has replayed the first's.
+// The first part then waits for the second's end. When that ended well and passes the
+// whole file's guards, the first part stops; otherwise it parses on without recording,
+// for the whole file's result: an error stands as the result, and a file that parses
+// after all (a guard that only the second part tripped) asks its caller to parse again.
+class CSplitParse : public IXmlSplitWatch {
+public:
+    CSplitParse(int fd, uint64_t target, size_t maxBatches) : m_fd(fd), m_target(target), m_second(maxBatches) {}
+    ~CSplitParse() override
+    {
+        Join();
+        ::close(m_fd);
+    }
+    CSplitParse(const CSplitParse&) = delete;
+    CSplitParse& operator=(const CSplitParse&) = delete;
+
+    void Start()
+    {
+        m_worker = std::thread([this] { RunSecondPart(); });
+    }
+
+    void Join()
+    {
+        if (m_worker.joinable()) {
+            StopSecond();
+            m_worker.join();
+        }
+    }
+
+    int Fd() const { return m_fd; }
+    CPipeState& Second() { return m_second; }
+
+    // The first part's worker, before it parses.
+    void Attach(CPipeState& first, CEventRecorder& recorder)
+    {
+        m_first = &first;
+        m_firstRecorder = &recorder;
+    }
+    // The first part's worker, and the consumer once that worker has finished.
+    bool HandedOver() const { return m_handedOver; }
+    bool Succeeded() const { return m_succeeded; }
+    const XmlParseResult& Merged() const { return m_merged; }
+    bool MustParseAgain() const { return m_parseAgain; }
+    void SetParseAgain() { m_parseAgain = true; }
+
+    // The second part is of no more use (the first part has passed the split, or ended).
+    void StopSecond()
+    {
+        m_stopScan.store(true, std::memory_order_relaxed);
+        m_second.Stop();
+    }
+
+    uint64_t SplitAt() const override { return m_at.load(std::memory_order_acquire); }
+
+    bool TakeOver(const XmlSplitFacts& facts) override
+    {
+        if (!XmlSplitStartsHere(m_point, facts)) {
+            StopSecond();
+            return false;
+        }
+        m_firstRecorder->Flush();
+        m_handedOver = true;
+        m_first->HandOver();
+        {
+            std::unique_lock lock(m_mutex);
+            m_ended.wait(lock, [&] { return m_secondDone; });
+        }
+        if (m_secondOk && XmlSplitPassesGuards(m_point, facts, m_secondFacts)) {
+            m_merged = XmlParseResult();
+            m_merged.dropped = XmlSplitDropped(facts, m_secondFacts);
+            m_succeeded = true;
+            return true;
+        }
+        m_firstRecorder->Discard();
+        return false;
+    }
+
+private:
+    void RunSecondPart()
+    {
+        CEventRecorder recorder(m_second);
+        XmlSecondPartFacts facts;
+        bool ok = false;
+        try {
+            if (std::optional<XmlSplitPoint> point = FindXmlSplitPoint(m_fd, m_target, &m_stopScan)) {
+                m_point = std::move(*point);
+                recorder.SkipStarts(m_point.open.size());
+                m_at.store(m_point.at, std::memory_order_release);
+                ok = CXmlParser::ParseSecondPart(m_fd, m_point, recorder, facts).status == XmlStatus::Ok;
+            }
+        } catch (...) {
+            // Stopped, or out of memory: the first part goes on alone.
+            ok = false;
+        }
+        try {
+            recorder.Flush();
+        } catch (...) {
+        }
+        m_second.Finish(XmlParseResult(), nullptr);
+        {
+            std::lock_guard lock(m_mutex);
+            m_secondDone = true;
+            m_secondOk = ok;
+            m_secondFacts = facts;
+        }
+        m_ended.notify_all();
+    }
+
+    const int m_fd;
+    const uint64_t m_target;
+    CPipeState m_second;
+    std::thread m_worker;
+    std::atomic<bool> m_stopScan{false};
+    XmlSplitPoint m_point; // written before m_at is
+    std::atomic<uint64_t> m_at{UINT64_MAX};
+
+    std::mutex m_mutex;
+    std::condition_variable m_ended;
+    bool m_secondDone = false;
+    bool m_secondOk = false;
+    XmlSecondPartFacts m_secondFacts;
+
+    // Written by the first part's worker only; the consumer reads them after its
+    // Finish (or, for m_handedOver, after the state's hand-over under its lock).
+    CPipeState* m_first = nullptr;
+    CEventRecorder* m_firstRecorder = nullptr;
+    bool m_handedOver = false;
+    bool m_succeeded = false;
+    bool m_parseAgain = false;
+    XmlParseResult m_merged;
+};
+
+void RunFirstPart(CPipeState& state, CSplitParse& split)
+{
+    CEventRecorder recorder(state);
+    split.Attach(state, recorder);
+    XmlParseResult result;
+    std::exception_ptr exception;
+    bool stopped = false;
+    try {
+        result = CXmlParser::ParseFirstPart(split.Fd(), recorder, &state.BytesReadCounter(), split);
+        if (split.Succeeded())
+            result = split.Merged();
+    } catch (const PipeStopped&) {
+        stopped = true;
+    } catch (...) {
+        exception = std::current_exception();
+    }
+    if (!split.HandedOver())
+        split.StopSecond();
+    else if (!split.Succeeded() && !stopped && !exception && result.status == XmlStatus::Ok)
+        split.SetParseAgain(); // the events replayed were not the whole file's
+    recorder.Flush();
+    state.Finish(std::move(result), std::move(exception));
+}
+
+uint64_t SecondPartEventBound()
+{
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0)
+        return kMaxSecondPartEvents;
+    return std::min(kMaxSecondPartEvents, static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize) / 8);
+}
+
 } // namespace
 
 struct CXmlEventPipe::CSession {
@@ -372,21 +603,62 @@ struct CXmlEventPipe::CSession {
     bool done = false;
     XmlParseResult result;
     CPipeState state;
+    std::unique_ptr<CSplitParse> split; // a file parsed in two parts
+    bool onSecondPart = false;          // replaying the second part's events
+    bool parseAgain = false;            // the two parts disagreed after the hand-over
+    bool usedSecondPart = false;
     std::thread worker;
     Batch* current = nullptr; // being replayed, from pos on
     size_t pos = 0;
     std::vector<XmlAttribute> attributes;
 
+    CPipeState& Replaying() { return onSecondPart ? split->Second() : state; }
+
     void Join()
     {
         if (worker.joinable()) {
             state.Stop();
+            if (split)
+                split->StopSecond();
             worker.join();
         }
+        if (split)
+            split->Join();
+    }
+
+    // Starts the two parts' workers; false (nothing started) when that cannot be had.
+    bool StartSplit(const Split& options)
+    {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        const uint64_t bound = SecondPartEventBound();
+        const uint64_t target = options.at ? *options.at : fileSize / 2;
+        try {
+            split = std::make_unique<CSplitParse>(fd, target,
+                                                  static_cast<size_t>(std::max<uint64_t>(bound / kBatchSize, 2)));
+        } catch (...) {
+            ::close(fd);
+            return false;
+        }
+        try {
+            split->Start();
+        } catch (const std::system_error&) {
+            split.reset();
+            return false;
+        }
+        try {
+            worker = std::thread(RunFirstPart, std::ref(state), std::ref(*split));
+        } catch (const std::system_error&) {
+            split.reset(); // stops and joins the second part
+            return false;
+        }
+        return true;
     }
 };
 
-CXmlEventPipe::CXmlEventPipe(std::string path, uint64_t threadThreshold) : m_session(std::make_unique<CSession>())
+CXmlEventPipe::CXmlEventPipe(std::string path, uint64_t threadThreshold, Split split)
+    : m_session(std::make_unique<CSession>())
 {
     CSession& s = *m_session;
     s.path = std::move(path);
@@ -399,6 +671,10 @@ CXmlEventPipe::CXmlEventPipe(std::string path, uint64_t threadThreshold) : m_ses
     // libxml2's process-wide set-up belongs on the main thread, before any other
     // thread uses the library (the rest of the parser's one-time set-up is guarded).
     xmlInitParser();
+    if (s.fileSize >= split.minSize && s.StartSplit(split)) {
+        s.onWorker = true;
+        return;
+    }
     try {
         s.worker = std::thread(RunWorker, std::ref(s.state), std::cref(s.path));
         s.onWorker = true;
@@ -424,14 +700,26 @@ bool CXmlEventPipe::Pump(IXmlContentHandler& handler, Clock::time_point deadline
     }
     for (;;) {
         if (!s.current) {
-            s.current = s.state.Pop(deadline);
+            s.current = s.Replaying().Pop(deadline);
             s.pos = 0;
             if (!s.current) {
-                if (!s.state.Drained())
+                if (!s.Replaying().Drained())
                     return false; // the deadline passed while waiting
+                if (!s.onSecondPart && s.split && s.state.HandedOver()) {
+                    s.onSecondPart = true;
+                    continue;
+                }
+                // All events are replayed: the first part's worker has the result.
+                if (!s.state.WaitDone(deadline))
+                    return false;
                 s.worker.join();
                 s.done = true;
                 s.result = std::move(s.state.Result());
+                if (s.split) {
+                    s.parseAgain = s.split->MustParseAgain();
+                    s.usedSecondPart = s.split->Succeeded();
+                    s.split->Join();
+                }
                 if (std::exception_ptr e = s.state.Exception())
                     std::rethrow_exception(e);
                 return true;
@@ -440,7 +728,7 @@ bool CXmlEventPipe::Pump(IXmlContentHandler& handler, Clock::time_point deadline
         s.pos = Replay(*s.current, s.pos, handler, s.attributes, deadline);
         if (s.pos < s.current->size)
             return false;
-        s.state.Release(s.current);
+        s.Replaying().Release(s.current);
         s.current = nullptr;
         if (deadline != Clock::time_point::max() && Clock::now() >= deadline)
             return false;
@@ -450,6 +738,16 @@ bool CXmlEventPipe::Pump(IXmlContentHandler& handler, Clock::time_point deadline
 XmlParseResult& CXmlEventPipe::Result()
 {
     return m_session->result;
+}
+
+bool CXmlEventPipe::MustParseAgain() const
+{
+    return m_session->parseAgain;
+}
+
+bool CXmlEventPipe::UsedSecondPart() const
+{
+    return m_session->usedSecondPart;
 }
 
 double CXmlEventPipe::Progress() const
@@ -471,9 +769,10 @@ void CXmlEventPipe::Stop()
     s.done = true;
 }
 
-XmlParseResult CXmlEventPipe::ParseFile(const std::string& path, IXmlContentHandler& handler, uint64_t threadThreshold)
+XmlParseResult CXmlEventPipe::ParseFile(const std::string& path, IXmlContentHandler& handler, uint64_t threadThreshold,
+                                        Split split)
 {
-    CXmlEventPipe pipe(path, threadThreshold);
+    CXmlEventPipe pipe(path, threadThreshold, split);
     try {
         pipe.Pump(handler, Clock::time_point::max());
     } catch (...) {

@@ -10,9 +10,21 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/XmlParser.h"
+
+// A file of at least minSize bytes is parsed in two parts at once, the second from the
+// first start tag at or after `at` (by default the middle), as XmlSplitParse.h
+// describes: the events and the result are the same, only sooner (or, rarely,
+// MustParseAgain). The second part's events wait until the first part reaches them,
+// in a bounded number of batches.
+struct XmlPipeSplit {
+    static constexpr uint64_t kThreshold = uint64_t(16) << 20;
+    uint64_t minSize = UINT64_MAX;
+    std::optional<uint64_t> at;
+};
 
 class CXmlEventPipe {
 public:
@@ -22,9 +34,11 @@ public:
     // starting a thread would cost more than the overlap saves.
     static constexpr uint64_t kThreadThreshold = uint64_t(1) << 20;
 
+    using Split = XmlPipeSplit;
+
     // Starts parsing the file at path (on the worker for files of threadThreshold
     // bytes or more; with 0 the worker is always used, for tests).
-    explicit CXmlEventPipe(std::string path, uint64_t threadThreshold = kThreadThreshold);
+    explicit CXmlEventPipe(std::string path, uint64_t threadThreshold = kThreadThreshold, Split split = {});
     // Stops the worker, if it still runs, and joins it.
     ~CXmlEventPipe();
     CXmlEventPipe(const CXmlEventPipe&) = delete;
@@ -37,6 +51,12 @@ public:
     // or one the worker met, reaches the caller; pump no more after one.
     bool Pump(IXmlContentHandler& handler, Clock::time_point deadline);
     XmlParseResult& Result();
+    // After a split parse whose second part failed where the whole file, parsed on,
+    // did not (a guard only that part tripped): the events delivered are not the
+    // file's, though Result() says Ok. The caller parses again without splitting.
+    bool MustParseAgain() const;
+    // Whether the events came from two parts (tests).
+    bool UsedSecondPart() const;
 
     // The share of the file the parser has read so far, 0 to 1 (from the count its
     // reads publish; a file parsed on the calling thread shows 0 until it is done).
@@ -48,7 +68,7 @@ public:
     // the calling thread; an exception of the handler stops the parse (the worker is
     // stopped and joined first) and reaches the caller.
     static XmlParseResult ParseFile(const std::string& path, IXmlContentHandler& handler,
-                                    uint64_t threadThreshold = kThreadThreshold);
+                                    uint64_t threadThreshold = kThreadThreshold, Split split = {});
 
 private:
     struct CSession;

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <new>
 #include <string_view>
+#include <utility>
 
 #include "platform/XmlLegacyEncodings.h"
 #include "platform/XmlLimits.h"
@@ -228,6 +229,10 @@ void CXmlParseSession::OnStartElement(void* ctx, const xmlChar* name, const xmlC
     if (!s || !s->Live(ctxt))
         return;
     try {
+        if (s->m_watch && ctxt == s->m_ctxt && s->HandOver(ctxt))
+            return;
+        if (s->m_nameStarts.empty())
+            s->m_secondPart.droppedBefore = s->m_result.dropped;
         if (s->m_nameStarts.size() >= kMaxDepth) {
             s->FailTooDeep();
             s->Stop(ctxt);
@@ -255,6 +260,50 @@ void CXmlParseSession::OnStartElement(void* ctx, const xmlChar* name, const xmlC
     } catch (...) {
         s->Caught(ctxt, true);
     }
+}
+
+// At the first start tag of the document's own input past the watch's offset: the
+// facts for its check, and the parse stops here when the second part takes over.
+bool CXmlParseSession::HandOver(xmlParserCtxtPtr ctxt)
+{
+    const uint64_t at = m_watch->SplitAt();
+    const xmlParserInput* in = ctxt->input;
+    if (at == UINT64_MAX || ctxt->inputNr != 1 || !in || !in->base || !in->cur)
+        return false;
+    const uint64_t position = static_cast<uint64_t>(in->consumed) + static_cast<uint64_t>(in->cur - in->base);
+    if (position <= at)
+        return false;
+    IXmlSplitWatch* watch = std::exchange(m_watch, nullptr);
+    XmlSplitFacts facts;
+    facts.position = position;
+    facts.undecoded = in->buf && !in->buf->encoder;
+    facts.open.reserve(m_nameStarts.size());
+    for (size_t i = 0; i < m_nameStarts.size(); ++i) {
+        const size_t end = i + 1 < m_nameStarts.size() ? m_nameStarts[i + 1] : m_names.size();
+        facts.open.push_back(std::string_view(m_names).substr(m_nameStarts[i], end - m_nameStarts[i]));
+    }
+    facts.textDelivered = m_guard.TextDelivered();
+    facts.entityText = m_guard.EntityText();
+    facts.entityReferences = m_ctxt->nbentities;
+    facts.dropped = m_result.dropped;
+    if (!watch->TakeOver(facts))
+        return false;
+    Stop(ctxt);
+    return true;
+}
+
+void CXmlParseSession::SetSecondPart(uint64_t inputBefore, uint64_t uncounted)
+{
+    m_guard.AddInput(inputBefore);
+    m_guard.TrackRoom();
+    m_uncounted = uncounted;
+}
+
+void CXmlParseSession::AddInput(uint64_t bytes)
+{
+    const uint64_t skipped = std::min(bytes, m_uncounted);
+    m_uncounted -= skipped;
+    m_guard.AddInput(bytes - skipped);
 }
 
 // Values of attributes declared with a type other than CDATA lose their leading and
@@ -651,8 +700,8 @@ bool CXmlParseSession::WindowWithinLimit(const char* piece, size_t size)
     bool known = false;
     const std::string_view pending = SafeInputLeft(m_ctxt, known);
     const xmlParserInput* in = m_ctxt->input;
-    const uint64_t at = known && in ? static_cast<uint64_t>(in->consumed) + static_cast<uint64_t>(in->cur - in->base)
-                                    : UINT64_MAX;
+    const uint64_t at =
+        known && in ? static_cast<uint64_t>(in->consumed) + static_cast<uint64_t>(in->cur - in->base) : UINT64_MAX;
     // Unchanged since the last piece: its count stands (a long comment is not
     // recounted). Unknown: the count only grows.
     if (at != UINT64_MAX && at != m_pendingAt)
@@ -940,7 +989,7 @@ XmlParseResult CXmlParseSession::Run(IXmlBlockSource& source)
             xmlParseChunk(m_ctxt, nullptr, 0, 1);
             break;
         }
-        m_guard.AddInput(static_cast<uint64_t>(got));
+        AddInput(static_cast<uint64_t>(got));
         const char* data = block;
         size_t size = static_cast<size_t>(got);
         if (!counting) {
@@ -966,6 +1015,11 @@ XmlParseResult CXmlParseSession::Run(IXmlBlockSource& source)
             Feed(data, size);
         }
     }
+
+    m_secondPart.textRoom = m_guard.TextRoom();
+    m_secondPart.entityRoom = m_guard.EntityRoom();
+    m_secondPart.entityReferences = m_ctxt->nbentities;
+    m_secondPart.dropped = m_result.dropped;
 
     if (m_exception)
         std::rethrow_exception(m_exception);

@@ -21,6 +21,7 @@
 #include "platform/XmlBlockSource.h"
 #include "platform/XmlErrorText.h"
 #include "platform/XmlParser.h"
+#include "platform/XmlSplitParse.h"
 
 class CXmlParseSession {
 public:
@@ -31,6 +32,15 @@ public:
     // Parses everything the source gives. A handler's exception is rethrown here,
     // after the parser is gone.
     XmlParseResult Run(IXmlBlockSource& source);
+
+    // The first part of a split file (XmlSplitParse.h): watch is asked at the tag
+    // where the second part would begin, and when it takes over the parse stops there.
+    void SetSplitWatch(IXmlSplitWatch* watch) { m_watch = watch; }
+    // The second part: the guard counts inputBefore bytes as read before the first,
+    // and not the first `uncounted` bytes fed (the prolog and the open elements'
+    // tags), and keeps its room; SecondPartFacts() tells the rest after Run.
+    void SetSecondPart(uint64_t inputBefore, uint64_t uncounted);
+    const XmlSecondPartFacts& SecondPartFacts() const { return m_secondPart; }
 
 private:
     static CXmlParseSession* Of(void* ctx);
@@ -61,6 +71,8 @@ private:
 
     // What the callbacks share.
     void StartElement(xmlParserCtxtPtr ctxt, std::string_view name, size_t valueBytes);
+    bool HandOver(xmlParserCtxtPtr ctxt);
+    void AddInput(uint64_t bytes);
     void EndElement();
     void Characters(xmlParserCtxtPtr ctxt, const char* text, size_t len);
     void Caught(xmlParserCtxtPtr ctxt, bool stop) noexcept;
@@ -87,6 +99,9 @@ private:
 
     IXmlContentHandler& m_handler;
     xmlParserCtxtPtr m_ctxt = nullptr; // the document's context
+    IXmlSplitWatch* m_watch = nullptr; // asked once, then cleared
+    uint64_t m_uncounted = 0;          // bytes still to feed that the guard does not count
+    XmlSecondPartFacts m_secondPart;
     bool m_failed = false;
     bool m_terminated = false;    // the last block has been fed
     bool m_rootClosed = false;    // the document element has ended

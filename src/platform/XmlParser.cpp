@@ -17,6 +17,7 @@
 
 #include "platform/XmlBlockSource.h"
 #include "platform/XmlParseSession.h"
+#include "platform/XmlSplitParse.h"
 
 namespace {
 
@@ -185,6 +186,60 @@ private:
     std::thread m_thread;
 };
 
+// The second part of a split file: its prolog, the start tags of the elements open
+// at the split, then the file from the split on, read with pread (the first part
+// reads the same descriptor meanwhile, from its own offset).
+class CSecondPartSource : public IXmlBlockSource {
+public:
+    CSecondPartSource(int fd, const XmlSplitPoint& point, size_t blockSize)
+        : m_fd(fd), m_buffer(blockSize), m_prologEnd(point.rootStart), m_next(point.at)
+    {
+        for (const std::string& name : point.open)
+            m_tags += '<' + name + '>';
+    }
+
+    // The bytes fed before the file's own from the split on.
+    uint64_t LeadBytes() const { return m_prologEnd + m_tags.size(); }
+
+    ssize_t Next(const char*& block) override
+    {
+        if (m_prolog < m_prologEnd) {
+            const ssize_t got = Read(m_prolog, std::min<uint64_t>(m_buffer.size(), m_prologEnd - m_prolog), block);
+            if (got > 0)
+                m_prolog += static_cast<uint64_t>(got);
+            return got;
+        }
+        if (!m_tagsGiven) {
+            m_tagsGiven = true;
+            block = m_tags.data();
+            return static_cast<ssize_t>(m_tags.size());
+        }
+        const ssize_t got = Read(m_next, m_buffer.size(), block);
+        if (got > 0)
+            m_next += static_cast<uint64_t>(got);
+        return got;
+    }
+
+private:
+    ssize_t Read(uint64_t offset, size_t size, const char*& block)
+    {
+        block = m_buffer.data();
+        for (;;) {
+            const ssize_t got = ::pread(m_fd, m_buffer.data(), size, static_cast<off_t>(offset));
+            if (got >= 0 || errno != EINTR)
+                return got;
+        }
+    }
+
+    int m_fd;
+    std::vector<char> m_buffer;
+    uint64_t m_prologEnd;
+    uint64_t m_prolog = 0; // the prolog's bytes given so far
+    std::string m_tags;
+    bool m_tagsGiven = false;
+    uint64_t m_next; // the file's next offset from the split on
+};
+
 // A document in memory, handed over in blocks of the given size.
 class CBufferSource : public IXmlBlockSource {
 public:
@@ -220,6 +275,37 @@ std::string XmlParseResult::Description() const
     }
 }
 
+namespace {
+
+XmlParseResult ParseOpenFile(int fd, IXmlContentHandler& handler, std::atomic<uint64_t>* bytesRead,
+                             IXmlSplitWatch* watch)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        XmlParseResult result;
+        result.status = XmlStatus::FileError;
+        result.reason = std::strerror(EISDIR);
+        return result;
+    }
+    CXmlParseSession session(handler);
+    session.SetSplitWatch(watch);
+    // Reading ahead pays where there are several blocks to read.
+    if (S_ISREG(st.st_mode) && st.st_size > static_cast<off_t>(4 * CXmlParser::kBlockSize)) {
+        std::unique_ptr<CReadAheadSource> source;
+        try {
+            source = std::make_unique<CReadAheadSource>(fd, bytesRead);
+        } catch (const std::system_error&) {
+            // No thread to be had: read on this one.
+        }
+        if (source)
+            return session.Run(*source);
+    }
+    CFileSource source(fd, bytesRead);
+    return session.Run(source);
+}
+
+} // namespace
+
 XmlParseResult CXmlParser::ParseFile(const std::string& path, IXmlContentHandler& handler,
                                      std::atomic<uint64_t>* bytesRead)
 {
@@ -230,27 +316,28 @@ XmlParseResult CXmlParser::ParseFile(const std::string& path, IXmlContentHandler
         result.reason = std::strerror(errno);
         return result;
     }
-    struct stat st {};
-    if (::fstat(file.Get(), &st) == 0 && S_ISDIR(st.st_mode)) {
-        XmlParseResult result;
-        result.status = XmlStatus::FileError;
-        result.reason = std::strerror(EISDIR);
-        return result;
-    }
+    return ParseOpenFile(file.Get(), handler, bytesRead, nullptr);
+}
+
+XmlParseResult CXmlParser::ParseFirstPart(int fd, IXmlContentHandler& handler, std::atomic<uint64_t>* bytesRead,
+                                          IXmlSplitWatch& watch)
+{
+    return ParseOpenFile(fd, handler, bytesRead, &watch);
+}
+
+XmlParseResult CXmlParser::ParseSecondPart(int fd, const XmlSplitPoint& point, IXmlContentHandler& handler,
+                                           XmlSecondPartFacts& facts)
+{
+    // Blocks of at most half the first part: with the bytes before the split counted
+    // as read two blocks short, the guard never counts more read than the whole
+    // file's parse would have at the same place.
+    const size_t block = static_cast<size_t>(std::clamp<uint64_t>(point.at / 2, 1, kBlockSize));
+    CSecondPartSource source(fd, point, block);
     CXmlParseSession session(handler);
-    // Reading ahead pays where there are several blocks to read.
-    if (S_ISREG(st.st_mode) && st.st_size > static_cast<off_t>(4 * kBlockSize)) {
-        std::unique_ptr<CReadAheadSource> source;
-        try {
-            source = std::make_unique<CReadAheadSource>(file.Get(), bytesRead);
-        } catch (const std::system_error&) {
-            // No thread to be had: read on this one.
-        }
-        if (source)
-            return session.Run(*source);
-    }
-    CFileSource source(file.Get(), bytesRead);
-    return session.Run(source);
+    session.SetSecondPart(point.at > 2 * block ? point.at - 2 * block : 0, source.LeadBytes());
+    XmlParseResult result = session.Run(source);
+    facts = session.SecondPartFacts();
+    return result;
 }
 
 XmlParseResult CXmlParser::ParseBuffer(std::string_view data, IXmlContentHandler& handler, size_t blockSize)

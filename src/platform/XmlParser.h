@@ -71,6 +71,10 @@ struct XmlParseResult {
     std::string Description() const; // one English sentence, for logs and tests
 };
 
+struct XmlSplitPoint;
+struct XmlSecondPartFacts;
+class IXmlSplitWatch;
+
 class CXmlParser {
 public:
     // Parses the file at path (UTF-8), calling handler as content arrives. bytesRead,
@@ -78,6 +82,13 @@ public:
     // (another thread may watch it: a load's share done).
     static XmlParseResult ParseFile(const std::string& path, IXmlContentHandler& handler,
                                     std::atomic<uint64_t>* bytesRead = nullptr);
+    // The two parts of a split file (XmlSplitParse.h), read from one open regular
+    // file. The first reads fd from where it stands and asks watch at the second
+    // part's tag; the second reads with pread and leaves fd's offset alone.
+    static XmlParseResult ParseFirstPart(int fd, IXmlContentHandler& handler, std::atomic<uint64_t>* bytesRead,
+                                         IXmlSplitWatch& watch);
+    static XmlParseResult ParseSecondPart(int fd, const XmlSplitPoint& point, IXmlContentHandler& handler,
+                                          XmlSecondPartFacts& facts);
     // The size of the blocks a file is read and fed in.
     static constexpr size_t kBlockSize = size_t(1) << 20;
 

@@ -89,11 +89,12 @@ std::string Nested(int depth, const std::string& inner)
     return xml;
 }
 
-// Many elements of every kind, past the size at which the parse runs on a worker.
-std::string Large()
+// Many elements of every kind, past the size at which the parse runs on a worker (by
+// default), or of the given size.
+std::string Large(size_t size = size_t(3) << 20)
 {
     std::string xml = "<?xml version=\"1.0\"?>\n<root>\n";
-    for (int i = 0; xml.size() < (size_t(3) << 20); ++i) {
+    for (int i = 0; xml.size() < size; ++i) {
         const std::string n = std::to_string(i);
         xml += "  <item id=\"" + n + "\" b=\"x&amp;y\" a=\"\">text " + n + " &lt;here&gt;</item>\n";
         xml += "  <mixed>one <b>" + n + "</b><!-- c --> two<![CDATA[ <3 ]]>\r\n</mixed>\n  <empty/>\n";
@@ -132,8 +133,9 @@ TEST(StreamFormatter, GivesTheBytesOfALoadAndASave)
         {"comments and PIs splitting a text", "<c>one <![CDATA[<two>]]><!-- c --><?pi x?> three<d/>a<!--x-->b</c>"},
         {"a comment between whitespace", "<c> <!-- c --> </c>"},
         {"empty attributes, out of order", "<a z=\"1\" b=\"2\" e=\"\" B=\"4\"><b y=\"\" x=\"&#9;\"/></a>"},
-        {"many attributes", "<a k9=\"9\" k1=\"1\" k8=\"8\" k2=\"2\" k7=\"7\" k3=\"3\" k6=\"6\" k4=\"4\" k5=\"5\" k10=\"\" "
-                            "k11=\"11\" k12=\"12\" k13=\"13\" k14=\"14\" k15=\"15\" k16=\"16\" k17=\"17\" p:k1=\"\" xmlns:p=\"u\"/>"},
+        {"many attributes",
+         "<a k9=\"9\" k1=\"1\" k8=\"8\" k2=\"2\" k7=\"7\" k3=\"3\" k6=\"6\" k4=\"4\" k5=\"5\" k10=\"\" "
+         "k11=\"11\" k12=\"12\" k13=\"13\" k14=\"14\" k15=\"15\" k16=\"16\" k17=\"17\" p:k1=\"\" xmlns:p=\"u\"/>"},
         {"entities", "<!DOCTYPE a [<!ENTITY e \"v &amp; w\">]><a t=\"&e;&lt;&quot;&apos;\">&e; &#233; &gt;</a>"},
         {"CR in text and values", "<a v=\"a&#13;b&#10;c\tz\">one&#13;\ntwo<b>x&#13;</b>&#13;</a>"},
         {"long texts with escapes", "<a v=\"" + longText + "&amp;\">" + longText + "&lt;<b/>" + longText + "</a>"},
@@ -164,6 +166,21 @@ TEST(StreamFormatter, LargeInputParsedOnTheWorker)
     CTempDir dir;
     const std::string in = dir.File("in.xml");
     WriteFile(in, Large());
+    const Outcome saved = LoadThenSave(in);
+    ASSERT_TRUE(saved.ok);
+    const Outcome streamed = Stream(in, dir.File("out.xml"));
+    EXPECT_TRUE(SameBytes(streamed.bytes, saved.bytes));
+}
+
+// From 16 MiB on, a file parses in two parts at once; the output is the same.
+TEST(StreamFormatter, LargeInputParsedInTwoParts)
+{
+    CTempDir dir;
+    const std::string in = dir.File("in.xml");
+    std::string xml = Large(size_t(17) << 20) + "<!-- after -->";
+    xml.insert(xml.find("<root>"), "<!DOCTYPE root [<!ENTITY e 'entity text'>]>\n");
+    xml.insert(xml.find("<empty/>", xml.size() / 2), "<e>&e;</e>");
+    WriteFile(in, xml);
     const Outcome saved = LoadThenSave(in);
     ASSERT_TRUE(saved.ok);
     const Outcome streamed = Stream(in, dir.File("out.xml"));
