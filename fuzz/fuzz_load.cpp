@@ -3,9 +3,9 @@
 // For every input: a failed load leaves the store empty; a document that loads is
 // saved, its size as counted beforehand, the saved text loads again into the same
 // tree, and saving that gives the same bytes (the format is a fixed point); the format
-// written while parsing (no tree) fails where the load fails and otherwise gives the
-// save's bytes. Any difference aborts, so libFuzzer keeps the input as a crash. See
-// the README for running it.
+// written while parsing (no tree), also when the file is parsed in two parts at once,
+// fails where the load fails and otherwise gives the save's bytes. Any difference
+// aborts, so libFuzzer keeps the input as a crash. See the README for running it.
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -114,19 +115,31 @@ std::string Dump(const CTreeStore& tree)
     return out;
 }
 
-// What the format command writes while the file at path parses.
+// What the format command writes while the file at path parses: in two parts at once
+// when splitAt is given (the second from the first start tag at or after it), and
+// whole again where the two parts ask for it, as the command does.
 enum class Streamed { Parsed, Failed, TooLong };
-Streamed FormatStreaming(const std::string& path, uint64_t limit, std::string& bytes)
+Streamed FormatStreaming(const std::string& path, uint64_t limit, std::string& bytes,
+                         std::optional<uint64_t> splitAt = std::nullopt)
 {
     CStringOut sink;
     CBufferedSink out(sink, 4096);
     CXMLStreamFormatter formatter(out, limit);
+    XmlPipeSplit split;
+    if (splitAt) {
+        split.minSize = 0;
+        split.at = splitAt;
+    }
+    CXmlEventPipe pipe(path, splitAt ? 0 : CXmlEventPipe::kThreadThreshold, split);
     try {
-        if (!CXmlEventPipe::ParseFile(path, formatter))
-            return Streamed::Failed;
+        pipe.Pump(formatter, CXmlEventPipe::Clock::time_point::max());
     } catch (const CXMLStreamFormatter::OverBudget&) {
         return Streamed::TooLong; // stopped before the parse's end: no verdict
     }
+    if (pipe.MustParseAgain())
+        return FormatStreaming(path, limit, bytes);
+    if (!pipe.Result())
+        return Streamed::Failed;
     out.Flush();
     bytes = std::move(sink.m_bytes);
     return Streamed::Parsed;
@@ -149,7 +162,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CXMLEditorDoc doc(tree);
     const std::string& path = file.Hold({reinterpret_cast<const char*>(data), size});
     std::string streamed;
-    const Streamed streaming = FormatStreaming(path, kMaxSaved, streamed);
+    // Split somewhere the input chooses, from a ninth of the way to eight ninths.
+    const uint64_t splitAt = size > 0 ? size * ((data[size - 1] & 7u) + 1) / 9 : 0;
+    const Streamed streaming = FormatStreaming(path, kMaxSaved, streamed, splitAt);
     if (!doc.LoadXMLFile(path)) {
         if (streaming == Streamed::Parsed)
             Fail("the format written while parsing took a file that does not load");
