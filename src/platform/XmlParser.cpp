@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -39,12 +40,14 @@ private:
 };
 
 // Fills buf from fd: whole unless the file ends (a pipe or a slow file may give less
-// per read). The bytes read, or -1 with errno set.
-ssize_t ReadBlock(int fd, char* buf, size_t cap)
+// per read). From fd's offset, or with pread from *at, which moves on. The bytes
+// read, or -1 with errno set.
+ssize_t ReadBlock(int fd, char* buf, size_t cap, uint64_t* at = nullptr)
 {
     size_t total = 0;
     while (total < cap) {
-        const ssize_t n = ::read(fd, buf + total, cap - total);
+        const ssize_t n = at ? ::pread(fd, buf + total, cap - total, static_cast<off_t>(*at + total))
+                             : ::read(fd, buf + total, cap - total);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -54,6 +57,8 @@ ssize_t ReadBlock(int fd, char* buf, size_t cap)
             break;
         total += static_cast<size_t>(n);
     }
+    if (at)
+        *at += total;
     return static_cast<ssize_t>(total);
 }
 
@@ -101,10 +106,13 @@ private:
 // a read error comes in its place. The bytes count as read when they are handed on.
 class CReadAheadSource : public IXmlBlockSource {
 public:
-    CReadAheadSource(int fd, std::atomic<uint64_t>* bytesRead) : m_fd(fd), m_handed(bytesRead)
+    // From fd's offset, or with pread from `from` on; in blocks of blockSize bytes.
+    CReadAheadSource(int fd, std::atomic<uint64_t>* bytesRead, std::optional<uint64_t> from = std::nullopt,
+                     size_t blockSize = CXmlParser::kBlockSize)
+        : m_fd(fd), m_handed(bytesRead), m_from(from), m_blockSize(blockSize)
     {
         for (Slot& slot : m_slots)
-            slot.data = std::make_unique_for_overwrite<char[]>(CXmlParser::kBlockSize);
+            slot.data = std::make_unique_for_overwrite<char[]>(m_blockSize);
         m_thread = std::thread([this] { Run(); });
     }
 
@@ -160,7 +168,7 @@ private:
             }
             // Only this thread touches a slot that is not yet counted.
             Slot& slot = m_slots[tail];
-            slot.size = ReadBlock(m_fd, slot.data.get(), CXmlParser::kBlockSize);
+            slot.size = ReadBlock(m_fd, slot.data.get(), m_blockSize, m_from ? &*m_from : nullptr);
             slot.error = slot.size < 0 ? errno : 0;
             const bool last = slot.size <= 0;
             {
@@ -176,6 +184,8 @@ private:
 
     int m_fd;
     CHandedBytes m_handed;
+    std::optional<uint64_t> m_from; // the next offset to pread, when not reading from fd's own
+    size_t m_blockSize;
     std::array<Slot, kSlots> m_slots;
     std::mutex m_mutex;
     std::condition_variable m_changed;
@@ -196,6 +206,11 @@ public:
     {
         for (const std::string& name : point.open)
             m_tags += '<' + name + '>';
+        try {
+            m_ahead = std::make_unique<CReadAheadSource>(fd, nullptr, point.at, blockSize);
+        } catch (const std::system_error&) {
+            // No thread to be had: read on this one.
+        }
     }
 
     // The bytes fed before the file's own from the split on.
@@ -214,6 +229,8 @@ public:
             block = m_tags.data();
             return static_cast<ssize_t>(m_tags.size());
         }
+        if (m_ahead)
+            return m_ahead->Next(block);
         const ssize_t got = Read(m_next, m_buffer.size(), block);
         if (got > 0)
             m_next += static_cast<uint64_t>(got);
@@ -237,7 +254,8 @@ private:
     uint64_t m_prolog = 0; // the prolog's bytes given so far
     std::string m_tags;
     bool m_tagsGiven = false;
-    uint64_t m_next; // the file's next offset from the split on
+    uint64_t m_next;                           // the file's next offset from the split on, read here
+    std::unique_ptr<CReadAheadSource> m_ahead; // or read ahead
 };
 
 // A document in memory, handed over in blocks of the given size.
