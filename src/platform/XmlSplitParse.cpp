@@ -9,12 +9,12 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <string_view>
 
 #include "platform/XmlSplitParse.h"
 
 namespace {
 
-constexpr size_t kScanBlock = size_t(1) << 20;
 // Beyond these the second part's prefix would be long; the file is not split.
 constexpr size_t kMaxName = 1024;
 constexpr size_t kMaxOpen = 4096;
@@ -91,6 +91,7 @@ private:
 
     Outcome StartTagEnds(uint64_t end, bool empty);
     Outcome EndTagEnds();
+    size_t WholeTag(const char* data, size_t at, size_t n, uint64_t base, Outcome& outcome);
 
     uint64_t m_from;
     State m_state = State::Text;
@@ -137,6 +138,66 @@ CSplitScanner::Outcome CSplitScanner::EndTagEnds()
     return Outcome::More;
 }
 
+// The common case in one go: a plain start or end tag at data[at] ('<') that ends in
+// this block. Returns the index just past it, the tag taken (outcome says what
+// follows); 0 for anything else, which the byte-by-byte states take from the '<'.
+size_t CSplitScanner::WholeTag(const char* data, size_t at, size_t n, uint64_t base, Outcome& outcome)
+{
+    size_t i = at + 1;
+    if (i >= n)
+        return 0;
+    if (data[i] == '/') {
+        const size_t start = ++i;
+        i = SkipTo(data, i, n, kClasses.endsName);
+        if (i >= n || i == start || i - start > kMaxName)
+            return 0;
+        const std::string_view name(data + start, i - start);
+        while (i < n && IsSpace(data[i]))
+            ++i;
+        if (i >= n || data[i] != '>')
+            return 0;
+        std::vector<std::string>& open = m_point.open;
+        if (open.empty() || open.back() != name) {
+            outcome = Outcome::Refused;
+        } else {
+            open.pop_back();
+            outcome = Outcome::More;
+        }
+        return i + 1;
+    }
+    if (!MayStartName(data[i]))
+        return 0;
+    const size_t start = i;
+    i = SkipTo(data, i + 1, n, kClasses.endsName);
+    if (i - start > kMaxName)
+        return 0;
+    const size_t nameEnd = i;
+    bool empty = false;
+    for (;;) {
+        i = SkipTo(data, i, n, kClasses.inTag);
+        if (i >= n)
+            return 0;
+        const char c = data[i];
+        if (c == '"' || c == '\'') {
+            const void* q = std::memchr(data + i + 1, c, n - i - 1);
+            if (!q)
+                return 0;
+            i = static_cast<size_t>(static_cast<const char*>(q) - data) + 1;
+        } else if (c == '>') {
+            break;
+        } else if (c == '/' && i + 1 < n && data[i + 1] == '>') {
+            empty = true;
+            ++i;
+            break;
+        } else {
+            return 0;
+        }
+    }
+    m_name.assign(data + start, nameEnd - start);
+    outcome = StartTagEnds(base + i + 1, empty);
+    return i + 1;
+}
+
 CSplitScanner::Outcome CSplitScanner::Feed(const char* data, size_t n, uint64_t base)
 {
     size_t i = 0;
@@ -164,6 +225,13 @@ CSplitScanner::Outcome CSplitScanner::Feed(const char* data, size_t n, uint64_t 
                 return Outcome::More;
             i = static_cast<size_t>(static_cast<const char*>(lt) - data);
             m_tagStart = base + i;
+            Outcome outcome = Outcome::More;
+            if (const size_t next = WholeTag(data, i, n, base, outcome)) {
+                if (outcome != Outcome::More)
+                    return outcome;
+                i = next;
+                break;
+            }
             m_state = State::Lt;
             ++i;
             break;
@@ -373,15 +441,16 @@ CSplitScanner::Outcome CSplitScanner::Feed(const char* data, size_t n, uint64_t 
 
 } // namespace
 
-std::optional<XmlSplitPoint> FindXmlSplitPoint(int fd, uint64_t from, const std::atomic<bool>* stop)
+std::optional<XmlSplitPoint> FindXmlSplitPoint(int fd, uint64_t from, const std::atomic<bool>* stop, size_t blockSize)
 {
     CSplitScanner scanner(from);
-    const auto buffer = std::make_unique_for_overwrite<char[]>(kScanBlock);
+    blockSize = std::max<size_t>(blockSize, 1);
+    const auto buffer = std::make_unique_for_overwrite<char[]>(blockSize);
     uint64_t offset = 0;
     for (;;) {
         if (stop && stop->load(std::memory_order_relaxed))
             return std::nullopt;
-        const ssize_t got = ::pread(fd, buffer.get(), kScanBlock, static_cast<off_t>(offset));
+        const ssize_t got = ::pread(fd, buffer.get(), blockSize, static_cast<off_t>(offset));
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)

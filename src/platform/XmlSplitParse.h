@@ -28,7 +28,9 @@ struct XmlSplitPoint {
 // Reads fd (with pread, from its start) up to the first start tag at or after `from`
 // that lies inside the document element. Nothing when the file ends first, when its
 // text does not look like plain UTF-8 markup there, or when stop is set meanwhile.
-std::optional<XmlSplitPoint> FindXmlSplitPoint(int fd, uint64_t from, const std::atomic<bool>* stop = nullptr);
+// (The file is read in blocks of blockSize bytes; the result does not depend on it.)
+std::optional<XmlSplitPoint> FindXmlSplitPoint(int fd, uint64_t from, const std::atomic<bool>* stop = nullptr,
+                                               size_t blockSize = size_t(1) << 20);
 
 // What the document's parse knows at the start tag where the second part would begin.
 struct XmlSplitFacts {

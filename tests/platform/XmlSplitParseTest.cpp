@@ -113,15 +113,28 @@ Parsed InTwoParts(const std::string& path, uint64_t at)
     return ::testing::AssertionSuccess();
 }
 
-std::optional<XmlSplitPoint> Scan(const std::string& xml, uint64_t from)
+// The scan in blocks of blockSize bytes, which must not change its result.
+std::optional<XmlSplitPoint> Scan(const std::string& xml, uint64_t from, size_t blockSize = size_t(1) << 20)
 {
     CTempDir dir;
     const std::string path = dir.File("doc.xml");
     WriteFile(path, xml);
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     EXPECT_GE(fd, 0);
-    std::optional<XmlSplitPoint> point = FindXmlSplitPoint(fd, from);
+    std::optional<XmlSplitPoint> point = FindXmlSplitPoint(fd, from, nullptr, blockSize);
     ::close(fd);
+    for (const size_t small : {size_t(1), size_t(2), size_t(3), size_t(7)}) {
+        const int again = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        const std::optional<XmlSplitPoint> byPieces = FindXmlSplitPoint(again, from, nullptr, small);
+        ::close(again);
+        EXPECT_EQ(byPieces.has_value(), point.has_value()) << "blocks of " << small;
+        if (byPieces && point) {
+            EXPECT_EQ(byPieces->at, point->at) << "blocks of " << small;
+            EXPECT_EQ(byPieces->tagEnd, point->tagEnd) << "blocks of " << small;
+            EXPECT_EQ(byPieces->rootStart, point->rootStart) << "blocks of " << small;
+            EXPECT_EQ(byPieces->open, point->open) << "blocks of " << small;
+        }
+    }
     return point;
 }
 
