@@ -18,8 +18,10 @@
 // A file of at least minSize bytes is parsed in two parts at once, the second from the
 // first start tag at or after `at` (by default the middle), as XmlSplitParse.h
 // describes: the events and the result are the same, only sooner (or, rarely,
-// MustParseAgain). The second part's events wait until the first part reaches them,
-// in a bounded number of batches.
+// MustParseAgain). After an error the events delivered may stop before or after the
+// place of the error: for a caller that drops them then (the format command). The
+// second part's events wait until the first part reaches them, in a bounded number of
+// batches.
 struct XmlPipeSplit {
     static constexpr uint64_t kThreshold = uint64_t(16) << 20;
     uint64_t minSize = UINT64_MAX;
