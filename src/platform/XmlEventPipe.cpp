@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -30,8 +29,8 @@ namespace {
 // memory stays bounded and, once they exist, the pipe allocates nothing more.
 constexpr size_t kBatchSize = size_t(512) << 10;
 constexpr size_t kMaxBatches = 4;
-// The second part of a split parse keeps all its events until the first part reaches
-// it: at most this much, and at most an eighth of the machine's memory.
+// The second part of a split parse keeps its events until the first part reaches it:
+// at most this much, and at most an eighth of the machine's memory (then it waits).
 constexpr uint64_t kMaxSecondPartEvents = uint64_t(512) << 20;
 
 // Event records: a tag byte, then lengths, then the bytes.
@@ -468,7 +467,6 @@ public:
         m_firstRecorder = &recorder;
     }
     // The first part's worker, and the consumer once that worker has finished.
-    bool HandedOver() const { return m_handedOver; }
     bool Succeeded() const { return m_succeeded; }
     const XmlParseResult& Merged() const { return m_merged; }
     bool MustParseAgain() const { return m_parseAgain; }
@@ -490,7 +488,6 @@ public:
             return false;
         }
         m_firstRecorder->Flush();
-        m_handedOver = true;
         m_first->HandOver();
         {
             std::unique_lock lock(m_mutex);
@@ -552,10 +549,9 @@ private:
     XmlSecondPartFacts m_secondFacts;
 
     // Written by the first part's worker only; the consumer reads them after its
-    // Finish (or, for m_handedOver, after the state's hand-over under its lock).
+    // Finish. (Whether it handed over is the first part's state's.)
     CPipeState* m_first = nullptr;
     CEventRecorder* m_firstRecorder = nullptr;
-    bool m_handedOver = false;
     bool m_succeeded = false;
     bool m_parseAgain = false;
     XmlParseResult m_merged;
@@ -577,7 +573,7 @@ void RunFirstPart(CPipeState& state, CSplitParse& split)
     } catch (...) {
         exception = std::current_exception();
     }
-    if (!split.HandedOver())
+    if (!state.HandedOver())
         split.StopSecond();
     else if (!split.Succeeded() && !stopped && !exception && result.status == XmlStatus::Ok)
         split.SetParseAgain(); // the events replayed were not the whole file's
@@ -605,8 +601,6 @@ struct CXmlEventPipe::CSession {
     CPipeState state;
     std::unique_ptr<CSplitParse> split; // a file parsed in two parts
     bool onSecondPart = false;          // replaying the second part's events
-    bool parseAgain = false;            // the two parts disagreed after the hand-over
-    bool usedSecondPart = false;
     std::thread worker;
     Batch* current = nullptr; // being replayed, from pos on
     size_t pos = 0;
@@ -715,11 +709,8 @@ bool CXmlEventPipe::Pump(IXmlContentHandler& handler, Clock::time_point deadline
                 s.worker.join();
                 s.done = true;
                 s.result = std::move(s.state.Result());
-                if (s.split) {
-                    s.parseAgain = s.split->MustParseAgain();
-                    s.usedSecondPart = s.split->Succeeded();
+                if (s.split)
                     s.split->Join();
-                }
                 if (std::exception_ptr e = s.state.Exception())
                     std::rethrow_exception(e);
                 return true;
@@ -740,14 +731,17 @@ XmlParseResult& CXmlEventPipe::Result()
     return m_session->result;
 }
 
+// Both read the split once its first part's worker is joined (done).
 bool CXmlEventPipe::MustParseAgain() const
 {
-    return m_session->parseAgain;
+    const CSession& s = *m_session;
+    return s.done && s.split && s.split->MustParseAgain();
 }
 
 bool CXmlEventPipe::UsedSecondPart() const
 {
-    return m_session->usedSecondPart;
+    const CSession& s = *m_session;
+    return s.done && s.split && s.split->Succeeded();
 }
 
 double CXmlEventPipe::Progress() const

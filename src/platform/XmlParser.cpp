@@ -218,12 +218,10 @@ public:
 
     ssize_t Next(const char*& block) override
     {
-        if (m_prolog < m_prologEnd) {
-            const ssize_t got = Read(m_prolog, std::min<uint64_t>(m_buffer.size(), m_prologEnd - m_prolog), block);
-            if (got > 0)
-                m_prolog += static_cast<uint64_t>(got);
-            return got;
-        }
+        block = m_buffer.data();
+        if (m_prolog < m_prologEnd)
+            return ReadBlock(m_fd, m_buffer.data(), std::min<uint64_t>(m_buffer.size(), m_prologEnd - m_prolog),
+                             &m_prolog);
         if (!m_tagsGiven) {
             m_tagsGiven = true;
             block = m_tags.data();
@@ -231,23 +229,10 @@ public:
         }
         if (m_ahead)
             return m_ahead->Next(block);
-        const ssize_t got = Read(m_next, m_buffer.size(), block);
-        if (got > 0)
-            m_next += static_cast<uint64_t>(got);
-        return got;
+        return ReadBlock(m_fd, m_buffer.data(), m_buffer.size(), &m_next);
     }
 
 private:
-    ssize_t Read(uint64_t offset, size_t size, const char*& block)
-    {
-        block = m_buffer.data();
-        for (;;) {
-            const ssize_t got = ::pread(m_fd, m_buffer.data(), size, static_cast<off_t>(offset));
-            if (got >= 0 || errno != EINTR)
-                return got;
-        }
-    }
-
     int m_fd;
     std::vector<char> m_buffer;
     uint64_t m_prologEnd;

@@ -92,6 +92,7 @@ private:
     Outcome StartTagEnds(uint64_t end, bool empty);
     Outcome EndTagEnds();
     size_t WholeTag(const char* data, size_t at, size_t n, uint64_t base, Outcome& outcome);
+    bool TakeName(const char* data, size_t& i, size_t n);
 
     uint64_t m_from;
     State m_state = State::Text;
@@ -198,6 +199,18 @@ size_t CSplitScanner::WholeTag(const char* data, size_t at, size_t n, uint64_t b
     return i + 1;
 }
 
+// The name bytes from i on, up to what ends a name or the block; false when the name
+// grows too long.
+bool CSplitScanner::TakeName(const char* data, size_t& i, size_t n)
+{
+    const size_t end = SkipTo(data, i, n, kClasses.endsName);
+    if (m_name.size() + (end - i) > kMaxName)
+        return false;
+    m_name.append(data + i, end - i);
+    i = end;
+    return true;
+}
+
 CSplitScanner::Outcome CSplitScanner::Feed(const char* data, size_t n, uint64_t base)
 {
     size_t i = 0;
@@ -256,11 +269,8 @@ CSplitScanner::Outcome CSplitScanner::Feed(const char* data, size_t n, uint64_t 
             break;
         case State::StartName:
             if (!kClasses.endsName[static_cast<unsigned char>(c)]) {
-                const size_t end = SkipTo(data, i, n, kClasses.endsName);
-                if (m_name.size() + (end - i) > kMaxName)
+                if (!TakeName(data, i, n))
                     return Outcome::Refused;
-                m_name.append(data + i, end - i);
-                i = end;
                 break;
             }
             if (c == '>') {
@@ -310,11 +320,8 @@ CSplitScanner::Outcome CSplitScanner::Feed(const char* data, size_t n, uint64_t 
             break;
         case State::EndName:
             if (!kClasses.endsName[static_cast<unsigned char>(c)]) {
-                const size_t end = SkipTo(data, i, n, kClasses.endsName);
-                if (m_name.size() + (end - i) > kMaxName)
+                if (!TakeName(data, i, n))
                     return Outcome::Refused;
-                m_name.append(data + i, end - i);
-                i = end;
                 break;
             }
             if (c == '>') {

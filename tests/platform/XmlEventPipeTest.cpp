@@ -6,51 +6,10 @@
 #include <vector>
 
 #include "platform/XmlEventPipe.h"
+#include "support/EventLog.h"
 #include "support/TestSupport.h"
 
 namespace {
-
-// Every event exactly as delivered, text pieces not joined, so that the pipe's
-// sequence can be compared with the parser's one for one.
-class CEventLog : public IXmlContentHandler {
-public:
-    void StartElement(std::string_view name, const XmlAttribute* attributes, size_t count) override
-    {
-        Count();
-        m_log += "<";
-        m_log += name;
-        for (size_t i = 0; i < count; ++i) {
-            m_log += " ";
-            m_log += attributes[i].name;
-            m_log += "=";
-            m_log += attributes[i].value;
-        }
-        m_log += ">";
-    }
-    void EndElement() override
-    {
-        Count();
-        m_log += "</>";
-    }
-    void Characters(std::string_view text) override
-    {
-        Count();
-        m_log += "'";
-        m_log += text;
-        m_log += "'";
-    }
-
-    std::string m_log;
-    size_t m_events = 0;
-    size_t m_throwAt = 0; // throw std::bad_alloc on this event (1-based); 0: never
-
-private:
-    void Count()
-    {
-        if (++m_events == m_throwAt)
-            throw std::bad_alloc();
-    }
-};
 
 struct Parsed {
     XmlParseResult result;
@@ -173,8 +132,8 @@ TEST(XmlEventPipe, LengthsAroundTheShortForm)
     std::string xml = "<r>";
     for (const size_t n : {size_t(254), size_t(255), size_t(256)}) {
         const std::string name(n, 'n');
-        xml += "<" + name + " " + std::string(n, 'a') + "='" + std::string(n, 'v') + "'>" + std::string(n, 't') +
-               "</" + name + ">";
+        xml += "<" + name + " " + std::string(n, 'a') + "='" + std::string(n, 'v') + "'>" + std::string(n, 't') + "</" +
+               name + ">";
     }
     for (const size_t count : {size_t(254), size_t(255), size_t(300)}) {
         xml += "<m";
@@ -319,7 +278,9 @@ TEST(XmlEventPipe, StopPartWayEndsTheWorker)
         EXPECT_TRUE(pipe.Pump(log, CXmlEventPipe::Clock::time_point::max()));
         EXPECT_EQ(log.m_events, seen);
     }
-    { CXmlEventPipe unpumped(path, 0); }
+    {
+        CXmlEventPipe unpumped(path, 0);
+    }
 }
 
 TEST(XmlEventPipe, SmallFilesAreParsedOnTheCaller)

@@ -4,62 +4,16 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <new>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/XmlEventPipe.h"
 #include "platform/XmlSplitParse.h"
+#include "support/EventLog.h"
 #include "support/TestSupport.h"
 
 namespace {
-
-// Every event as delivered, text pieces joined (where a piece ends depends on the
-// parser's blocks, not on the document).
-class CEventLog : public IXmlContentHandler {
-public:
-    void StartElement(std::string_view name, const XmlAttribute* attributes, size_t count) override
-    {
-        Count();
-        m_log += "<";
-        m_log += name;
-        for (size_t i = 0; i < count; ++i) {
-            m_log += " ";
-            m_log += attributes[i].name;
-            m_log += "=";
-            m_log += attributes[i].value;
-        }
-        m_log += ">";
-        m_inText = false;
-    }
-    void EndElement() override
-    {
-        Count();
-        m_log += "</>";
-        m_inText = false;
-    }
-    void Characters(std::string_view text) override
-    {
-        Count();
-        if (!m_inText)
-            m_log += "'";
-        m_log += text;
-        m_inText = true;
-    }
-
-    std::string m_log;
-    size_t m_events = 0;
-    size_t m_throwAt = 0; // throw std::bad_alloc on this event (1-based); 0: never
-
-private:
-    void Count()
-    {
-        if (++m_events == m_throwAt)
-            throw std::bad_alloc();
-    }
-    bool m_inText = false;
-};
 
 struct Parsed {
     XmlParseResult result;
@@ -70,21 +24,27 @@ struct Parsed {
 
 Parsed Whole(const std::string& path)
 {
-    CEventLog log;
+    CEventLog log(CEventLog::Text::Joined);
     Parsed p;
     p.result = CXmlParser::ParseFile(path, log);
     p.log = std::move(log.m_log);
     return p;
 }
 
-// In two parts, the second from the first start tag at or after `at`.
-Parsed InTwoParts(const std::string& path, uint64_t at)
+// Any file in two parts, the second from the first start tag at or after `at` (by
+// default the middle).
+XmlPipeSplit SplitAlways(std::optional<uint64_t> at = std::nullopt)
 {
-    CEventLog log;
     XmlPipeSplit split;
     split.minSize = 0;
     split.at = at;
-    CXmlEventPipe pipe(path, 0, split);
+    return split;
+}
+
+Parsed InTwoParts(const std::string& path, uint64_t at)
+{
+    CEventLog log(CEventLog::Text::Joined);
+    CXmlEventPipe pipe(path, 0, SplitAlways(at));
     pipe.Pump(log, CXmlEventPipe::Clock::time_point::max());
     return {pipe.Result(), std::move(log.m_log), pipe.UsedSecondPart(), pipe.MustParseAgain()};
 }
@@ -136,6 +96,13 @@ std::optional<XmlSplitPoint> Scan(const std::string& xml, uint64_t from, size_t 
         }
     }
     return point;
+}
+
+// A document type whose entity m expands to 10,000 bytes of text, and the start of
+// the document element.
+std::string TenKilobyteEntity()
+{
+    return "<!DOCTYPE r [<!ENTITY k '" + std::string(1000, 'k') + "'><!ENTITY m '&k;&k;&k;&k;&k;&k;&k;&k;&k;&k;'>]><r>";
 }
 
 } // namespace
@@ -231,10 +198,7 @@ TEST(XmlSplitParse, EverySplitGivesTheWholeParse)
 // parses on and asks for a parse without splitting.
 TEST(XmlSplitParse, ASecondPartThatFailsAloneAsksForAnotherParse)
 {
-    std::string xml = "<!DOCTYPE r [<!ENTITY k '" + std::string(1000, 'k') +
-                      "'>"
-                      "<!ENTITY m '&k;&k;&k;&k;&k;&k;&k;&k;&k;&k;'>]><r><a>";
-    xml += std::string(size_t(1) << 20, 'p') + "</a><b>";
+    std::string xml = TenKilobyteEntity() + "<a>" + std::string(size_t(1) << 20, 'p') + "</a><b>";
     const size_t at = xml.size() - 3;
     for (int i = 0; i < 1000; ++i)
         xml += "&m;";
@@ -264,19 +228,14 @@ TEST(XmlSplitParse, HandlerExceptionStopsBothParts)
     for (const size_t at : {size_t(10), size_t(30000), size_t(59990)}) {
         CEventLog log;
         log.m_throwAt = at;
-        XmlPipeSplit split;
-        split.minSize = 0;
-        split.at = xml.size() / 2;
-        CXmlEventPipe pipe(path, 0, split);
+        CXmlEventPipe pipe(path, 0, SplitAlways());
         EXPECT_THROW(pipe.Pump(log, CXmlEventPipe::Clock::time_point::max()), std::bad_alloc);
         pipe.Stop();
     }
     // Stopped part-way by the caller.
     for (int pumps = 0; pumps < 3; ++pumps) {
         CEventLog log;
-        XmlPipeSplit split;
-        split.minSize = 0;
-        CXmlEventPipe pipe(path, 0, split);
+        CXmlEventPipe pipe(path, 0, SplitAlways());
         for (int i = 0; i < pumps; ++i)
             pipe.Pump(log, CXmlEventPipe::Clock::now());
         pipe.Stop();
@@ -330,8 +289,7 @@ TEST(XmlSplitParse, TheFirstPartChecksWhereItStands)
 // count, and the whole file's error is the result.
 TEST(XmlSplitParse, TheGuardCountsTheWholeFile)
 {
-    const std::string kilo(1000, 'k');
-    std::string xml = "<!DOCTYPE r [<!ENTITY k '" + kilo + "'><!ENTITY m '&k;&k;&k;&k;&k;&k;&k;&k;&k;&k;'>]><r><a>";
+    std::string xml = TenKilobyteEntity() + "<a>";
     for (int i = 0; i < 700; ++i)
         xml += "&m;";
     xml += "</a><b>";
