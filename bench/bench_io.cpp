@@ -20,12 +20,12 @@
 #include "XmlGenerator.h"
 #include "model/XMLEditorDoc.h"
 #include "model/XMLStreamFormatter.h"
-#include "platform/SmallBlockPool.h"
-#include "platform/FileSink.h"
-#include "platform/Prompt.h"
-#include "platform/TreeStore.h"
-#include "platform/XmlEventPipe.h"
-#include "platform/XmlParser.h"
+#include "base/SmallBlockPool.h"
+#include "files/FileSink.h"
+#include "services/Prompt.h"
+#include "store/TreeStore.h"
+#include "xml/XmlEventPipe.h"
+#include "xml/XmlParser.h"
 
 namespace {
 

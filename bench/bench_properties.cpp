@@ -7,7 +7,7 @@
 
 #include "model/PropertyParser.h"
 #include "model/PropertyRules.h"
-#include "platform/ListRows.h"
+#include "store/ListRows.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/TreeStore.h"
+#include "store/TreeStore.h"
 
 namespace {
 

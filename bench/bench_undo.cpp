@@ -12,7 +12,7 @@
 
 #include "model/EditStep.h"
 #include "model/XMLEditorDoc.h"
-#include "platform/qt/QtUndoHistory.h"
+#include "qt/QtUndoHistory.h"
 
 namespace {
 

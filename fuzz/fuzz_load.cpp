@@ -20,10 +20,10 @@
 #include "model/XMLEditorDoc.h"
 #include "model/XMLItem.h"
 #include "model/XMLStreamFormatter.h"
-#include "platform/FileSink.h"
-#include "platform/Prompt.h"
-#include "platform/TreeStore.h"
-#include "platform/XmlEventPipe.h"
+#include "files/FileSink.h"
+#include "services/Prompt.h"
+#include "store/TreeStore.h"
+#include "xml/XmlEventPipe.h"
 
 namespace {
 

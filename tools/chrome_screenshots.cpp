@@ -22,7 +22,7 @@
 #include "frame/CommandTable.h"
 #include "frame/MainFrame.h"
 #include "frame/ProductsDlg.h"
-#include "platform/TreeStore.h"
+#include "store/TreeStore.h"
 #include "tree/LeftView.h"
 
 namespace {

@@ -17,7 +17,7 @@
 
 #include "ToolSupport.h"
 #include "frame/MainFrame.h"
-#include "platform/TreeStore.h"
+#include "store/TreeStore.h"
 #include "props/AddPropertyDlg.h"
 #include "props/ParsePropertyDlg.h"
 #include "props/XMLEditorView.h"

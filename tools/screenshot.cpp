@@ -22,7 +22,7 @@
 #include "frame/LoadProgress.h"
 #include "frame/MainFrame.h"
 #include "tree/LeftView.h"
-#include "platform/TreeStore.h"
+#include "store/TreeStore.h"
 
 namespace {
 

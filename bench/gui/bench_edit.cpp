@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "model/XMLEditorDoc.h"
-#include "platform/ListRows.h"
-#include "platform/Prompt.h"
-#include "platform/qt/QtUndoHistory.h"
+#include "store/ListRows.h"
+#include "services/Prompt.h"
+#include "qt/QtUndoHistory.h"
 #include "tree/LeftView.h"
 
 namespace {

@@ -7,9 +7,9 @@
 
 #include "frame/MainFrame.h"
 #include "model/StringTable.h"
-#include "platform/qt/QtClipboard.h"
-#include "platform/qt/QtPrompt.h"
-#include "platform/qt/QtUrlOpener.h"
+#include "qt/QtClipboard.h"
+#include "qt/QtPrompt.h"
+#include "qt/QtUrlOpener.h"
 
 void CEditorApp::InitProfile()
 {

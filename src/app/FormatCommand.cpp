@@ -6,10 +6,10 @@
 #include "model/FormatToFile.h"
 #include "model/StringTable.h"
 #include "model/XMLEditorDoc.h"
-#include "platform/FileSink.h"
-#include "platform/Prompt.h"
-#include "platform/TextServices.h"
-#include "platform/TreeStore.h"
+#include "files/FileSink.h"
+#include "services/Prompt.h"
+#include "base/TextServices.h"
+#include "store/TreeStore.h"
 
 namespace {
 struct CLoadedDocument {

@@ -5,7 +5,7 @@
 #include <QPushButton>
 
 #include "model/StringTable.h"
-#include "platform/TextServices.h"
+#include "base/TextServices.h"
 #include "widgets/Pictures.h"
 
 namespace {

@@ -46,7 +46,7 @@ double CDocumentLoader::Progress() const
 
 void CDocumentLoader::OnSlice()
 {
-    const auto deadline = CXMLLoadJob::Clock::now() + std::chrono::milliseconds(kSliceMs);
+    const auto deadline = CXMLLoadJob::Clock::now() + std::chrono::milliseconds(s_sliceMs);
     if (m_clear) {
         if (m_clear->Step(deadline))
             FinishClear();

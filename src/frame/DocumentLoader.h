@@ -1,7 +1,7 @@
 #pragma once
 // Loads a file into the window's document without freezing the window: the parser
 // runs on a worker, and a zero-delay timer builds the tree from its events in
-// slices of about kSliceMs, returning to the event loop between them. Only the
+// slices of about SliceMs(), returning to the event loop between them. Only the
 // window's thread touches the tree. A small file is loaded in the first slice,
 // before Start returns. Emptying the document (New) runs in slices the same way.
 
@@ -23,6 +23,10 @@ public:
     // Loading: the load (or the clear) goes on in the event loop. Cleared: StartClear's end.
     enum class Outcome { Loading, Loaded, Failed, Cancelled, Cleared };
     static constexpr int kSliceMs = 25;
+    // The length of a slice: kSliceMs, unless a test shortens it to see the slices
+    // on a machine fast enough to finish its work in one.
+    static int SliceMs() { return s_sliceMs; }
+    static void SetSliceMs(int ms) { s_sliceMs = ms; }
 
     // tracker: the document's modified tracker, kept quiet while the tree fills.
     CDocumentLoader(CXMLEditorDoc& doc, CModifiedTracker& tracker);
@@ -58,6 +62,8 @@ private:
     void OnSlice();
     void Finish();
     void FinishClear();
+
+    static inline int s_sliceMs = kSliceMs;
 
     CXMLEditorDoc& m_doc;
     CModifiedTracker& m_tracker;

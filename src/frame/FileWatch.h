@@ -10,7 +10,7 @@
 #include <QTimer>
 #include <string>
 
-#include "platform/FileStamp.h"
+#include "files/FileStamp.h"
 
 class CFileWatch : public QObject {
     Q_OBJECT

@@ -17,9 +17,9 @@
 #include "frame/DocumentLoader.h"
 #include "frame/RecentFileList.h"
 #include "model/XMLEditorDoc.h"
-#include "platform/ListRows.h"
-#include "platform/TreeStore.h"
-#include "platform/qt/QtUndoHistory.h"
+#include "store/ListRows.h"
+#include "store/TreeStore.h"
+#include "qt/QtUndoHistory.h"
 
 class CFileWatch;
 class CFindDlg;

@@ -6,7 +6,7 @@
 #include <QSettings>
 
 #include "model/StringTable.h"
-#include "platform/UrlOpener.h"
+#include "services/UrlOpener.h"
 #include "widgets/LinkPicture.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "frame/UpdateRules.h"
 
 #include "frame/CommandTable.h"
-#include "platform/ListRows.h"
-#include "platform/TreeStore.h"
+#include "store/ListRows.h"
+#include "store/TreeStore.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <iterator>
 
 #include "model/StringTable.h"
-#include "platform/TextServices.h"
+#include "base/TextServices.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "model/StringTable.h"
-#include "platform/TextServices.h"
-#include "platform/XmlParser.h"
+#include "base/TextServices.h"
+#include "xml/XmlParser.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include "model/StringTable.h"
 #include "model/XMLLoadJob.h"
 #include "model/XMLStreamFormatter.h"
-#include "platform/FileSink.h"
-#include "platform/Prompt.h"
-#include "platform/TextServices.h"
-#include "platform/XmlEventPipe.h"
+#include "files/FileSink.h"
+#include "services/Prompt.h"
+#include "base/TextServices.h"
+#include "xml/XmlEventPipe.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "model/NameRules.h"
 
-#include "platform/TextServices.h"
+#include "base/TextServices.h"
 
 bool IsNameStartChar(char32_t ch)
 {

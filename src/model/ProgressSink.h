@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/FileSink.h"
+#include "files/FileSink.h"
 
 // Called with the bytes written so far.
 using SaveProgress = std::function<void(uint64_t)>;

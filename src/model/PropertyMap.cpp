@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "platform/SmallBlockPool.h"
+#include "base/SmallBlockPool.h"
 
 CPropertyMap::CPropertyMap(const CPropertyMap& other)
 {

@@ -1,9 +1,9 @@
 #include "model/PropertyRules.h"
 
 #include "model/StringTable.h"
-#include "platform/ListRows.h"
-#include "platform/Prompt.h"
-#include "platform/TextServices.h"
+#include "store/ListRows.h"
+#include "services/Prompt.h"
+#include "base/TextServices.h"
 
 int PropertyImageFor(std::string_view name)
 {

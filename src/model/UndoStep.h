@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "model/PropertyMap.h"
-#include "platform/TreeStore.h"
-#include "platform/UndoHistory.h"
+#include "store/TreeStore.h"
+#include "services/UndoHistory.h"
 
 class CXMLEditorDoc;
 

@@ -11,7 +11,7 @@
 #include <optional>
 
 #include "model/XMLEditorDoc.h"
-#include "platform/TreeStore.h"
+#include "store/TreeStore.h"
 
 class CXMLClearJob {
 public:

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "model/PropertyMap.h"
-#include "platform/XmlParser.h"
+#include "xml/XmlParser.h"
 
 namespace content {
 

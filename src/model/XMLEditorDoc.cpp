@@ -3,7 +3,7 @@
 #include "model/StringTable.h"
 #include "model/UndoStep.h"
 #include "model/XMLItem.h"
-#include "platform/UndoHistory.h"
+#include "services/UndoHistory.h"
 
 CXMLEditorDoc::CXMLEditorDoc(CTreeStore& tree) : m_tree(tree) {}
 

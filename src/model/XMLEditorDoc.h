@@ -14,8 +14,8 @@
 #include "model/PropertyMap.h"
 
 #include "model/ProgressSink.h"
-#include "platform/TreeStore.h"
-#include "platform/XmlParser.h"
+#include "store/TreeStore.h"
+#include "xml/XmlParser.h"
 
 class CUndoStep;
 class CXMLItem;

@@ -5,8 +5,8 @@
 
 #include "model/UndoStep.h"
 #include "model/XMLItem.h"
-#include "platform/TreeWalk.h"
-#include "platform/UndoHistory.h"
+#include "store/TreeWalk.h"
+#include "services/UndoHistory.h"
 
 using Kind = CUndoStep::Kind;
 

@@ -15,14 +15,14 @@
 
 #include "model/ByteSizeText.h"
 #include "model/DroppedMarkupText.h"
-#include "platform/UndoHistory.h"
+#include "services/UndoHistory.h"
 #include "model/StringTable.h"
 #include "model/XMLItem.h"
 #include "model/XMLLineLayout.h"
-#include "platform/FileSink.h"
-#include "platform/Prompt.h"
-#include "platform/TextServices.h"
-#include "platform/TreeWalk.h"
+#include "files/FileSink.h"
+#include "services/Prompt.h"
+#include "base/TextServices.h"
+#include "store/TreeWalk.h"
 
 namespace {
 

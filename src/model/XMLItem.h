@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "model/PropertyMap.h"
-#include "platform/SmallBlockPool.h"
+#include "base/SmallBlockPool.h"
 
 class CXMLItem {
 public:

@@ -22,7 +22,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "platform/FileSink.h"
+#include "files/FileSink.h"
 
 namespace layout {
 

@@ -6,8 +6,8 @@
 #include "model/StringTable.h"
 #include "model/XMLEditorDoc.h"
 #include "model/XMLLoader.h"
-#include "platform/Prompt.h"
-#include "platform/TextServices.h"
+#include "services/Prompt.h"
+#include "base/TextServices.h"
 
 std::string DescribeLoadFailure(const XmlParseResult& result, const std::string& path)
 {

@@ -13,9 +13,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/TreeStore.h"
-#include "platform/XmlEventPipe.h"
-#include "platform/XmlParser.h"
+#include "store/TreeStore.h"
+#include "xml/XmlEventPipe.h"
+#include "xml/XmlParser.h"
 
 class CXMLEditorDoc;
 class CXMLLoader;

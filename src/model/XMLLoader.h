@@ -8,7 +8,7 @@
 
 #include "model/PropertyMap.h"
 #include "model/XMLContentRules.h"
-#include "platform/TreeStore.h"
+#include "store/TreeStore.h"
 
 class CXMLLoader : public CXMLContentRules<CXMLLoader> {
 public:

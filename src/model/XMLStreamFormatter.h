@@ -15,7 +15,7 @@
 
 #include "model/PropertyMap.h"
 #include "model/XMLContentRules.h"
-#include "platform/FileSink.h"
+#include "files/FileSink.h"
 
 class CXMLStreamFormatter : public CXMLContentRules<CXMLStreamFormatter> {
 public:

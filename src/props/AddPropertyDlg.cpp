@@ -7,7 +7,7 @@
 
 #include "model/NameRules.h"
 #include "model/StringTable.h"
-#include "platform/Prompt.h"
+#include "services/Prompt.h"
 
 namespace {
 

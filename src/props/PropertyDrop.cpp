@@ -7,9 +7,9 @@
 #include "model/EditStep.h"
 #include "model/StringTable.h"
 #include "model/XMLEditorDoc.h"
-#include "platform/ListRows.h"
-#include "platform/Prompt.h"
-#include "platform/TextServices.h"
+#include "store/ListRows.h"
+#include "services/Prompt.h"
+#include "base/TextServices.h"
 
 CPropertyDrop::CPropertyDrop(CXMLEditorDoc& doc, CListRows& rows) : m_doc(doc), m_rows(rows) {}
 

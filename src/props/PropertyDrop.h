@@ -2,7 +2,7 @@
 // What dropping the selected property rows onto an element of the tree does: plain
 // C++ over the rows and the document's edit operations, so it runs without a window.
 
-#include "platform/TreeStore.h"
+#include "store/TreeStore.h"
 
 class CListRows;
 class CXMLEditorDoc;

@@ -5,7 +5,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
-#include "platform/ListRows.h"
+#include "store/ListRows.h"
 #include "props/PropertyDrop.h"
 #include "widgets/DragCursors.h"
 

@@ -8,7 +8,7 @@
 
 #include <QPersistentModelIndex>
 
-#include "platform/TreeStore.h"
+#include "store/TreeStore.h"
 #include "props/PropertyListView.h"
 
 class CPropertyDrop;

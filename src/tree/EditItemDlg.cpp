@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 #include "model/StringTable.h"
-#include "platform/Prompt.h"
+#include "services/Prompt.h"
 
 CEditItemDlg::CEditItemDlg(QWidget* parent) : CBitmapDialog(parent)
 {

@@ -9,7 +9,7 @@
 
 #include "model/NameRules.h"
 #include "model/StringTable.h"
-#include "platform/Prompt.h"
+#include "services/Prompt.h"
 
 CInsertItemDlg::CInsertItemDlg(QWidget* parent) : CBitmapDialog(parent)
 {

@@ -4,9 +4,9 @@
 #include "model/NameRules.h"
 #include "model/StringTable.h"
 #include "model/XMLEditorDoc.h"
-#include "platform/Clipboard.h"
-#include "platform/Prompt.h"
-#include "platform/TreeWalk.h"
+#include "services/Clipboard.h"
+#include "services/Prompt.h"
+#include "store/TreeWalk.h"
 #include "tree/SubtreeCopy.h"
 
 CItemCommands::CItemCommands(CXMLEditorDoc& doc, IDocumentPanes& panes)

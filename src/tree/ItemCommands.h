@@ -7,7 +7,7 @@
 #include <limits>
 #include <string>
 
-#include "platform/TreeStore.h"
+#include "store/TreeStore.h"
 
 class CXMLEditorDoc;
 class IDocumentPanes;

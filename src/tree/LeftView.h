@@ -10,7 +10,7 @@
 #include <string>
 
 #include "model/XMLEditorDoc.h"
-#include "platform/TreeStore.h"
+#include "store/TreeStore.h"
 #include "tree/ItemCommands.h"
 #include "tree/ModifiedTracker.h"
 

@@ -4,8 +4,8 @@
 // document, the rows shown for a newly selected element): those run inside a
 // Suppress scope.
 
-#include "platform/ListRows.h"
-#include "platform/TreeStore.h"
+#include "store/ListRows.h"
+#include "store/TreeStore.h"
 
 class CXMLEditorDoc;
 

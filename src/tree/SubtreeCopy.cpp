@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "model/XMLEditorDoc.h"
-#include "platform/TreeWalk.h"
+#include "store/TreeWalk.h"
 
 TreeItem CopySubtree(CXMLEditorDoc& doc, TreeItem parent, TreeItem source, InsertPos pos)
 {

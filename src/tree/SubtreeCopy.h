@@ -1,7 +1,7 @@
 #pragma once
 // The deep copy of a subtree that moving, dropping and pasting build on.
 
-#include "platform/TreeStore.h"
+#include "store/TreeStore.h"
 
 class CXMLEditorDoc;
 

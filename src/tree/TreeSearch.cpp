@@ -4,8 +4,8 @@
 
 #include "model/XMLEditorDoc.h"
 #include "model/XMLItem.h"
-#include "platform/TextServices.h"
-#include "platform/TreeWalk.h"
+#include "base/TextServices.h"
+#include "store/TreeWalk.h"
 
 namespace {
 

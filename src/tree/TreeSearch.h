@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/TreeStore.h"
+#include "store/TreeStore.h"
 
 class CTreeSearch {
 public:

@@ -21,9 +21,9 @@
 #include "frame/MainFrame.h"
 #include "model/XMLEditorDoc.h"
 #include "model/XMLItem.h"
-#include "platform/ListRows.h"
-#include "platform/Prompt.h"
-#include "platform/TreeStore.h"
+#include "store/ListRows.h"
+#include "services/Prompt.h"
+#include "store/TreeStore.h"
 
 namespace guitest {
 

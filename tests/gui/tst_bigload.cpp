@@ -22,14 +22,15 @@
 
 #include "app/EditorApp.h"
 #include "frame/CommandTable.h"
+#include "frame/DocumentLoader.h"
 #include "frame/LoadProgress.h"
 #include "frame/MainFrame.h"
 #include "gui/GuiTestSupport.h"
 #include "model/EditStep.h"
 #include "model/StringTable.h"
-#include "platform/Prompt.h"
-#include "platform/SmallBlockPool.h"
-#include "platform/qt/TreeStoreModel.h"
+#include "services/Prompt.h"
+#include "base/SmallBlockPool.h"
+#include "qt/TreeStoreModel.h"
 #include "tree/LeftView.h"
 
 using namespace guitest;
@@ -341,6 +342,9 @@ private slots:
     void newFreesALargeTreeInSlices()
     {
         QFETCH(QString, meanwhile);
+        // Short slices: a fast machine frees the whole tree within one of 25 ms.
+        CDocumentLoader::SetSliceMs(1);
+        const auto restore = qScopeGuard([] { CDocumentLoader::SetSliceMs(CDocumentLoader::kSliceMs); });
         const size_t emptyBytes = Frame().GetTree().MemoryUsage();
         const size_t pooledBefore = pool::PooledBytes();
         QVERIFY(Frame().OpenDocumentFile(Path("big.xml")));

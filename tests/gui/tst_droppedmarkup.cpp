@@ -9,8 +9,8 @@
 #include "frame/CommandTable.h"
 #include "frame/MainFrame.h"
 #include "gui/GuiTestSupport.h"
-#include "platform/Prompt.h"
-#include "platform/XmlParser.h"
+#include "services/Prompt.h"
+#include "xml/XmlParser.h"
 #include "support/TreeDump.h"
 
 using namespace guitest;

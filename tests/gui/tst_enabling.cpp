@@ -15,8 +15,8 @@
 #include "frame/UpdateRules.h"
 #include "gui/GuiTestSupport.h"
 #include "model/StringTable.h"
-#include "platform/ListRows.h"
-#include "platform/Prompt.h"
+#include "store/ListRows.h"
+#include "services/Prompt.h"
 #include "props/XMLEditorView.h"
 #include "tree/LeftView.h"
 

@@ -16,10 +16,10 @@
 #include "frame/MainFrame.h"
 #include "frame/ProductsDlg.h"
 #include "frame/UpdateRules.h"
-#include "platform/ListRows.h"
-#include "platform/TreeStore.h"
-#include "platform/UrlOpener.h"
-#include "platform/qt/QtUrlOpener.h"
+#include "store/ListRows.h"
+#include "store/TreeStore.h"
+#include "services/UrlOpener.h"
+#include "qt/QtUrlOpener.h"
 #include "widgets/LinkPicture.h"
 
 using namespace guitest;

@@ -10,12 +10,12 @@
 
 #include "gui/GuiTestSupport.h"
 #include "model/StringTable.h"
-#include "platform/ListRows.h"
-#include "platform/Prompt.h"
-#include "platform/qt/TreeStoreModel.h"
+#include "store/ListRows.h"
+#include "services/Prompt.h"
+#include "qt/TreeStoreModel.h"
 #include "support/TreeDump.h"
 #include "frame/UpdateRules.h"
-#include "platform/qt/QtClipboard.h"
+#include "qt/QtClipboard.h"
 #include "tree/LeftView.h"
 
 using namespace guitest;

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/ListRows.h"
-#include "platform/TreeStore.h"
+#include "store/ListRows.h"
+#include "store/TreeStore.h"
 #include "support/TreeDump.h"
-#include "platform/qt/ListRowsModel.h"
-#include "platform/qt/TreeStoreModel.h"
+#include "qt/ListRowsModel.h"
+#include "qt/TreeStoreModel.h"
 
 namespace {
 

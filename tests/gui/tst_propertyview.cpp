@@ -11,9 +11,9 @@
 #include "frame/UpdateRules.h"
 #include "gui/GuiTestSupport.h"
 #include "model/StringTable.h"
-#include "platform/ListRows.h"
-#include "platform/Prompt.h"
-#include "platform/qt/ListRowsModel.h"
+#include "store/ListRows.h"
+#include "services/Prompt.h"
+#include "qt/ListRowsModel.h"
 #include "props/XMLEditorView.h"
 
 using namespace guitest;

@@ -7,7 +7,7 @@
 #include <QtTest>
 
 #include "gui/GuiTestSupport.h"
-#include "platform/qt/QtPrompt.h"
+#include "qt/QtPrompt.h"
 
 Q_DECLARE_METATYPE(MsgButtons)
 Q_DECLARE_METATYPE(MsgIcon)

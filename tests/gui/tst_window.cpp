@@ -15,7 +15,7 @@
 #include "frame/MainFrame.h"
 #include "frame/WindowLayout.h"
 #include "gui/GuiTestSupport.h"
-#include "platform/Prompt.h"
+#include "services/Prompt.h"
 #include "props/XMLEditorView.h"
 #include "tree/LeftView.h"
 

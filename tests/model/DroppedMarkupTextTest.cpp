@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "model/DroppedMarkupText.h"
-#include "platform/XmlParser.h"
+#include "xml/XmlParser.h"
 
 namespace {
 

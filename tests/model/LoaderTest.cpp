@@ -9,9 +9,9 @@
 #include "model/StringTable.h"
 #include "model/XMLEditorDoc.h"
 #include "model/XMLItem.h"
-#include "platform/Prompt.h"
-#include "platform/TextServices.h"
-#include "platform/TreeStore.h"
+#include "services/Prompt.h"
+#include "base/TextServices.h"
+#include "store/TreeStore.h"
 #include "support/TestSupport.h"
 #include "support/TreeDump.h"
 

@@ -9,8 +9,8 @@
 #include "model/PropertyParser.h"
 #include "model/PropertyRules.h"
 #include "model/StringTable.h"
-#include "platform/ListRows.h"
-#include "platform/Prompt.h"
+#include "store/ListRows.h"
+#include "services/Prompt.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "model/XMLEditorDoc.h"
-#include "platform/FileSink.h"
-#include "platform/Prompt.h"
-#include "platform/TreeStore.h"
+#include "files/FileSink.h"
+#include "services/Prompt.h"
+#include "store/TreeStore.h"
 #include "support/TestSupport.h"
 #include "support/TreeDump.h"
 

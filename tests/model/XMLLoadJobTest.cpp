@@ -11,9 +11,9 @@
 #include "model/XMLClearJob.h"
 #include "model/XMLEditorDoc.h"
 #include "model/XMLLoadJob.h"
-#include "platform/Prompt.h"
-#include "platform/SmallBlockPool.h"
-#include "platform/TreeStore.h"
+#include "services/Prompt.h"
+#include "base/SmallBlockPool.h"
+#include "store/TreeStore.h"
 #include "support/TestSupport.h"
 #include "support/TreeDump.h"
 

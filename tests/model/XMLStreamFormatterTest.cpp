@@ -16,10 +16,10 @@
 #include "model/FormatToFile.h"
 #include "model/XMLEditorDoc.h"
 #include "model/XMLStreamFormatter.h"
-#include "platform/FileSink.h"
-#include "platform/Prompt.h"
-#include "platform/TreeStore.h"
-#include "platform/XmlParser.h"
+#include "files/FileSink.h"
+#include "services/Prompt.h"
+#include "store/TreeStore.h"
+#include "xml/XmlParser.h"
 #include "support/TestSupport.h"
 
 namespace fs = std::filesystem;

@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "model/StringTable.h"
-#include "platform/ListRows.h"
-#include "platform/TextServices.h"
-#include "platform/qt/QtUndoHistory.h"
+#include "store/ListRows.h"
+#include "base/TextServices.h"
+#include "qt/QtUndoHistory.h"
 #include "props/PropertyDrop.h"
 #include "support/TestSupport.h"
 #include "tree/TreeFixture.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/XmlParser.h"
+#include "xml/XmlParser.h"
 
 class CEventLog : public IXmlContentHandler {
 public:

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/FileSink.h"
+#include "files/FileSink.h"
 
 class CTempDir {
 public:

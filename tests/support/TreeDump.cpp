@@ -2,7 +2,7 @@
 
 #include "model/XMLEditorDoc.h"
 #include "model/XMLItem.h"
-#include "platform/TreeWalk.h"
+#include "store/TreeWalk.h"
 
 std::string DumpTree(const CTreeStore& tree)
 {

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "model/StringTable.h"
-#include "platform/Clipboard.h"
-#include "platform/TreeWalk.h"
+#include "services/Clipboard.h"
+#include "store/TreeWalk.h"
 #include "tree/SubtreeCopy.h"
 #include "tree/TreeFixture.h"
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "model/StringTable.h"
-#include "platform/TreeWalk.h"
+#include "store/TreeWalk.h"
 #include "tree/TreeFixture.h"
 #include "widgets/DragCursors.h"
 

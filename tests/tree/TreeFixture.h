@@ -9,8 +9,8 @@
 
 #include "model/XMLEditorDoc.h"
 #include "model/XMLItem.h"
-#include "platform/Prompt.h"
-#include "platform/TreeStore.h"
+#include "services/Prompt.h"
+#include "store/TreeStore.h"
 #include "support/TreeDump.h"
 #include "tree/ItemCommands.h"
 

@@ -1,0 +1,38 @@
+#include "qt/QtClipboard.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
+namespace {
+
+QClipboard* SystemClipboard()
+{
+    // No application object (a command line run): no clipboard.
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::clipboard() : nullptr;
+}
+
+}  // namespace
+
+bool CQtClipboard::HasText() const
+{
+    const QClipboard* clipboard = SystemClipboard();
+    const QMimeData* data = clipboard ? clipboard->mimeData() : nullptr;
+    return data && data->hasText();
+}
+
+std::optional<std::string> CQtClipboard::GetText() const
+{
+    if (!HasText())
+        return std::nullopt;
+    return SystemClipboard()->text().toStdString();
+}
+
+bool CQtClipboard::SetText(std::string_view text)
+{
+    QClipboard* clipboard = SystemClipboard();
+    if (!clipboard)
+        return false;
+    clipboard->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    return true;
+}

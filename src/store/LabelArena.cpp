@@ -1,0 +1,201 @@
+#include "store/LabelArena.h"
+
+#include "base/DeferredRelease.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VELTRIN_LABELS_ON_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELTRIN_LABELS_ON_HEAP 1
+#endif
+#endif
+#if defined(__linux__) && !defined(VELTRIN_LABELS_ON_HEAP)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+constexpr size_t kFirstPage = 16 * 1024;
+constexpr size_t kMaxPage = 1024 * 1024;
+constexpr size_t kInternMax = 64;
+constexpr unsigned kLongLabel = 255; // a first byte of 255: a 4-byte length follows
+
+// Label pages are mapped on their own, not taken from the C library's heap: freed
+// on the release thread, a heap page would be given back by trimming the heap under
+// the allocator's lock, which stalls every allocation of the window's thread
+// meanwhile. Sanitizer builds keep them on the heap, so that a stale label is caught.
+char* MapPage(size_t& size)
+{
+#if defined(__linux__) && !defined(VELTRIN_LABELS_ON_HEAP)
+    static const size_t granule = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    size = (size + granule - 1) / granule * granule;
+    void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        throw std::bad_alloc();
+    return static_cast<char*>(p);
+#else
+    return new char[size];
+#endif
+}
+
+void UnmapPage(char* page, [[maybe_unused]] size_t size)
+{
+#if defined(__linux__) && !defined(VELTRIN_LABELS_ON_HEAP)
+    munmap(page, size);
+#else
+    delete[] page;
+#endif
+}
+
+uint64_t HashText(std::string_view s)
+{
+    uint64_t h = 1469598103934665603ull;  // FNV-1a
+    for (unsigned char c : s) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    return h ^ (h >> 29);
+}
+
+}  // namespace
+
+std::string_view CLabelArena::View(const char* p)
+{
+    if (!p)
+        return {};
+    const auto first = static_cast<unsigned char>(*p);
+    if (first < kLongLabel)
+        return {p + 1, first};
+    uint32_t n;
+    std::memcpy(&n, p + 1, sizeof n);
+    return {p + 1 + sizeof n, n};
+}
+
+const char* CLabelArena::Store(std::string_view s)
+{
+    if (s.empty())
+        return nullptr;
+    // Most labels are short: their length takes one byte.
+    if (s.size() < kLongLabel) {
+        char* p = Allocate(1 + s.size());
+        *p = static_cast<char>(s.size());
+        std::memcpy(p + 1, s.data(), s.size());
+        return p;
+    }
+    const uint32_t n = static_cast<uint32_t>(s.size());
+    char* p = Allocate(1 + sizeof n + s.size());
+    *p = static_cast<char>(kLongLabel);
+    std::memcpy(p + 1, &n, sizeof n);
+    std::memcpy(p + 1 + sizeof n, s.data(), s.size());
+    return p;
+}
+
+char* CLabelArena::Refill(size_t n)
+{
+    // A long text gets a block of its own, so the current page keeps its room.
+    m_pages.reserve(m_pages.size() + 1); // so that a mapped page is always kept
+    if (n > kMaxPage / 4) {
+        size_t size = n;
+        char* p = MapPage(size);
+        m_pages.push_back({p, size});
+        m_bytes += size;
+        m_abandoned += size - n;
+        return p;
+    }
+    m_abandoned += m_left;
+    m_pageSize = m_pageSize ? std::min(m_pageSize * 2, kMaxPage) : kFirstPage;
+    size_t size = std::max(m_pageSize, n);
+    char* p = MapPage(size);
+    m_pages.push_back({p, size});
+    m_bytes += size;
+    m_cur = p + n;
+    m_left = size - n;
+    return p;
+}
+
+const char* CLabelArena::Intern(std::string_view s)
+{
+    if (s.empty())
+        return nullptr;
+    if (s.size() > kInternMax)
+        return Store(s);
+    if ((m_internCount + 1) * 2 > m_intern.size())
+        GrowIntern();
+    const size_t mask = m_intern.size() - 1;
+    size_t h = HashText(s) & mask;
+    while (const char* p = m_intern[h]) {
+        if (View(p) == s)
+            return p;
+        h = (h + 1) & mask;
+    }
+    const char* p = Store(s);
+    m_intern[h] = p;
+    ++m_internCount;
+    return p;
+}
+
+void CLabelArena::GrowIntern()
+{
+    std::vector<const char*> old(std::max<size_t>(64, m_intern.size() * 2), nullptr);
+    old.swap(m_intern);
+    const size_t mask = m_intern.size() - 1;
+    for (const char* p : old) {
+        if (!p)
+            continue;
+        size_t h = HashText(View(p)) & mask;
+        while (m_intern[h])
+            h = (h + 1) & mask;
+        m_intern[h] = p;
+    }
+}
+
+CLabelArena::~CLabelArena() { Reset(); }
+
+void CLabelArena::Reset()
+{
+    // A huge document's text fills hundreds of pages: they go back on the release
+    // thread, as the slots do. Nothing points into them any more.
+    std::vector<Page>* released = nullptr;
+    if (m_bytes >= CDeferredRelease::kAtOnce) {
+        try {
+            released = new std::vector<Page>(std::move(m_pages));
+        } catch (const std::bad_alloc&) {
+        }
+    }
+    if (released) {
+        CDeferredRelease::Post(
+            [released] {
+                for (const Page& page : *released)
+                    UnmapPage(page.data, page.size);
+                delete released;
+            },
+            m_bytes);
+    }
+    for (const Page& page : m_pages)
+        UnmapPage(page.data, page.size);
+    m_pages.clear();
+    m_pages.shrink_to_fit();
+    m_cur = nullptr;
+    m_left = 0;
+    m_pageSize = 0;
+    m_bytes = 0;
+    m_abandoned = 0;
+    m_intern = {};
+    m_internCount = 0;
+}
+
+size_t CLabelArena::Bytes() const
+{
+    return m_bytes - Reserved() + m_pages.capacity() * sizeof(m_pages[0]) + m_intern.capacity() * sizeof(const char*);
+}
+
+size_t CLabelArena::Reserved() const
+{
+    return m_left + m_abandoned;
+}
+

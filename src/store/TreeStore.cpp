@@ -1,0 +1,835 @@
+#include "store/TreeStore.h"
+
+#include "base/DeferredRelease.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <type_traits>
+
+namespace {
+
+constexpr uint8_t kExpanded = 1;
+constexpr uint8_t kBold = 2;
+constexpr uint8_t kDetached = 4;  // the slot belongs to a detached subtree
+
+// Parents with at most this many children answer positional requests by walking
+// their short sibling list, so that most parents never need an index.
+constexpr uint32_t kSmallParent = 8;
+
+bool FitsImage(int image)
+{
+    return image >= std::numeric_limits<int8_t>::min() && image <= std::numeric_limits<int8_t>::max();
+}
+
+bool FitsLabel(std::string_view label) { return label.size() < std::numeric_limits<uint32_t>::max(); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Slot array
+
+CTreeStore::SlotArray::~SlotArray() { CDeferredRelease::Free(m_data, m_capacity * sizeof(Slot)); }
+
+void CTreeStore::SlotArray::Reset()
+{
+    CDeferredRelease::Free(m_data, m_capacity * sizeof(Slot));
+    m_data = nullptr;
+    m_size = 0;
+    m_capacity = 0;
+    emplace_back();
+}
+
+void CTreeStore::SlotArray::Grow()
+{
+    static_assert(std::is_trivially_copyable_v<Slot> && std::is_trivially_destructible_v<Slot>,
+                  "slots are moved as bytes by realloc");
+    const size_t capacity = m_capacity ? m_capacity * 2 : 1024;
+    if (capacity > std::numeric_limits<size_t>::max() / sizeof(Slot))
+        throw std::bad_alloc();
+    void* p = std::realloc(m_data, capacity * sizeof(Slot));
+    if (!p)
+        throw std::bad_alloc();  // the old block is still there, unchanged
+    m_data = static_cast<Slot*>(p);
+    m_capacity = capacity;
+}
+
+// ---------------------------------------------------------------------------
+// Store
+
+CTreeStore::CTreeStore()
+{
+    static_assert(sizeof(void*) != 8 || sizeof(Slot) == 48, "a slot should stay at 48 bytes");
+}
+
+CTreeStore::~CTreeStore() = default;
+
+void CTreeStore::StaleNote(const char* what) const
+{
+#ifndef NDEBUG
+    // Says so in debug builds, a few times per store, without stopping.
+    if (m_staleNotes < 8) {
+        ++m_staleNotes;
+        std::fprintf(stderr, "CTreeStore::%s: null or stale item\n", what);
+    }
+#else
+    (void)what;
+#endif
+}
+
+void CTreeStore::AddObserver(ITreeObserver* observer)
+{
+    m_observers.Add(observer);
+}
+
+void CTreeStore::RemoveObserver(ITreeObserver* observer)
+{
+    m_observers.Remove(observer);
+}
+
+// --- positional access -----------------------------------------------------
+
+CTreeStore::ChildIndex& CTreeStore::IndexFor(uint32_t parent) const
+{
+    const Slot& ps = m_slots[parent];
+    if (ps.indexed && m_lastIndex && m_lastIndexParent == parent)
+        return *m_lastIndex;
+    ChildIndex& ci = m_indexes[parent];
+    m_lastIndexParent = parent;
+    m_lastIndex = &ci;
+    if (!ps.indexed) {
+        ci.items.clear();
+        ci.items.reserve(ps.childCount);
+        uint32_t row = 0;
+        for (uint32_t c = ps.first; c; c = m_slots[c].next) {
+            ci.items.push_back(c);
+            m_slots[c].row = row++;
+        }
+        ci.validRows = row;
+        ps.indexed = true;
+    }
+    return ci;
+}
+
+uint32_t CTreeStore::RowOf(uint32_t index) const
+{
+    const Slot& s = m_slots[index];
+    const Slot& ps = m_slots[s.parent];
+    if (ps.first == index)
+        return 0;
+    if (m_slots[ps.first].prev == index)
+        return ps.childCount - 1;  // the last child
+    if (!ps.indexed && ps.childCount <= kSmallParent) {
+        uint32_t row = 0;
+        for (uint32_t c = ps.first; c != index; c = m_slots[c].next)
+            ++row;
+        return row;
+    }
+    ChildIndex& ci = IndexFor(s.parent);
+    if (s.row < ci.validRows && ci.items[s.row] == index)
+        return s.row;
+    // Renumber only up to the item asked for: after an edit in a long list a view
+    // asks for rows near it, so the cost follows the distance, not the list length.
+    const uint32_t n = static_cast<uint32_t>(ci.items.size());
+    for (uint32_t r = ci.validRows; r < n; ++r) {
+        const uint32_t c = ci.items[r];
+        m_slots[c].row = r;
+        if (c == index) {
+            ci.validRows = r + 1;
+            return r;
+        }
+    }
+    ci.validRows = n;  // not reached while the index matches the sibling list
+    return s.row;
+}
+
+uint32_t CTreeStore::ChildAt(uint32_t parent, uint32_t row) const
+{
+    const Slot& ps = m_slots[parent];
+    if (row >= ps.childCount)
+        return 0;
+    if (row == 0)
+        return ps.first;
+    if (row == ps.childCount - 1)
+        return m_slots[ps.first].prev;  // the last child
+    if (!ps.indexed && ps.childCount <= kSmallParent) {
+        uint32_t c = ps.first;
+        while (row--)
+            c = m_slots[c].next;
+        return c;
+    }
+    return IndexFor(parent).items[row];
+}
+
+int CTreeStore::GetRow(TreeItem item) const
+{
+    const uint32_t i = Live(item);
+    if (!i || ((m_slots[i].flags & kDetached) && m_slots[i].parent == 0))
+        return -1;  // a detached subtree's root has no row anywhere
+    return static_cast<int>(RowOf(i));
+}
+
+// --- structure ---------------------------------------------------------------
+
+// Takes the item out of its parent's sibling list (and index) / puts it in after
+// `after` (0: first) at `row`. Inline: inserting is the loader's hot path.
+inline void CTreeStore::Unlink(uint32_t index, uint32_t row, bool indexed)
+{
+    Slot& s = m_slots[index];
+    Slot& ps = m_slots[s.parent];
+    // The first child's prev is the last child: whoever follows in either place takes it over.
+    if (ps.first == index)
+        ps.first = s.next;
+    else
+        m_slots[s.prev].next = s.next;
+    if (s.next)
+        m_slots[s.next].prev = s.prev;
+    else if (ps.first)
+        m_slots[ps.first].prev = s.prev;  // it was the last child
+    --ps.childCount;
+    if (indexed) {
+        ChildIndex& ci = IndexFor(s.parent);
+        ci.items.erase(ci.items.begin() + row);
+        ci.validRows = std::min(ci.validRows, row);
+    }
+    s.parent = 0;
+    s.prev = 0;
+    s.next = 0;
+}
+
+inline void CTreeStore::Link(uint32_t index, uint32_t parent, uint32_t after, uint32_t row)
+{
+    Slot& s = m_slots[index];
+    Slot& ps = m_slots[parent];
+    const uint32_t first = ps.first;
+    const uint32_t last = first ? m_slots[first].prev : 0;
+    const bool atEnd = after == last;
+    s.parent = parent;
+    if (!after) {
+        // The new first child: it takes over the link to the last child.
+        s.prev = first ? last : index;
+        s.next = first;
+        if (first)
+            m_slots[first].prev = index;
+        ps.first = index;
+    } else {
+        s.prev = after;
+        s.next = m_slots[after].next;
+        m_slots[after].next = index;
+        m_slots[s.next ? s.next : first].prev = index;
+    }
+    ++ps.childCount;
+    if (ps.indexed) {
+        ChildIndex& ci = IndexFor(parent);
+        if (atEnd && ci.validRows == ci.items.size()) {
+            s.row = static_cast<uint32_t>(ci.items.size());
+            ++ci.validRows;
+            ci.items.push_back(index);
+        } else {
+            ci.items.insert(ci.items.begin() + row, index);
+            ci.validRows = std::min(ci.validRows, row);
+        }
+    }
+}
+
+TreeItem CTreeStore::InsertItem(std::string_view label, int image, int selectedImage, TreeItem parent,
+                                InsertPos pos)
+{
+    return InsertItem(label, image, selectedImage, parent, pos, TreeLabel::Own);
+}
+
+TreeItem CTreeStore::InsertItem(std::string_view label, int image, int selectedImage, TreeItem parent,
+                                InsertPos pos, TreeLabel kind)
+{
+    uint32_t p = 0;
+    if (parent && !(p = Live(parent))) {
+        StaleNote("InsertItem");
+        return {};
+    }
+    uint32_t after = 0;  // 0: in front of the first child
+    switch (pos.kind) {
+    case InsertPos::First:
+        break;
+    case InsertPos::Last:
+        after = LastChild(p);
+        break;
+    case InsertPos::After:
+        after = Live(pos.after);
+        if (!after || m_slots[after].parent != p)
+            return {};
+        break;
+    default:
+        return {};
+    }
+    if (!FitsImage(image) || !FitsImage(selectedImage) || !FitsLabel(label))
+        return {};
+    if (!m_freeHead && m_slots.size() >= std::numeric_limits<uint32_t>::max())
+        return {};
+
+    const bool atEnd = after == LastChild(p);
+    const bool notify = Reported(p);
+    // The new item's row, needed only for a report or to keep an index in step;
+    // appending (the loader's case) never computes it.
+    uint32_t row = m_slots[p].childCount;
+    if (!atEnd && (notify || m_slots[p].indexed))
+        row = after ? RowOf(after) + 1 : 0;
+    if (notify) {
+        const TreeItem parentItem = Handle(p);
+        m_observers.Notify([&](ITreeObserver& o) { o.OnBeginInsert(parentItem, static_cast<int>(row)); });
+    }
+
+    uint32_t i;
+    if (m_freeHead) {
+        i = m_freeHead;
+        m_freeHead = m_slots[i].next;
+        m_slots[i] = Slot();
+    } else {
+        i = static_cast<uint32_t>(m_slots.size());
+        m_slots.emplace_back();
+    }
+    Slot& s = m_slots[i];
+    s.gen = m_nextGen++;
+    if (m_nextGen == 0)
+        m_nextGen = 1;
+    s.parent = p;
+    s.flags = m_slots[p].flags & kDetached;
+    s.label = kind == TreeLabel::Shared ? m_labels.Intern(label) : m_labels.Store(label);
+    s.image = static_cast<int8_t>(image);
+    s.selImage = static_cast<int8_t>(selectedImage);
+
+    Link(i, p, after, row);
+    ++m_live;
+
+    const TreeItem item = Handle(i);
+    if (notify)
+        m_observers.Notify([&](ITreeObserver& o) { o.OnEndInsert(item); });
+    return item;
+}
+
+bool CTreeStore::FreeSubtree(uint32_t root)
+{
+    // Post-order without a stack: go down to a leaf, free it, continue with its next
+    // sibling or, after the last one, with its parent, which is then a leaf.
+    bool caretInside = false;
+    uint32_t cur = root;
+    for (;;) {
+        while (m_slots[cur].first)
+            cur = m_slots[cur].first;
+        Slot& s = m_slots[cur];
+        const uint32_t next = s.next;
+        const uint32_t parent = s.parent;
+        if (s.indexed) {
+            m_indexes.erase(cur);
+            s.indexed = false;
+            if (m_lastIndexParent == cur)
+                m_lastIndex = nullptr;
+        }
+        if (s.flags & kExpanded)
+            --m_expandedCount;
+        if (cur == m_caret)
+            caretInside = true;
+        s.gen = 0;
+        s.data = 0;
+        s.label = nullptr;
+        s.flags = 0;
+        s.next = m_freeHead;
+        m_freeHead = cur;
+        --m_live;
+        if (cur == root)
+            break;
+        if (next) {
+            cur = next;
+        } else {
+            m_slots[parent].first = 0;
+            cur = parent;
+        }
+    }
+    return caretInside;
+}
+
+bool CTreeStore::DeleteItem(TreeItem item)
+{
+    const uint32_t i = Live(item);
+    if (!i) {
+        StaleNote("DeleteItem");
+        return false;
+    }
+    const uint32_t p = m_slots[i].parent;
+    if (p == 0 && (m_slots[i].flags & kDetached)) {
+        FreeSubtree(i);  // a detached subtree's root is in no sibling list
+        return true;
+    }
+    const bool notify = Reported(p);
+    // The row first: RowOf may build the parent's index, which must then lose the slot.
+    const uint32_t row = (notify || m_slots[p].indexed) ? RowOf(i) : 0;
+    const bool indexed = m_slots[p].indexed;
+    if (notify) {
+        const TreeItem parentItem = Handle(p);
+        m_observers.Notify([&](ITreeObserver& o) { o.OnBeginRemove(parentItem, static_cast<int>(row)); });
+    }
+
+    const TreeItem oldCaret = Handle(m_caret);
+    const Slot& s = m_slots[i];
+    const uint32_t prev = PrevSibling(i);
+    const uint32_t successor = s.next ? s.next : prev ? prev : p;
+    Unlink(i, row, indexed);
+    const bool caretInside = FreeSubtree(i);
+
+    if (notify)
+        m_observers.Notify([](ITreeObserver& o) { o.OnEndRemove(); });
+    if (caretInside) {
+        m_caret = successor;
+        ReportCaret(oldCaret);
+    }
+    return true;
+}
+
+void CTreeStore::DeleteAllItems()
+{
+    const TreeItem oldCaret = Handle(m_caret);
+    const bool notify = Notifying();
+    if (notify)
+        m_observers.Notify([](ITreeObserver& o) { o.OnBeginReset(); });
+    // Generations are store-wide stamps, so the slots can go: no new item will
+    // carry the stamp of an old handle.
+    m_slots.Reset();
+    m_indexes = {};
+    m_lastIndex = nullptr;
+    m_labels.Reset();
+    m_freeHead = 0;
+    m_live = 0;
+    m_expandedCount = 0;
+    m_caret = 0;
+    if (notify)
+        m_observers.Notify([](ITreeObserver& o) { o.OnEndReset(); });
+    if (oldCaret)
+        ReportCaret(oldCaret);
+}
+
+size_t CTreeStore::GetCount() const { return m_live; }
+
+// --- detached subtrees and moves ---------------------------------------------------
+
+bool CTreeStore::Reported(uint32_t parent) const
+{
+    return Notifying() && !(m_slots[parent].flags & kDetached);
+}
+
+void CTreeStore::MarkDetached(uint32_t root, bool detached)
+{
+    // Pre-order over the subtree with the links alone.
+    uint32_t cur = root;
+    for (;;) {
+        Slot& s = m_slots[cur];
+        s.flags = detached ? (s.flags | kDetached) : (s.flags & static_cast<uint8_t>(~kDetached));
+        if (s.first) {
+            cur = s.first;
+            continue;
+        }
+        while (cur != root && !m_slots[cur].next)
+            cur = m_slots[cur].parent;
+        if (cur == root)
+            return;
+        cur = m_slots[cur].next;
+    }
+}
+
+TreeItem CTreeStore::InsertDetachedItem(std::string_view label, int image, int selectedImage)
+{
+    // Made at the top level without a report, then taken out of the sibling list.
+    const int depth = m_updateDepth;
+    m_updateDepth = 1;  // nothing is reported for it
+    const TreeItem item = InsertItem(label, image, selectedImage, {}, InsertPos::AtLast());
+    m_updateDepth = depth;
+    const uint32_t i = Live(item);
+    if (!i)
+        return {};
+    Unlink(i, m_slots[0].childCount - 1, m_slots[0].indexed);
+    m_slots[i].flags |= kDetached;
+    return item;
+}
+
+bool CTreeStore::IsDetached(TreeItem item) const
+{
+    const uint32_t i = Live(item);
+    return i && (m_slots[i].flags & kDetached);
+}
+
+bool CTreeStore::DetachItem(TreeItem item)
+{
+    const uint32_t i = Live(item);
+    if (!i || (m_slots[i].flags & kDetached)) {
+        StaleNote("DetachItem");
+        return false;
+    }
+    const uint32_t p = m_slots[i].parent;
+    const bool notify = Reported(p);
+    const uint32_t row = (notify || m_slots[p].indexed) ? RowOf(i) : 0;
+    if (notify) {
+        const TreeItem parentItem = Handle(p);
+        m_observers.Notify([&](ITreeObserver& o) { o.OnBeginRemove(parentItem, static_cast<int>(row)); });
+    }
+    const TreeItem oldCaret = Handle(m_caret);
+    const Slot& s = m_slots[i];
+    const uint32_t prev = PrevSibling(i);
+    const uint32_t successor = s.next ? s.next : prev ? prev : p;
+    bool caretInside = false;
+    for (uint32_t c = m_caret; c && !caretInside; c = m_slots[c].parent)
+        caretInside = c == i;
+    Unlink(i, row, m_slots[p].indexed);
+    MarkDetached(i, true);
+    if (notify)
+        m_observers.Notify([](ITreeObserver& o) { o.OnEndRemove(); });
+    if (caretInside) {
+        m_caret = successor;
+        ReportCaret(oldCaret);
+    }
+    return true;
+}
+
+bool CTreeStore::AttachItem(TreeItem item, TreeItem parent, InsertPos pos)
+{
+    const uint32_t i = Live(item);
+    uint32_t p = 0;
+    if (!i || !(m_slots[i].flags & kDetached) || m_slots[i].parent != 0 || (parent && !(p = Live(parent)))) {
+        StaleNote("AttachItem");
+        return false;
+    }
+    if (m_slots[p].flags & kDetached)
+        return false;  // only into the tree itself
+    uint32_t after = 0;
+    if (pos.kind == InsertPos::Last) {
+        after = LastChild(p);
+    } else if (pos.kind == InsertPos::After) {
+        after = Live(pos.after);
+        if (!after || m_slots[after].parent != p || (m_slots[after].flags & kDetached))
+            return false;
+    }
+    const bool notify = Reported(p);
+    uint32_t row = m_slots[p].childCount;
+    if (after != LastChild(p) && (notify || m_slots[p].indexed))
+        row = after ? RowOf(after) + 1 : 0;
+    if (notify) {
+        const TreeItem parentItem = Handle(p);
+        m_observers.Notify([&](ITreeObserver& o) { o.OnBeginInsert(parentItem, static_cast<int>(row)); });
+    }
+    MarkDetached(i, false);
+    Link(i, p, after, row);
+    if (notify)
+        m_observers.Notify([&](ITreeObserver& o) { o.OnEndInsert(item); });
+    return true;
+}
+
+bool CTreeStore::FreeDetachedItem(TreeItem item)
+{
+    const uint32_t i = Live(item);
+    if (!i || !(m_slots[i].flags & kDetached) || m_slots[i].parent != 0) {
+        StaleNote("FreeDetachedItem");
+        return false;
+    }
+    FreeSubtree(i);
+    return true;
+}
+
+bool CTreeStore::MoveItem(TreeItem item, TreeItem parent, InsertPos pos)
+{
+    const uint32_t i = Live(item);
+    uint32_t p = 0;
+    if (!i || (m_slots[i].flags & kDetached) || (parent && !(p = Live(parent)))) {
+        StaleNote("MoveItem");
+        return false;
+    }
+    for (uint32_t a = p; a; a = m_slots[a].parent) {
+        if (a == i)
+            return false;  // into its own subtree
+    }
+    if (m_slots[p].flags & kDetached)
+        return false;
+    uint32_t after = 0;
+    if (pos.kind == InsertPos::Last) {
+        after = LastChild(p);
+    } else if (pos.kind == InsertPos::After) {
+        after = Live(pos.after);
+        if (!after || m_slots[after].parent != p)
+            return false;
+    }
+    const uint32_t oldParent = m_slots[i].parent;
+    if (after == i || (oldParent == p && PrevSibling(i) == after))
+        return true;  // it already stands there
+    const uint32_t srcRow = RowOf(i);
+    const uint32_t dstRow = after ? RowOf(after) + 1 : 0;  // counted before the move
+    const bool notify = Notifying();
+    if (notify) {
+        const TreeItem from = Handle(oldParent), to = Handle(p);
+        m_observers.Notify([&](ITreeObserver& o) {
+            o.OnBeginMove(from, static_cast<int>(srcRow), to, static_cast<int>(dstRow));
+        });
+    }
+    Unlink(i, srcRow, m_slots[oldParent].indexed);
+    const uint32_t newRow = (oldParent == p && srcRow < dstRow) ? dstRow - 1 : dstRow;
+    Link(i, p, after, newRow);
+    if (notify)
+        m_observers.Notify([&](ITreeObserver& o) { o.OnEndMove(item); });
+    return true;
+}
+
+// --- item attributes ---------------------------------------------------------
+
+std::string_view CTreeStore::GetItemText(TreeItem item) const
+{
+    const uint32_t i = Live(item);
+    return i ? CLabelArena::View(m_slots[i].label) : std::string_view();
+}
+
+bool CTreeStore::SetItemText(TreeItem item, std::string_view label)
+{
+    const uint32_t i = Live(item);
+    if (!i) {
+        StaleNote("SetItemText");
+        return false;
+    }
+    if (!FitsLabel(label))
+        return false;
+    // The old text stays in the arena (until the store is emptied), so views of it
+    // handed out earlier stay readable.
+    m_slots[i].label = m_labels.Store(label);
+    if (Reported(i))
+        m_observers.Notify([&](ITreeObserver& o) { o.OnItemChanged(item); });
+    return true;
+}
+
+int CTreeStore::GetItemImage(TreeItem item) const
+{
+    const uint32_t i = Live(item);
+    return i ? m_slots[i].image : -1;
+}
+
+int CTreeStore::GetItemSelectedImage(TreeItem item) const
+{
+    const uint32_t i = Live(item);
+    return i ? m_slots[i].selImage : -1;
+}
+
+bool CTreeStore::SetItemImage(TreeItem item, int image, int selectedImage)
+{
+    const uint32_t i = Live(item);
+    if (!i) {
+        StaleNote("SetItemImage");
+        return false;
+    }
+    if (!FitsImage(image) || !FitsImage(selectedImage))
+        return false;
+    m_slots[i].image = static_cast<int8_t>(image);
+    m_slots[i].selImage = static_cast<int8_t>(selectedImage);
+    if (Reported(i))
+        m_observers.Notify([&](ITreeObserver& o) { o.OnItemChanged(item); });
+    return true;
+}
+
+bool CTreeStore::IsBold(TreeItem item) const
+{
+    const uint32_t i = Live(item);
+    return i && (m_slots[i].flags & kBold);
+}
+
+bool CTreeStore::SetBold(TreeItem item, bool bold)
+{
+    const uint32_t i = Live(item);
+    if (!i) {
+        StaleNote("SetBold");
+        return false;
+    }
+    if (bold)
+        m_slots[i].flags |= kBold;
+    else
+        m_slots[i].flags &= static_cast<uint8_t>(~kBold);
+    if (Reported(i))
+        m_observers.Notify([&](ITreeObserver& o) { o.OnItemChanged(item); });
+    return true;
+}
+
+bool CTreeStore::SetItemData(TreeItem item, uintptr_t data)
+{
+    const uint32_t i = Live(item);
+    if (!i) {
+        StaleNote("SetItemData");
+        return false;
+    }
+    m_slots[i].data = data;
+    return true;
+}
+
+// --- navigation ----------------------------------------------------------------
+
+TreeItem CTreeStore::GetNextItem(TreeItem item, TreeNext code) const
+{
+    switch (code) {
+    case TreeNext::Root:
+        return Handle(m_slots[0].first);
+    case TreeNext::Caret:
+        return Handle(m_caret);
+    default:
+        break;
+    }
+    const uint32_t i = Live(item);
+    if (!i)
+        return {};
+    const Slot& s = m_slots[i];
+    switch (code) {
+    case TreeNext::Child:
+        return Handle(s.first);
+    case TreeNext::Next:
+        return Handle(s.next);
+    case TreeNext::Previous:
+        return Handle(PrevSibling(i));
+    case TreeNext::Parent:
+        return Handle(s.parent);
+    default:
+        return {};
+    }
+}
+
+// --- caret and expansion -------------------------------------------------------
+
+void CTreeStore::ReportCaret(TreeItem oldCaret)
+{
+    // Inside an update the move is reported once, after the reset.
+    if (m_updateDepth > 0)
+        return;
+    const TreeItem newCaret = Handle(m_caret);
+    m_observers.Notify([&](ITreeObserver& o) { o.OnSelChanged(oldCaret, newCaret); });
+}
+
+bool CTreeStore::SelectItem(TreeItem item)
+{
+    uint32_t i = 0;
+    if (item && !(i = Live(item))) {
+        StaleNote("SelectItem");
+        return false;
+    }
+    if (i == m_caret)
+        return true;
+    const TreeItem oldCaret = Handle(m_caret);
+    m_caret = i;
+    ReportCaret(oldCaret);
+    return true;
+}
+
+bool CTreeStore::SetExpanded(uint32_t index, bool expanded)
+{
+    Slot& s = m_slots[index];
+    if (bool(s.flags & kExpanded) == expanded)
+        return false;
+    if (expanded) {
+        s.flags |= kExpanded;
+        ++m_expandedCount;
+    } else {
+        s.flags &= static_cast<uint8_t>(~kExpanded);
+        --m_expandedCount;
+    }
+    if (Reported(index)) {
+        const TreeItem item = Handle(index);
+        m_observers.Notify([&](ITreeObserver& o) { o.OnExpandChanged(item, expanded); });
+    }
+    return true;
+}
+
+bool CTreeStore::Expand(TreeItem item, TreeExpand code)
+{
+    const uint32_t i = Live(item);
+    if (!i) {
+        StaleNote("Expand");
+        return false;
+    }
+    const bool now = m_slots[i].flags & kExpanded;
+    SetExpanded(i, code == TreeExpand::Expand ? true : code == TreeExpand::Collapse ? false : !now);
+    return true;
+}
+
+bool CTreeStore::IsExpanded(TreeItem item) const
+{
+    const uint32_t i = Live(item);
+    return i && (m_slots[i].flags & kExpanded);
+}
+
+bool CTreeStore::EnsureVisible(TreeItem item)
+{
+    const uint32_t i = Live(item);
+    if (!i) {
+        StaleNote("EnsureVisible");
+        return false;
+    }
+    // Outermost first, so that a view opens the path from the top.
+    std::vector<uint32_t> path;
+    for (uint32_t p = m_slots[i].parent; p; p = m_slots[p].parent)
+        path.push_back(p);
+    for (auto it = path.rbegin(); it != path.rend(); ++it)
+        SetExpanded(*it, true);
+    return true;
+}
+
+// --- batched updates -------------------------------------------------------------
+
+void CTreeStore::BeginUpdate()
+{
+    if (m_updateDepth++ > 0)
+        return;
+    m_caretAtUpdate = Handle(m_caret);
+    m_observers.Notify([](ITreeObserver& o) { o.OnBeginReset(); });
+}
+
+void CTreeStore::EndUpdate()
+{
+    if (m_updateDepth == 0 || --m_updateDepth > 0)
+        return;
+    m_observers.Notify([](ITreeObserver& o) { o.OnEndReset(); });
+    ReportExpandedItems();
+    const TreeItem oldCaret = m_caretAtUpdate;
+    m_caretAtUpdate = {};
+    if (oldCaret != Handle(m_caret))
+        ReportCaret(oldCaret);
+}
+
+void CTreeStore::ReportExpandedItems()
+{
+    if (m_expandedCount == 0 || m_observers.empty())
+        return;
+    // Pre-order walk without a stack; parents are reported before their children.
+    uint32_t cur = m_slots[0].first;
+    while (cur) {
+        const Slot& s = m_slots[cur];
+        if (s.flags & kExpanded) {
+            const TreeItem item = Handle(cur);
+            m_observers.Notify([&](ITreeObserver& o) { o.OnExpandChanged(item, true); });
+        }
+        if (m_slots[cur].first) {
+            cur = m_slots[cur].first;
+            continue;
+        }
+        while (cur && !m_slots[cur].next)
+            cur = m_slots[cur].parent;
+        if (cur)
+            cur = m_slots[cur].next;
+    }
+}
+
+size_t CTreeStore::MemoryUsage() const
+{
+    size_t bytes = sizeof(*this) + m_slots.size() * sizeof(Slot) + m_labels.Bytes();
+    // An unordered_map node holds the key, the value and a next pointer; buckets are pointers.
+    bytes += m_indexes.bucket_count() * sizeof(void*);
+    for (const auto& [parent, ci] : m_indexes)
+        bytes += sizeof(void*) + sizeof(parent) + sizeof(ci) + ci.items.size() * sizeof(uint32_t);
+    bytes += m_observers.MemoryUsage();
+    return bytes;
+}
+
+size_t CTreeStore::MemoryReserved() const
+{
+    size_t bytes = (m_slots.capacity() - m_slots.size()) * sizeof(Slot) + m_labels.Reserved();
+    for (const auto& entry : m_indexes)
+        bytes += (entry.second.items.capacity() - entry.second.items.size()) * sizeof(uint32_t);
+    return bytes;
+}

@@ -1,0 +1,367 @@
+#pragma once
+// The tree control's store: the document's only copy of its elements and texts.
+// Plain C++ with contiguous storage and no object per item, so that millions of
+// items stay cheap. Items are reached through TreeItem handles, which are small
+// values that detect use after deletion: a stale or null handle is safe to pass,
+// getters answer empty and setters answer false.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "store/LabelArena.h"
+#include "store/ObserverList.h"
+
+class TreeItem {
+public:
+    constexpr TreeItem() = default;
+    explicit constexpr operator bool() const { return m_index != 0; }
+    constexpr bool operator==(const TreeItem&) const = default;
+
+    // A 64-bit value for Qt's model indexes and for hashing; 0 is the null handle.
+    constexpr uint64_t Pack() const { return (uint64_t(m_gen) << 32) | m_index; }
+    static constexpr TreeItem Unpack(uint64_t v) { return TreeItem(uint32_t(v), uint32_t(v >> 32)); }
+
+private:
+    friend class CTreeStore;
+    constexpr TreeItem(uint32_t index, uint32_t gen) : m_index(index), m_gen(gen) {}
+    uint32_t m_index = 0;  // slot in the store; 0 is never used
+    uint32_t m_gen = 0;    // generation of the slot when the handle was made
+};
+
+// Where InsertItem puts the new item among its parent's children.
+struct InsertPos {
+    enum Kind { First, Last, After };
+    Kind kind = Last;
+    TreeItem after;  // the sibling to follow, for After
+    static InsertPos AtFirst() { return {First, {}}; }
+    static InsertPos AtLast() { return {Last, {}}; }
+    static InsertPos AfterItem(TreeItem sibling) { return {After, sibling}; }
+};
+
+enum class TreeNext { Root, Child, Next, Previous, Parent, Caret };
+
+// How InsertItem keeps a label. Shared labels are stored once per distinct text
+// (element names repeat a lot: the loader passes Shared for them); Own labels are
+// copied as they are (texts, which rarely repeat). Only labels of up to 64 bytes are
+// shared; longer ones are always copied.
+enum class TreeLabel { Own, Shared };
+enum class TreeExpand { Expand, Collapse, Toggle };
+
+// Told of every change, for a view's adapter and the pane. Rows are 0-based among
+// the parent's children; a null parent stands for the top level.
+class ITreeObserver {
+public:
+    virtual ~ITreeObserver() = default;
+    virtual void OnBeginInsert(TreeItem /*parent*/, int /*row*/) {}
+    virtual void OnEndInsert(TreeItem /*item*/) {}
+    virtual void OnBeginRemove(TreeItem /*parent*/, int /*row*/) {} // the item at row and its descendants
+    virtual void OnEndRemove() {}
+    // One item with its subtree moves from (srcParent, srcRow) to stand before the
+    // item at dstRow of dstParent, rows counted before the move (Qt's convention).
+    virtual void OnBeginMove(TreeItem /*srcParent*/, int /*srcRow*/, TreeItem /*dstParent*/, int /*dstRow*/) {}
+    virtual void OnEndMove(TreeItem /*item*/) {}
+    virtual void OnBeginReset() {}  // around DeleteAllItems and batched updates
+    virtual void OnEndReset() {}
+    virtual void OnItemChanged(TreeItem /*item*/) {} // label, images or bold
+    virtual void OnExpandChanged(TreeItem /*item*/, bool /*expanded*/) {}
+    // The caret moved. oldItem may already be deleted (stale) when the selected item
+    // was removed; its data then reads 0.
+    virtual void OnSelChanged(TreeItem /*oldItem*/, TreeItem /*newItem*/) {}
+};
+
+class CTreeStore {
+public:
+    CTreeStore();
+    ~CTreeStore();
+    CTreeStore(const CTreeStore&) = delete;
+    CTreeStore& operator=(const CTreeStore&) = delete;
+
+    // Inserts a childless item; a null parent means the top level. Returns the new
+    // item, or null when the parent or the sibling for After is not valid (or the
+    // sibling is not a child of parent).
+    // Images are small indexes: values outside the int8_t range (-128 to 127) are
+    // refused (null), as are labels of 4 GiB or more.
+    TreeItem InsertItem(std::string_view label, int image, int selectedImage, TreeItem parent = {},
+                        InsertPos pos = InsertPos::AtLast());
+    TreeItem InsertItem(std::string_view label, int image, int selectedImage, TreeItem parent, InsertPos pos,
+                        TreeLabel kind);
+    // Deletes the item and all its descendants. Item data is not freed (the owner frees
+    // records first). When the caret is inside, it moves to the next sibling, else the
+    // previous one, else the parent, and OnSelChanged(old, new) reports it after
+    // OnEndRemove, when the old handle is already stale. The freed slots are reused
+    // by later insertions, under new handles.
+    bool DeleteItem(TreeItem item);
+
+    // Detached subtrees: items that exist, with their labels and data, but are not
+    // reached from the top level. Nothing that happens inside one is reported; the
+    // caret never lies inside one. A detached item is made by InsertDetachedItem or
+    // DetachItem, filled with InsertItem, and ends by AttachItem or FreeDetachedItem.
+    TreeItem InsertDetachedItem(std::string_view label, int image, int selectedImage);
+    // Takes the item and its subtree out of the tree, reported as a removal; the
+    // caret, when inside, moves as for DeleteItem. Handles stay valid.
+    bool DetachItem(TreeItem item);
+    // Puts a detached item back, under parent at pos, reported as one insertion.
+    bool AttachItem(TreeItem item, TreeItem parent, InsertPos pos);
+    // Frees a detached item and its subtree (item data is not freed).
+    bool FreeDetachedItem(TreeItem item);
+    bool IsDetached(TreeItem item) const;  // in a detached subtree
+    // Moves the item with its subtree to pos under parent (null: the top level),
+    // reported as one row move. Refused (false) for a parent inside the subtree, or a
+    // sibling for After that is not parent's child. Labels, data, expansion and the
+    // caret go along; moving an item to where it stands is no change.
+    bool MoveItem(TreeItem item, TreeItem parent, InsertPos pos);
+    // Deletes every item; the caret becomes null (reported when it was set). The
+    // slot array and the label pages of a large store go back to the system on the
+    // release thread (CDeferredRelease), so the call does not wait for the unmapping;
+    // the same holds for the destructor.
+    void DeleteAllItems();
+
+    bool IsValid(TreeItem item) const;
+    size_t GetCount() const;  // live items
+
+    // The view stays valid until the item's label is set again or the store is emptied.
+    std::string_view GetItemText(TreeItem item) const;
+    bool SetItemText(TreeItem item, std::string_view label);
+    int GetItemImage(TreeItem item) const;          // -1 when invalid
+    int GetItemSelectedImage(TreeItem item) const;  // -1 when invalid
+    bool SetItemImage(TreeItem item, int image, int selectedImage);
+    bool IsBold(TreeItem item) const;
+    bool SetBold(TreeItem item, bool bold);
+    uintptr_t GetItemData(TreeItem item) const;  // 0 when none or invalid
+    bool SetItemData(TreeItem item, uintptr_t data);
+    // The one rule for an item's kind: an element carries its record as item data,
+    // a text item has none. Both are false for a null or stale handle.
+    bool IsElement(TreeItem item) const { return GetItemData(item) != 0; }
+    bool IsTextItem(TreeItem item) const { return IsValid(item) && GetItemData(item) == 0; }
+
+    TreeItem GetNextItem(TreeItem item, TreeNext code) const;
+    TreeItem GetRootItem() const { return GetNextItem({}, TreeNext::Root); }
+    TreeItem GetChildItem(TreeItem item) const { return GetNextItem(item, TreeNext::Child); }
+    TreeItem GetNextSiblingItem(TreeItem item) const { return GetNextItem(item, TreeNext::Next); }
+    TreeItem GetPrevSiblingItem(TreeItem item) const { return GetNextItem(item, TreeNext::Previous); }
+    TreeItem GetParentItem(TreeItem item) const { return GetNextItem(item, TreeNext::Parent); }
+    TreeItem GetSelectedItem() const { return GetNextItem({}, TreeNext::Caret); }
+    bool ItemHasChildren(TreeItem item) const;
+
+    // Constant-time (amortised) positional access for views; a null parent is the top level.
+    // The first request under a parent with many children builds its child index
+    // (linear once); appending keeps it, other edits under that parent update it.
+    int GetChildCount(TreeItem parent) const;
+    TreeItem GetChildAt(TreeItem parent, int row) const;  // null when out of range
+    int GetRow(TreeItem item) const;                      // -1 when invalid
+
+    // Moves the caret (null clears it) and reports the change; selecting the
+    // current caret again reports nothing. False for a stale item.
+    bool SelectItem(TreeItem item);
+
+    // Expand answers false only for a stale item; it reports OnExpandChanged when
+    // the state changes. Any item can carry the flag, also one without children.
+    // Selecting does not expand: callers use EnsureVisible for that.
+    bool Expand(TreeItem item, TreeExpand code);
+    bool IsExpanded(TreeItem item) const;
+    // Expands every ancestor of the item, outermost first, so that a view can show it.
+    bool EnsureVisible(TreeItem item);
+
+    // Observers are told of every change; they are not owned.
+    void AddObserver(ITreeObserver* observer);
+    void RemoveObserver(ITreeObserver* observer);
+
+    // Between BeginUpdate and EndUpdate (nestable), per-item insert and remove reports
+    // are replaced by one reset: OnBeginReset at the outer BeginUpdate, OnEndReset at
+    // the outer EndUpdate. The loader fills the store this way.
+    // Inside an update nothing else is reported either (item changes, expansion,
+    // caret), since a view must not be asked about single items while it resets.
+    // Instead, after OnEndReset the store reports OnExpandChanged(item, true) for
+    // every expanded item (parents first; a view that was reset has forgotten them),
+    // then OnSelChanged(caret at the outer BeginUpdate, caret now) when the caret
+    // moved, the old one possibly stale. A caret change is thus seen late: code that
+    // needs OnSelChanged at once must select outside an update.
+    void BeginUpdate();
+    void EndUpdate();
+
+    class UpdateGuard {
+    public:
+        explicit UpdateGuard(CTreeStore& store) : m_store(store) { m_store.BeginUpdate(); }
+        ~UpdateGuard() { m_store.EndUpdate(); }
+        UpdateGuard(const UpdateGuard&) = delete;
+        UpdateGuard& operator=(const UpdateGuard&) = delete;
+
+    private:
+        CTreeStore& m_store;
+    };
+
+    // Bytes the store uses (slots, label text, child indexes), for benchmarks.
+    size_t MemoryUsage() const;
+    // Bytes reserved beyond those: the slot array's capacity past its last slot, the
+    // label pages' unused room, the child indexes' spare capacity. Untouched, so
+    // mostly not resident.
+    size_t MemoryReserved() const;
+
+private:
+    // One slot per item, in one vector; slot 0 stands for the top level (the parent
+    // of top-level items) and is never handed out. 48 bytes on 64-bit systems.
+    // The sibling list is cyclic backwards: the first child's prev is the last child
+    // (so appending needs no last link of its own), every other prev is the previous
+    // sibling; the last child's next is 0. PrevSibling and LastChild read it.
+    struct Slot {
+        uintptr_t data = 0;
+        const char* label = nullptr;  // length-prefixed text in the arena; null when empty
+        uint32_t parent = 0;          // 0: top level
+        uint32_t first = 0;           // first child, 0 when none
+        uint32_t next = 0;            // next sibling; next free slot while on the free list
+        uint32_t prev = 0;            // previous sibling; for the first child, the last one
+        uint32_t childCount = 0;
+        uint32_t gen = 0;             // stamp of the live item (unique per insertion); 0 when free
+        mutable uint32_t row = 0;     // row among siblings, trusted only through the parent's index
+        int8_t image = 0;
+        int8_t selImage = 0;
+        uint8_t flags = 0;
+        mutable bool indexed = false;  // the slot's children have a ChildIndex
+    };
+
+    // The slots in one block, grown with realloc: the C library grows a large block by
+    // remapping its pages instead of copying them, so a load of millions of items never
+    // copies the store at a doubling nor holds two copies of it for a moment. Slot is a
+    // trivially copyable aggregate, which is what makes moving it as bytes sound.
+    class SlotArray {
+    public:
+        SlotArray() { Reset(); }  // holds slot 0
+        ~SlotArray();
+        SlotArray(const SlotArray&) = delete;
+        SlotArray& operator=(const SlotArray&) = delete;
+
+        size_t size() const { return m_size; }
+        size_t capacity() const { return m_capacity; }
+        Slot& operator[](size_t i) { return m_data[i]; }
+        const Slot& operator[](size_t i) const { return m_data[i]; }
+        void emplace_back()
+        {
+            if (m_size == m_capacity)
+                Grow();
+            ::new (static_cast<void*>(m_data + m_size)) Slot();
+            ++m_size;
+        }
+        // Releases every slot but slot 0 (a large block on the release thread).
+        void Reset();
+
+    private:
+        void Grow();  // throws std::bad_alloc when the block cannot grow
+
+        Slot* m_data = nullptr;
+        size_t m_size = 0;
+        size_t m_capacity = 0;
+    };
+
+    // The children of one parent in order, built on the first positional request
+    // for a parent with many children. Rows cached in the slots are right for
+    // positions below validRows; the rest are renumbered when next asked for.
+    struct ChildIndex {
+        std::vector<uint32_t> items;
+        uint32_t validRows = 0;
+    };
+
+    // The slot of a live item, 0 for a null or stale handle. Inline: views call it for
+    // every row they lay out.
+    uint32_t Live(TreeItem item) const
+    {
+        const uint32_t i = item.m_index;
+        if (i == 0 || i >= m_slots.size() || item.m_gen == 0 || m_slots[i].gen != item.m_gen)
+            return 0;
+        return i;
+    }
+    TreeItem Handle(uint32_t index) const { return index ? TreeItem(index, m_slots[index].gen) : TreeItem(); }
+    uint32_t LastChild(uint32_t parent) const
+    {
+        const uint32_t first = m_slots[parent].first;
+        return first ? m_slots[first].prev : 0;
+    }
+    // 0 for a first child and for a detached subtree's root.
+    uint32_t PrevSibling(uint32_t index) const
+    {
+        const Slot& s = m_slots[index];
+        return m_slots[s.parent].first == index ? 0 : s.prev;
+    }
+    bool Notifying() const { return m_updateDepth == 0 && !m_observers.empty(); }
+    void StaleNote(const char* what) const;
+
+    ChildIndex& IndexFor(uint32_t parent) const;
+    uint32_t RowOf(uint32_t index) const;
+    uint32_t ChildAt(uint32_t parent, uint32_t row) const;
+    bool FreeSubtree(uint32_t root);
+    void Unlink(uint32_t index, uint32_t row, bool indexed);
+    void Link(uint32_t index, uint32_t parent, uint32_t after, uint32_t row);
+    void MarkDetached(uint32_t root, bool detached);
+    bool Reported(uint32_t parent) const;  // changes under parent reach the observers
+    bool SetExpanded(uint32_t index, bool expanded);
+    void ReportCaret(TreeItem oldCaret);
+    void ReportExpandedItems();
+
+    SlotArray m_slots;
+    mutable std::unordered_map<uint32_t, ChildIndex> m_indexes;
+    // The index asked for last: a view lays out one parent's children in a row. Map
+    // nodes stay put when the map grows, so only erasing the entry ends it.
+    static constexpr size_t kPrefetchRows = 16;
+    mutable uint32_t m_lastIndexParent = 0;
+    mutable ChildIndex* m_lastIndex = nullptr;
+    CLabelArena m_labels;
+    uint32_t m_freeHead = 0;
+    uint32_t m_nextGen = 1;
+    size_t m_live = 0;
+    size_t m_expandedCount = 0;
+    uint32_t m_caret = 0;
+    int m_updateDepth = 0;
+    TreeItem m_caretAtUpdate;
+    CObserverList<ITreeObserver> m_observers;
+    mutable int m_staleNotes = 0;
+};
+
+// The reads a view makes for every row it lays out, inline.
+
+inline bool CTreeStore::IsValid(TreeItem item) const { return Live(item) != 0; }
+
+inline uintptr_t CTreeStore::GetItemData(TreeItem item) const
+{
+    const uint32_t i = Live(item);
+    return i ? m_slots[i].data : 0;
+}
+
+inline bool CTreeStore::ItemHasChildren(TreeItem item) const
+{
+    const uint32_t i = Live(item);
+    return i && m_slots[i].childCount > 0;
+}
+
+inline int CTreeStore::GetChildCount(TreeItem parent) const
+{
+    uint32_t p = 0;
+    if (parent && !(p = Live(parent)))
+        return 0;
+    return static_cast<int>(m_slots[p].childCount);
+}
+
+inline TreeItem CTreeStore::GetChildAt(TreeItem parent, int row) const
+{
+    uint32_t p = 0;
+    if ((parent && !(p = Live(parent))) || row < 0)
+        return {};
+    // The parent whose children were asked for last: straight from its index.
+    if (m_lastIndex && m_lastIndexParent == p && m_slots[p].indexed) {
+        const std::vector<uint32_t>& items = m_lastIndex->items;
+        const size_t r = static_cast<size_t>(row);
+        if (r < items.size()) {
+#if defined(__GNUC__)
+            // A view asks for the rows in order, and siblings with subtrees between
+            // them lie far apart: fetch the slot of a row further on now.
+            if (r + kPrefetchRows < items.size())
+                __builtin_prefetch(&m_slots[items[r + kPrefetchRows]]);
+#endif
+            return Handle(items[r]);
+        }
+    }
+    return Handle(ChildAt(p, static_cast<uint32_t>(row)));
+}

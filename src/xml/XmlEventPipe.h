@@ -1,0 +1,78 @@
+#pragma once
+// Parses a file on a worker thread while the calling thread consumes the events, so
+// parsing and building the document overlap. The worker records the parser's events
+// into large flat batches; a bounded queue hands them to the calling thread, which
+// replays them into the handler when it pumps. Pumping with a deadline lets a window
+// thread build the document in slices and run its event loop in between; ParseFile
+// pumps until the end, for callers that want the whole load in one call. Either way
+// the handler sees the same events in the same order, with the same results.
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "xml/XmlParser.h"
+
+// A file of at least minSize bytes is parsed in two parts at once, the second from the
+// first start tag at or after `at` (by default the middle), as XmlSplitParse.h
+// describes: the events and the result are the same, only sooner (or, rarely,
+// MustParseAgain). After an error the events delivered may stop before or after the
+// place of the error: for a caller that drops them then (the format command). The
+// second part's events wait until the first part reaches them, in a bounded number of
+// batches.
+struct XmlPipeSplit {
+    static constexpr uint64_t kThreshold = uint64_t(16) << 20;
+    uint64_t minSize = UINT64_MAX;
+    std::optional<uint64_t> at;
+};
+
+class CXmlEventPipe {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    // Files smaller than this are parsed on the calling thread, at the first Pump:
+    // starting a thread would cost more than the overlap saves.
+    static constexpr uint64_t kThreadThreshold = uint64_t(1) << 20;
+
+    using Split = XmlPipeSplit;
+
+    // Starts parsing the file at path (on the worker for files of threadThreshold
+    // bytes or more; with 0 the worker is always used, for tests).
+    explicit CXmlEventPipe(std::string path, uint64_t threadThreshold = kThreadThreshold, Split split = {});
+    // Stops the worker, if it still runs, and joins it.
+    ~CXmlEventPipe();
+    CXmlEventPipe(const CXmlEventPipe&) = delete;
+    CXmlEventPipe& operator=(const CXmlEventPipe&) = delete;
+
+    // Replays events into handler on the calling thread, waiting for the worker as
+    // needed, until the parse is over or the deadline has passed (checked every few
+    // events). True when the parse is over and every event delivered: Result() then
+    // holds its outcome. After an error no events follow. An exception of the handler,
+    // or one the worker met, reaches the caller; pump no more after one.
+    bool Pump(IXmlContentHandler& handler, Clock::time_point deadline);
+    XmlParseResult& Result();
+    // After a split parse whose second part failed where the whole file, parsed on,
+    // did not (a guard only that part tripped): the events delivered are not the
+    // file's, though Result() says Ok. The caller parses again without splitting.
+    bool MustParseAgain() const;
+    // Whether the events came from two parts (tests).
+    bool UsedSecondPart() const;
+
+    // The share of the file the parser has read so far, 0 to 1 (from the count its
+    // reads publish; a file parsed on the calling thread shows 0 until it is done).
+    double Progress() const;
+    // No more events: the worker's next event unwinds its parse, and it is joined.
+    void Stop();
+
+    // The same contract as CXmlParser::ParseFile, in one call: events are delivered on
+    // the calling thread; an exception of the handler stops the parse (the worker is
+    // stopped and joined first) and reaches the caller.
+    static XmlParseResult ParseFile(const std::string& path, IXmlContentHandler& handler,
+                                    uint64_t threadThreshold = kThreadThreshold, Split split = {});
+
+private:
+    struct CSession;
+    std::unique_ptr<CSession> m_session;
+};

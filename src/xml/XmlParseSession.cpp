@@ -1,0 +1,1061 @@
+#include "xml/XmlParseSession.h"
+
+#include <libxml/SAX2.h>
+#include <libxml/entities.h>
+#include <libxml/parserInternals.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <string_view>
+#include <utility>
+
+#include "xml/XmlLegacyEncodings.h"
+#include "xml/XmlLimits.h"
+
+using namespace xml_limits;
+
+namespace {
+
+// This much of the input at an error is copied for its description.
+constexpr size_t kInputCopy = 256;
+
+// Undecoded input is fed to libxml2 in pieces of this size (see FeedGuarded).
+constexpr size_t kFeedPiece = size_t(256) << 10;
+
+// The session parsing on this thread: libxml2 can raise an error through a context
+// whose _private is not set yet.
+thread_local CXmlParseSession* t_current = nullptr;
+
+class CCurrentSession {
+public:
+    explicit CCurrentSession(CXmlParseSession* session) : m_previous(t_current) { t_current = session; }
+    ~CCurrentSession() { t_current = m_previous; }
+    CCurrentSession(const CCurrentSession&) = delete;
+    CCurrentSession& operator=(const CCurrentSession&) = delete;
+
+private:
+    CXmlParseSession* m_previous;
+};
+
+// The one external-entity loader of the process: it refuses everything, so no file
+// and no URL is ever opened on behalf of a document.
+xmlParserInputPtr RefuseExternalEntity(const char* url, const char*, xmlParserCtxtPtr)
+{
+#ifdef VELTRIN_XML_TRACE
+    std::fprintf(stderr, "  [loader] refused %s\n", url ? url : "-");
+#else
+    (void)url;
+#endif
+    return nullptr;
+}
+
+void InitLibXmlOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        xmlInitParser();
+        xmlSetExternalEntityLoader(RefuseExternalEntity);
+        if (xmlParserMaxDepth < kMaxDepth)
+            xmlParserMaxDepth = kMaxDepth;
+        RegisterLegacyEncodingSupersets();
+    });
+}
+
+bool IsXmlSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// The input of ctxt from its position on, when it is safe to read: its pointers must
+// lie in the buffer that holds it now (while libxml2 grows or converts a buffer they
+// can point into freed memory). known is false when they do not.
+std::string_view SafeInputLeft(xmlParserCtxtPtr ctxt, bool& known)
+{
+    known = true;
+    if (!ctxt || !ctxt->input)
+        return {};
+    const xmlParserInput* in = ctxt->input;
+    if (!in->cur || !in->end || !in->base)
+        return {};
+    if (in->buf && in->buf->buffer) {
+        const xmlChar* content = xmlBufContent(in->buf->buffer);
+        const size_t use = xmlBufUse(in->buf->buffer);
+        if (!content || in->base != content || in->end > content + use || in->cur < in->base || in->cur > in->end) {
+            known = false;
+            return {};
+        }
+    }
+    if (in->cur >= in->end)
+        return {};
+    return {reinterpret_cast<const char*>(in->cur), static_cast<size_t>(in->end - in->cur)};
+}
+
+// The end tag just parsed, "</name>", read back from the parser's position (just
+// after the tag), or empty when the input there is not an end tag. Only for an input
+// that SafeInputLeft found safe.
+std::string EndTagBefore(xmlParserCtxtPtr ctxt)
+{
+    if (!ctxt || !ctxt->input || !ctxt->input->cur || !ctxt->input->base)
+        return {};
+    const char* base = reinterpret_cast<const char*>(ctxt->input->base);
+    const char* p = reinterpret_cast<const char*>(ctxt->input->cur);
+    if (p > base && p[-1] == '>')
+        --p;
+    while (p > base && IsXmlSpace(p[-1]))
+        --p;
+    const char* nameEnd = p;
+    while (p > base && !IsXmlSpace(p[-1]) && p[-1] != '<' && p[-1] != '/' && p[-1] != '>')
+        --p;
+    if (p == nameEnd || p - base < 2 || p[-2] != '<' || p[-1] != '/')
+        return {};
+    return "</" + std::string(p, nameEnd) + ">";
+}
+
+std::string_view View(const xmlChar* s)
+{
+    return s ? std::string_view(reinterpret_cast<const char*>(s)) : std::string_view();
+}
+
+} // namespace
+
+CXmlParseSession* CXmlParseSession::Of(void* ctx)
+{
+    auto* ctxt = static_cast<xmlParserCtxtPtr>(ctx);
+    if (ctxt && ctxt->_private)
+        return static_cast<CXmlParseSession*>(ctxt->_private);
+    return t_current;
+}
+
+const xmlSAXHandler& CXmlParseSession::SaxHandler()
+{
+    static const xmlSAXHandler sax = [] {
+        xmlSAXHandler h;
+        std::memset(&h, 0, sizeof h);
+        // A SAX1 handler: libxml2 then parses every start tag, also those in an
+        // entity's replacement text, without namespace processing, so attributes come
+        // as written (namespace declarations included) and DTD defaults never. Its
+        // errors come through the thread's structured error handler, with their
+        // context.
+        h.initialized = 1;
+        // The DTD: libxml2 keeps the internal subset's entities in a document node
+        // (which holds nothing else). The external subset is never read. Of an
+        // attribute declaration only the type is used: its default is not part of
+        // the file.
+        h.startDocument = xmlSAX2StartDocument;
+        h.internalSubset = OnInternalSubset;
+        h.externalSubset = OnExternalSubset;
+        h.entityDecl = OnEntityDecl;
+        h.unparsedEntityDecl = xmlSAX2UnparsedEntityDecl;
+        h.notationDecl = OnNotationDecl;
+        h.attributeDecl = OnAttributeDecl;
+        h.getEntity = OnGetEntity;
+        h.getParameterEntity = OnGetParameterEntity;
+        h.reference = OnReference;
+        // Content.
+        h.startElement = OnStartElement;
+        h.endElement = OnEndElement;
+        h.characters = OnCharacters;
+        h.ignorableWhitespace = OnCharacters;
+        h.cdataBlock = OnCdataBlock;
+        h.comment = OnComment;
+        h.processingInstruction = OnProcessingInstruction;
+        return h;
+    }();
+    return sax;
+}
+
+// ---------------------------------------------------------------------------
+// Callbacks. Each one catches everything: an exception must not unwind through
+// libxml2's C frames. The parse then stops, and Run rethrows it.
+
+void CXmlParseSession::Caught(xmlParserCtxtPtr ctxt, bool stop) noexcept
+{
+    if (!m_exception)
+        m_exception = std::current_exception();
+    m_failed = true;
+    MarkFailed(m_ctxt);
+    MarkFailed(ctxt);
+    if (stop)
+        Stop(ctxt);
+}
+
+void CXmlParseSession::OnInternalSubset(void* ctx, const xmlChar* name, const xmlChar* externalId,
+                                        const xmlChar* systemId) noexcept
+{
+    CXmlParseSession* s = Of(ctx);
+    if (!s)
+        return;
+    s->m_result.dropped.doctype = true;
+    // libxml2 asks at this point whether an internal subset follows.
+    auto ctxt = static_cast<xmlParserCtxtPtr>(ctx);
+    s->m_doctypeSubset = ctxt->input && ctxt->input->cur && *ctxt->input->cur == '[';
+    s->m_doctypeLine = s->CurrentLine();
+    xmlSAX2InternalSubset(ctx, name, externalId, systemId);
+}
+
+// The end of the document type declaration (the external subset itself is never read).
+void CXmlParseSession::OnExternalSubset(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) noexcept
+{
+    CXmlParseSession* s = Of(ctx);
+    if (!s || s->m_failed)
+        return;
+    try {
+        s->RefuseFalseSubset();
+    } catch (...) {
+        s->Caught(static_cast<xmlParserCtxtPtr>(ctx), false);
+    }
+}
+
+// libxml2's push parser, when a "[" follows "<!DOCTYPE name>" in the same block, takes
+// what follows for an internal subset (the declaration has already ended), so
+// "<!DOCTYPE a>[<!ENTITY e 'x'>]><a/>" would load. That "[" is text before the
+// document element: an error, as it is when the block ends after the ">".
+bool CXmlParseSession::RefuseFalseSubset()
+{
+    if (m_failed || m_doctypeSubset || !m_ctxt || m_ctxt->instate != XML_PARSER_DTD)
+        return false;
+    Fail(XmlStatus::SyntaxError, "[", "a document element", m_doctypeLine);
+    return true;
+}
+
+void CXmlParseSession::OnStartElement(void* ctx, const xmlChar* name, const xmlChar** attributes) noexcept
+{
+    auto ctxt = static_cast<xmlParserCtxtPtr>(ctx);
+    CXmlParseSession* s = Of(ctx);
+    if (!s || !s->Live(ctxt))
+        return;
+    try {
+        if (s->m_watch && ctxt == s->m_ctxt && s->HandOver(ctxt))
+            return;
+        if (s->m_nameStarts.empty())
+            s->m_secondPart.droppedBefore = s->m_result.dropped;
+        if (s->m_nameStarts.size() >= kMaxDepth) {
+            s->FailTooDeep();
+            s->Stop(ctxt);
+            return;
+        }
+        const std::string_view element = View(name);
+        s->m_nameStarts.push_back(s->m_names.size());
+        s->m_names += element;
+        // Every attribute as written, namespace declarations included; each length is
+        // measured once, and the values' total on the way.
+        s->m_attributes.clear();
+        size_t valueBytes = 0;
+        for (const xmlChar** a = attributes; a && a[0]; a += 2) {
+            const std::string_view value = View(a[1]);
+            valueBytes += value.size();
+            s->m_attributes.push_back({View(a[0]), value});
+        }
+        if (!s->m_declaredTypes.empty()) {
+            s->NormaliseTokenValues(element);
+            valueBytes = 0;
+            for (const XmlAttribute& a : s->m_attributes)
+                valueBytes += a.value.size();
+        }
+        s->StartElement(ctxt, element, valueBytes);
+    } catch (...) {
+        s->Caught(ctxt, true);
+    }
+}
+
+// At the first start tag of the document's own input past the watch's offset: the
+// facts for its check, and the parse stops here when the second part takes over.
+bool CXmlParseSession::HandOver(xmlParserCtxtPtr ctxt)
+{
+    const uint64_t at = m_watch->SplitAt();
+    const xmlParserInput* in = ctxt->input;
+    if (at == UINT64_MAX || ctxt->inputNr != 1 || !in || !in->base || !in->cur)
+        return false;
+    const uint64_t position = static_cast<uint64_t>(in->consumed) + static_cast<uint64_t>(in->cur - in->base);
+    if (position <= at)
+        return false;
+    IXmlSplitWatch* watch = std::exchange(m_watch, nullptr);
+    XmlSplitFacts facts;
+    facts.position = position;
+    facts.undecoded = in->buf && !in->buf->encoder;
+    facts.open.reserve(m_nameStarts.size());
+    for (size_t i = 0; i < m_nameStarts.size(); ++i) {
+        const size_t end = i + 1 < m_nameStarts.size() ? m_nameStarts[i + 1] : m_names.size();
+        facts.open.push_back(std::string_view(m_names).substr(m_nameStarts[i], end - m_nameStarts[i]));
+    }
+    facts.textDelivered = m_guard.TextDelivered();
+    facts.entityText = m_guard.EntityText();
+    facts.entityReferences = m_ctxt->nbentities;
+    facts.dropped = m_result.dropped;
+    if (!watch->TakeOver(facts))
+        return false;
+    Stop(ctxt);
+    return true;
+}
+
+void CXmlParseSession::SetSecondPart(uint64_t inputBefore, uint64_t uncounted)
+{
+    m_guard.AddInput(inputBefore);
+    m_guard.TrackRoom();
+    m_uncounted = uncounted;
+}
+
+void CXmlParseSession::AddInput(uint64_t bytes)
+{
+    const uint64_t skipped = std::min(bytes, m_uncounted);
+    m_uncounted -= skipped;
+    m_guard.AddInput(bytes - skipped);
+}
+
+// Values of attributes declared with a type other than CDATA lose their leading and
+// trailing blanks, and runs of blanks become one, as XML says (libxml2 leaves this to
+// its namespace-aware path).
+void CXmlParseSession::NormaliseTokenValues(std::string_view element)
+{
+    const auto declared = m_declaredTypes.find(element);
+    if (declared == m_declaredTypes.end())
+        return;
+    m_normalised.clear();
+    std::vector<std::pair<size_t, size_t>> spans(m_attributes.size(), {0, SIZE_MAX});
+    for (size_t i = 0; i < m_attributes.size(); ++i) {
+        const auto type = declared->second.find(m_attributes[i].name);
+        if (type == declared->second.end() || !type->second)
+            continue;
+        const size_t start = m_normalised.size();
+        for (const char c : m_attributes[i].value) {
+            if (c != ' ')
+                m_normalised += c;
+            else if (m_normalised.size() > start && m_normalised.back() != ' ')
+                m_normalised += ' ';
+        }
+        if (m_normalised.size() > start && m_normalised.back() == ' ')
+            m_normalised.pop_back();
+        spans[i] = {start, m_normalised.size() - start};
+    }
+    for (size_t i = 0; i < m_attributes.size(); ++i)
+        if (spans[i].second != SIZE_MAX)
+            m_attributes[i].value = std::string_view(m_normalised).substr(spans[i].first, spans[i].second);
+}
+
+// The element just pushed on the stack, with m_attributes, whose values hold valueBytes.
+void CXmlParseSession::StartElement(xmlParserCtxtPtr ctxt, std::string_view name, size_t valueBytes)
+{
+    m_cdataAfterCr = false;
+    if (!m_guard.AddText(valueBytes)) {
+        FailAmplification();
+        Stop(ctxt);
+        return;
+    }
+    m_handler.StartElement(name, m_attributes.data(), m_attributes.size());
+}
+
+void CXmlParseSession::OnEndElement(void* ctx, const xmlChar*) noexcept
+{
+    auto ctxt = static_cast<xmlParserCtxtPtr>(ctx);
+    CXmlParseSession* s = Of(ctx);
+    if (!s || !s->Live(ctxt))
+        return;
+    try {
+        s->EndElement();
+    } catch (...) {
+        s->Caught(ctxt, true);
+    }
+}
+
+void CXmlParseSession::EndElement()
+{
+    m_cdataAfterCr = false;
+    m_handler.EndElement();
+    if (!m_nameStarts.empty()) {
+        m_names.resize(m_nameStarts.back());
+        m_nameStarts.pop_back();
+    }
+    m_rootClosed = m_nameStarts.empty();
+}
+
+void CXmlParseSession::OnCharacters(void* ctx, const xmlChar* ch, int len) noexcept
+{
+    auto ctxt = static_cast<xmlParserCtxtPtr>(ctx);
+    CXmlParseSession* s = Of(ctx);
+    if (!s || !s->Live(ctxt))
+        return;
+    try {
+        s->m_cdataAfterCr = false;
+        if (len > 0)
+            s->Characters(ctxt, reinterpret_cast<const char*>(ch), static_cast<size_t>(len));
+    } catch (...) {
+        s->Caught(ctxt, true);
+    }
+}
+
+void CXmlParseSession::Characters(xmlParserCtxtPtr ctxt, const char* text, size_t len)
+{
+    if (len == 0 || m_nameStarts.empty())
+        return; // nothing outside the document element
+    if (!m_guard.AddText(len)) {
+        FailAmplification();
+        Stop(ctxt);
+        return;
+    }
+    m_handler.Characters(std::string_view(text, len));
+}
+
+// libxml2's push parser hands CDATA over as it stands in the input, in pieces of a
+// few hundred bytes, without the line-end normalisation XML asks for: CR LF and a
+// lone CR become LF here, also when a CR LF pair is cut between two pieces.
+void CXmlParseSession::OnCdataBlock(void* ctx, const xmlChar* ch, int len) noexcept
+{
+    auto ctxt = static_cast<xmlParserCtxtPtr>(ctx);
+    CXmlParseSession* s = Of(ctx);
+    if (!s || !s->Live(ctxt))
+        return;
+    try {
+        const char* text = reinterpret_cast<const char*>(ch);
+        size_t size = len > 0 ? static_cast<size_t>(len) : 0;
+        // A piece that starts where the last one ended continues its section.
+        bool newSection = true;
+        if (ctxt == s->m_ctxt && size > 0 && ctxt->input && ctxt->input->base) {
+            const uint64_t at = ctxt->input->consumed + static_cast<uint64_t>(ch - ctxt->input->base);
+            newSection = at != s->m_cdataEnd;
+            s->m_cdataEnd = at + size;
+        } else {
+            s->m_cdataEnd = UINT64_MAX; // a whole section in one piece
+        }
+        if (newSection) {
+            ++s->m_result.dropped.cdataSections;
+            s->m_cdataAfterCr = false;
+        }
+        if (size == 0)
+            return;
+        // libxml2's push parser checks the bytes of a CDATA section loosely (an
+        // overlong form such as 0xC0 0xA7 passes) where it refuses them anywhere else:
+        // checked here as elsewhere, so that no text loads that would not load again
+        // once saved.
+        if (const size_t bad = CXmlErrorText::FirstInvalidUtf8(std::string_view(text, size)); bad < size) {
+            s->FailNotUtf8(ctxt, text, bad);
+            return;
+        }
+        const bool afterCr = s->m_cdataAfterCr;
+        s->m_cdataAfterCr = text[size - 1] == '\r';
+        if (!std::memchr(text, '\r', size) && !(afterCr && text[0] == '\n')) {
+            s->Characters(ctxt, text, size);
+            return;
+        }
+        std::string& out = s->m_cdataText;
+        out.clear();
+        for (size_t i = 0; i < size; ++i) {
+            const char c = text[i];
+            if (c == '\r') {
+                out += '\n';
+                if (i + 1 < size && text[i + 1] == '\n')
+                    ++i;
+            } else if (!(i == 0 && afterCr && c == '\n')) {
+                out += c;
+            }
+        }
+        s->Characters(ctxt, out.data(), out.size());
+    } catch (...) {
+        s->Caught(ctxt, true);
+    }
+}
+
+// Comments and processing instructions produce no item; they are counted, except
+// inside the internal subset, which counts as the document type declaration.
+void CXmlParseSession::OnComment(void* ctx, const xmlChar*) noexcept
+{
+    auto ctxt = static_cast<xmlParserCtxtPtr>(ctx);
+    CXmlParseSession* s = Of(ctx);
+    if (!s || s->m_failed)
+        return;
+    s->m_cdataAfterCr = false;
+    if (ctxt->inSubset == 0)
+        ++s->m_result.dropped.comments;
+}
+
+void CXmlParseSession::OnProcessingInstruction(void* ctx, const xmlChar*, const xmlChar*) noexcept
+{
+    auto ctxt = static_cast<xmlParserCtxtPtr>(ctx);
+    CXmlParseSession* s = Of(ctx);
+    if (!s || s->m_failed)
+        return;
+    s->m_cdataAfterCr = false;
+    if (ctxt->inSubset == 0)
+        ++s->m_result.dropped.processingInstructions;
+}
+
+void CXmlParseSession::OnReference(void* ctx, const xmlChar* name) noexcept
+{
+    // With entities substituted, libxml2 reports a reference only when it could not
+    // resolve it (an entity that a DTD outside the file would have to declare). The
+    // parser is stopped at the next content callback, not here inside the reference.
+    auto ctxt = static_cast<xmlParserCtxtPtr>(ctx);
+    CXmlParseSession* s = Of(ctx);
+    if (!s || s->m_failed || !name)
+        return;
+    try {
+        s->Fail(XmlStatus::EntityError, "&" + std::string(View(name)) + ";", "an entity declared in the document");
+    } catch (...) {
+        s->Caught(ctxt, false);
+    }
+}
+
+xmlEntityPtr CXmlParseSession::OnGetEntity(void* ctx, const xmlChar* name) noexcept
+{
+    auto ctxt = static_cast<xmlParserCtxtPtr>(ctx);
+    if (ctxt->inSubset == 0) {
+        if (xmlEntityPtr predefined = xmlGetPredefinedEntity(name))
+            return predefined;
+    }
+    CXmlParseSession* s = Of(ctx);
+    if (!s)
+        return nullptr;
+    // Once the parse has failed no entity is expanded any more (libxml2 may go on to
+    // the end of the block without callbacks; this keeps that cheap). The parser is
+    // not stopped here: this runs in the middle of libxml2's reference parsing.
+    // (Marking the context failed also keeps libxml2 from its own fallback lookup,
+    // which would load an external entity or expand regardless.)
+    if (s->m_failed) {
+        MarkFailed(ctxt);
+        return nullptr;
+    }
+    try {
+        xmlEntityPtr entity = ctxt->myDoc ? xmlGetDocEntity(ctxt->myDoc, name) : nullptr;
+        if (!entity)
+            return nullptr;
+        if (entity->etype == XML_EXTERNAL_GENERAL_PARSED_ENTITY) {
+            // Its text lives in another file, which is never read.
+            s->Fail(XmlStatus::EntityError, "&" + std::string(View(name)) + ";",
+                    "an internal entity (external entities are not read)");
+            MarkFailed(ctxt);
+            return nullptr;
+        }
+        // Attribute values are expanded inside libxml2 before any callback sees them
+        // (a thousand attributes of 5 MB each would take 5 GB), so the replacement
+        // text is counted as it is looked up.
+        if (entity->etype == XML_INTERNAL_GENERAL_ENTITY && entity->length > 0 &&
+            !s->m_guard.AddEntityText(static_cast<size_t>(entity->length))) {
+            s->FailAmplification();
+            MarkFailed(ctxt);
+            return nullptr;
+        }
+        return entity;
+    } catch (...) {
+        s->Caught(ctxt, false);
+        return nullptr;
+    }
+}
+
+xmlEntityPtr CXmlParseSession::OnGetParameterEntity(void* ctx, const xmlChar* name) noexcept
+{
+    auto ctxt = static_cast<xmlParserCtxtPtr>(ctx);
+    CXmlParseSession* s = Of(ctx);
+    if (!s)
+        return nullptr;
+    if (s->m_failed) {
+        MarkFailed(ctxt);
+        return nullptr;
+    }
+    try {
+        xmlEntityPtr entity = xmlSAX2GetParameterEntity(ctx, name);
+        if (entity && entity->etype == XML_EXTERNAL_PARAMETER_ENTITY) {
+            // Declarations in another file are never read: referring to them is an
+            // error, rather than silently loading a document without them.
+            s->Fail(XmlStatus::EntityError, "%" + std::string(View(name)) + ";",
+                    "an internal parameter entity (external entities are not read)");
+            MarkFailed(ctxt);
+            return nullptr;
+        }
+        return entity;
+    } catch (...) {
+        s->Caught(ctxt, false);
+        return nullptr;
+    }
+}
+
+void CXmlParseSession::OnEntityDecl(void* ctx, const xmlChar* name, int type, const xmlChar* publicId,
+                                    const xmlChar* systemId, xmlChar* content) noexcept
+{
+    auto ctxt = static_cast<xmlParserCtxtPtr>(ctx);
+    CXmlParseSession* s = Of(ctx);
+    if (!s || s->m_failed)
+        return;
+    try {
+        if (s->RefuseFalseSubset())
+            return;
+        // An entity's replacement text is parsed at each reference, out of sight of
+        // the scan of the input, so a start tag inside it is counted here.
+        if (content) {
+            CXmlAttributeCounter counter;
+            const std::string_view text = View(content);
+            if (!counter.Scan(text.data(), text.size())) {
+                s->FailTooManyAttributes();
+                return;
+            }
+        }
+        xmlSAX2EntityDecl(ctx, name, type, publicId, systemId, content);
+    } catch (...) {
+        s->Caught(ctxt, false);
+    }
+}
+
+void CXmlParseSession::OnNotationDecl(void* ctx, const xmlChar* name, const xmlChar* publicId,
+                                      const xmlChar* systemId) noexcept
+{
+    // A notation needs a system or a public identifier (libxml2 leaves the check to
+    // the tree builder's callback, which is not used here).
+    auto ctxt = static_cast<xmlParserCtxtPtr>(ctx);
+    CXmlParseSession* s = Of(ctx);
+    if (!s || s->m_failed || publicId || systemId)
+        return;
+    try {
+        s->Fail(XmlStatus::SyntaxError, "notation \"" + std::string(View(name)) + "\" without an identifier",
+                "a SYSTEM or PUBLIC identifier");
+    } catch (...) {
+        s->Caught(ctxt, false);
+    }
+}
+
+void CXmlParseSession::OnAttributeDecl(void* ctx, const xmlChar* element, const xmlChar* name, int type, int,
+                                       const xmlChar*, xmlEnumerationPtr tree) noexcept
+{
+    xmlFreeEnumeration(tree); // ours to free
+    CXmlParseSession* s = Of(ctx);
+    if (!s || s->m_failed || !element || !name)
+        return;
+    try {
+        if (s->RefuseFalseSubset())
+            return;
+        // The first declaration of an attribute is the binding one.
+        s->m_declaredTypes[std::string(View(element))].emplace(View(name), type != XML_ATTRIBUTE_CDATA);
+    } catch (...) {
+        s->Caught(static_cast<xmlParserCtxtPtr>(ctx), false);
+    }
+}
+
+void CXmlParseSession::OnError(void* session, xmlErrorPtr error) noexcept
+{
+    // Errors without a parser context (encoding conversion, mostly) can come while
+    // libxml2 grows or converts the input buffer: their input is not read.
+    auto* s = static_cast<CXmlParseSession*>(session);
+    if (!s || !error || s->m_scanning)
+        return;
+    try {
+        s->TakeLibXmlError(*error, error->ctxt == nullptr);
+    } catch (...) {
+        s->Caught(static_cast<xmlParserCtxtPtr>(error->ctxt), false);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Errors and guards.
+
+bool CXmlParseSession::Live(xmlParserCtxtPtr ctxt)
+{
+    if (!m_failed)
+        return true;
+    Stop(ctxt);
+    return false;
+}
+
+void CXmlParseSession::Stop(xmlParserCtxtPtr ctxt)
+{
+    // Only from content callbacks, where libxml2 expects it. An entity's context is
+    // stopped too, so its replacement text ends at once.
+    if (ctxt && ctxt != m_ctxt && ctxt->instate != XML_PARSER_EOF)
+        xmlStopParser(ctxt);
+    if (m_ctxt && m_ctxt->instate != XML_PARSER_EOF)
+        xmlStopParser(m_ctxt);
+}
+
+bool CXmlParseSession::CountAttributes(const char* data, size_t size)
+{
+    m_scanning = true;
+    const bool ok = m_attributeScan.Scan(data, size);
+    m_scanning = false;
+    return ok;
+}
+
+// Feeds a block in pieces, each after the attribute guard: a piece of kFeedPiece
+// bytes rarely holds more '=' than the limit, so the exact count seldom runs.
+bool CXmlParseSession::FeedGuarded(const char* data, size_t size)
+{
+    while (size > 0 && !m_failed && m_ctxt->instate != XML_PARSER_EOF) {
+        const size_t take = std::min(size, kFeedPiece);
+        if (!WindowWithinLimit(data, take)) {
+            FailTooManyAttributes();
+            return false;
+        }
+        Feed(data, take);
+        data += take;
+        size -= take;
+        if (m_failed)
+            m_unfed = std::string_view(data, size);
+    }
+    return !m_failed;
+}
+
+// libxml2's push parser parses a start tag only from input it holds: the tags it can
+// parse once piece is fed lie in its unparsed input and the piece.
+bool CXmlParseSession::WindowWithinLimit(const char* piece, size_t size)
+{
+    bool known = false;
+    const std::string_view pending = SafeInputLeft(m_ctxt, known);
+    const xmlParserInput* in = m_ctxt->input;
+    const uint64_t at =
+        known && in ? static_cast<uint64_t>(in->consumed) + static_cast<uint64_t>(in->cur - in->base) : UINT64_MAX;
+    // Unchanged since the last piece: its count stands (a long comment is not
+    // recounted). Unknown: the count only grows.
+    if (at != UINT64_MAX && at != m_pendingAt)
+        m_pendingEquals = CXmlAttributeCounter::CountEquals(pending.data(), pending.size());
+    const uint64_t equals = m_pendingEquals + CXmlAttributeCounter::CountEquals(piece, size);
+    m_pendingEquals = equals;
+    m_pendingAt = at;
+    if (equals <= kMaxAttributes)
+        return true;
+    if (at == UINT64_MAX)
+        return m_windowCounter.Scan(piece, size); // goes on from the last window
+    const auto start = m_ctxt->instate == XML_PARSER_CDATA_SECTION ? CXmlAttributeCounter::Start::Cdata
+                       : m_ctxt->instate == XML_PARSER_DTD         ? CXmlAttributeCounter::Start::Declaration
+                                                                   : CXmlAttributeCounter::Start::Text;
+    m_windowCounter.Restart(start);
+    return m_windowCounter.Scan(pending.data(), pending.size()) && m_windowCounter.Scan(piece, size);
+}
+
+void CXmlParseSession::FailTooDeep()
+{
+    char found[80];
+    std::snprintf(found, sizeof found, "elements nested more than %u levels deep", kMaxDepth);
+    Fail(XmlStatus::LimitError, found, "fewer levels of nesting (this program's limit)");
+}
+
+void CXmlParseSession::FailTooManyAttributes()
+{
+    char found[80];
+    std::snprintf(found, sizeof found, "a start tag with more than %llu attributes",
+                  static_cast<unsigned long long>(kMaxAttributes));
+    Fail(XmlStatus::LimitError, found, "fewer attributes on one element (this program's limit)");
+}
+
+void CXmlParseSession::FailAmplification()
+{
+    std::string found;
+    std::string expected;
+    m_guard.Describe(found, expected);
+    Fail(XmlStatus::AmplificationError, std::move(found), std::move(expected));
+}
+
+// Bytes that are not UTF-8 at piece + bad, inside a piece libxml2 handed over from
+// its input (the bytes after it are at hand there), on the line where they stand.
+void CXmlParseSession::FailNotUtf8(xmlParserCtxtPtr ctxt, const char* piece, size_t bad)
+{
+    const char* at = piece + bad;
+    std::string_view input(at, 1);
+    const xmlParserInputPtr in = ctxt ? ctxt->input : nullptr;
+    const char* end = in && in->end ? reinterpret_cast<const char*>(in->end) : nullptr;
+    if (in && in->base && end && at >= reinterpret_cast<const char*>(in->base) && at < end)
+        input = std::string_view(at, static_cast<size_t>(end - at));
+    const int line = CurrentLine() + static_cast<int>(std::count(piece, at, '\n'));
+    Fail(XmlStatus::EncodingError, CXmlErrorText::NotUtf8(input), CXmlErrorText::kUtf8Expected, line);
+    Stop(ctxt);
+}
+
+void CXmlParseSession::Fail(XmlStatus status, std::string found, std::string expected, int line)
+{
+    if (m_failed)
+        return;
+    m_failed = true;
+    m_result.status = status;
+    m_result.line = line >= 0 ? line : CurrentLine();
+    if (m_result.line <= 0)
+        m_result.line = 1;
+    m_result.found = std::move(found);
+    m_result.expected = std::move(expected);
+    MarkFailed(m_ctxt);
+}
+
+// Tells libxml2 the document is not well-formed, as its own fatal errors do: no more
+// SAX events, and no fallback entity lookup behind our back. Only flags are set, so
+// this is safe anywhere, also in the middle of libxml2's parsing.
+void CXmlParseSession::MarkFailed(xmlParserCtxtPtr ctxt)
+{
+    if (!ctxt)
+        return;
+    ctxt->wellFormed = 0;
+    ctxt->disableSAX = 1;
+}
+
+void CXmlParseSession::TakeLibXmlError(const xmlError& error, bool withoutContext)
+{
+    // Building with VELTRIN_XML_TRACE prints every error libxml2 raises (for work on
+    // the descriptions).
+#ifdef VELTRIN_XML_TRACE
+    std::fprintf(stderr,
+                 "  [libxml] instate=%d domain=%d code=%d level=%d line=%d col=%d str1=%s str2=%s int1=%d msg=%s",
+                 m_ctxt ? m_ctxt->instate : -9, error.domain, error.code, error.level, error.line, error.int2,
+                 error.str1 ? error.str1 : "-", error.str2 ? error.str2 : "-", error.int1,
+                 error.message ? error.message : "-\n");
+#endif
+    if (m_failed)
+        return;
+    // The program is not namespace-aware (nor is libxml2 with a SAX1 handler): an
+    // undeclared prefix is just part of a name.
+    if (error.domain == XML_FROM_NAMESPACE)
+        return;
+    const bool fatal = error.level == XML_ERR_FATAL;
+    // An entity that only an unread external DTD could declare is an error here.
+    const bool promoted = error.code == XML_WAR_UNDECLARED_ENTITY;
+    if (!fatal && !promoted)
+        return;
+
+    if (RefuseFalseSubset())
+        return;
+    XmlErrorFacts f;
+    f.code = error.code;
+    f.domain = error.domain;
+    f.int1 = error.int1;
+    f.message = error.message ? error.message : "";
+    f.str1 = error.str1 ? error.str1 : "";
+    f.str2 = error.str2 ? error.str2 : "";
+    f.terminated = m_terminated;
+    f.rootClosed = m_rootClosed;
+    f.openEndTag = OpenEndTag();
+    const auto errorCtxt = static_cast<xmlParserCtxtPtr>(error.ctxt);
+    if (!withoutContext)
+        CaptureState(f, errorCtxt);
+
+    XmlStatus status = XmlStatus::SyntaxError;
+    std::string found;
+    std::string expected;
+    CXmlErrorText::Describe(f, status, found, expected);
+    int line = error.line;
+    // Errors inside an entity's replacement text count lines of that text; report the
+    // document's line, where the reference is.
+    if (withoutContext || errorCtxt != m_ctxt || line <= 0)
+        line = CurrentLine();
+    // The end of the file is on its last line, however far back libxml2 stopped.
+    if (m_terminated && found == "end of file" && f.inputKnown) {
+        bool known = false;
+        const std::string_view left = SafeInputLeft(m_ctxt, known);
+        line = CurrentLine();
+        for (size_t i = 0; i < left.size(); ++i)
+            if (left[i] == '\n' || (left[i] == '\r' && (i + 1 == left.size() || left[i + 1] != '\n')))
+                ++line;
+    }
+    // Bytes the converter refused: libxml2 converts a block before parsing it, so its
+    // line is where parsing was, not where the bytes are.
+    m_lineFromScan = withoutContext || error.domain == XML_FROM_I18N;
+    // The found text may go on past what has been fed so far; Run reads on for it.
+    m_extendFound = f.inputKnown && !m_terminated && (!errorCtxt || errorCtxt == m_ctxt) &&
+                    f.input.size() < kInputCopy && m_ctxt && m_ctxt->input && m_ctxt->input->buf &&
+                    !m_ctxt->input->buf->encoder;
+    m_facts = std::move(f);
+    Fail(status, std::move(found), std::move(expected), line);
+}
+
+// Copies what the description needs of the parser's state, reading the input only
+// where it is safe.
+void CXmlParseSession::CaptureState(XmlErrorFacts& f, xmlParserCtxtPtr errorCtxt) const
+{
+    xmlParserCtxtPtr at = errorCtxt ? errorCtxt : m_ctxt;
+    bool known = false;
+    const std::string_view left = SafeInputLeft(at, known);
+    if (!known)
+        return;
+    f.inputKnown = true;
+    f.input.assign(left.substr(0, kInputCopy));
+    f.endTagBefore = EndTagBefore(at);
+    if (m_ctxt)
+        f.instate = m_ctxt->instate;
+    bool documentKnown = false;
+    const std::string_view documentLeft = SafeInputLeft(m_ctxt, documentKnown);
+    f.documentInput.assign(documentLeft.substr(0, 16));
+    f.onlySpaceLeft = documentKnown && (!errorCtxt || errorCtxt == m_ctxt) &&
+                      std::all_of(documentLeft.begin(), documentLeft.end(), IsXmlSpace);
+}
+
+int CXmlParseSession::CurrentLine() const
+{
+    if (m_ctxt && m_ctxt->input)
+        return m_ctxt->input->line;
+    return 0;
+}
+
+std::string CXmlParseSession::OpenEndTag() const
+{
+    if (m_nameStarts.empty())
+        return {};
+    return "</" + m_names.substr(m_nameStarts.back()) + ">";
+}
+
+// ---------------------------------------------------------------------------
+// Feeding the parser.
+
+void CXmlParseSession::Feed(const char* data, size_t size)
+{
+    if (size > 0 && !m_failed && m_ctxt->instate != XML_PARSER_EOF)
+        xmlParseChunk(m_ctxt, data, static_cast<int>(size), 0);
+}
+
+// After an error, the input that follows what was fed completes its description, so
+// that the message does not depend on where a block ended: the found text that the
+// end of the input cut short ("jun" for "junk"), taken again where libxml2 holds the
+// input unconverted (UTF-8); and the bytes a converter refused, named from the bytes
+// themselves rather than from whatever libxml2's buffer held after them.
+void CXmlParseSession::ReadOn(IXmlBlockSource& source)
+{
+    const bool encoding = m_lineFromScan && m_result.status == XmlStatus::EncodingError;
+    if (!m_extendFound && !encoding)
+        return;
+    std::string after(m_unfed); // already scanned, never fed
+    const size_t scanned = after.size();
+    while (after.size() < kInputCopy) {
+        const char* block = nullptr;
+        const ssize_t got = source.Next(block);
+        if (got <= 0)
+            break;
+        after.append(block, std::min(static_cast<size_t>(got), kInputCopy - after.size()));
+    }
+    if (encoding)
+        CountAttributes(after.data() + scanned, after.size() - scanned);
+    if (!m_extendFound)
+        return;
+    XmlErrorFacts f = m_facts;
+    f.input += after;
+    XmlStatus status = XmlStatus::SyntaxError;
+    std::string found;
+    std::string expected;
+    CXmlErrorText::Describe(f, status, found, expected);
+    m_result.status = status;
+    m_result.found = std::move(found);
+    m_result.expected = std::move(expected);
+}
+
+XmlParseResult CXmlParseSession::Run(IXmlBlockSource& source)
+{
+    InitLibXmlOnce();
+    CCurrentSession current(this);
+    libxml::StructuredErrorScope errorScope(&CXmlParseSession::OnError, this);
+
+    // The context starts without input: libxml2 detects a BOM or UTF-16 when the
+    // first bytes are parsed, by which time the context knows its session.
+    xmlSAXHandler sax = SaxHandler();
+    libxml::ParserCtxtPtr ctxt(xmlCreatePushParserCtxt(&sax, nullptr, nullptr, 0, nullptr));
+    if (!ctxt) {
+        m_result.status = XmlStatus::OutOfMemory;
+        m_result.line = 1;
+        m_result.found = "too little memory";
+        m_result.expected = "enough memory to load the file";
+        return m_result;
+    }
+    m_ctxt = ctxt.get();
+    m_ctxt->_private = this;
+    // Entities substituted, nothing from the network, no DTD loading, and libxml2's
+    // size and amplification limits kept (no XML_PARSE_HUGE).
+    xmlCtxtUseOptions(m_ctxt, XML_PARSE_NOENT | XML_PARSE_NONET);
+
+    // The first kEncodingProbe bytes are fed before the attribute count starts (the
+    // encoding is known once libxml2 has seen the XML declaration); they are kept and
+    // counted then.
+    std::string probe;
+    bool counting = false;
+    std::string encoding; // the decoder libxml2 uses, once it has chosen one
+    auto noteEncoding = [&] {
+        if (m_ctxt->input && m_ctxt->input->buf && m_ctxt->input->buf->encoder && m_ctxt->input->buf->encoder->name)
+            encoding = m_ctxt->input->buf->encoder->name;
+    };
+    auto startCount = [&] {
+        m_scanning = true; // its own errors are not the file's
+        m_attributeScan.Open(encoding);
+        m_scanning = false;
+        m_windowGuard = encoding.empty();
+        CountAttributes(probe.data(), probe.size());
+        counting = true;
+    };
+    bool ended = false; // the source has nothing more
+    while (!m_failed && m_ctxt->instate != XML_PARSER_EOF) {
+        const char* block = nullptr;
+        const ssize_t got = source.Next(block);
+        if (got < 0) {
+            m_result = XmlParseResult();
+            m_result.status = XmlStatus::FileError;
+            m_result.reason = std::strerror(errno);
+            ended = true;
+            break;
+        }
+        if (got == 0) {
+            ended = true;
+            if (!counting)
+                startCount();
+            m_terminated = true;
+            xmlParseChunk(m_ctxt, nullptr, 0, 1);
+            break;
+        }
+        AddInput(static_cast<uint64_t>(got));
+        const char* data = block;
+        size_t size = static_cast<size_t>(got);
+        if (!counting) {
+            const size_t take = std::min(size, kEncodingProbe - probe.size());
+            Feed(data, take);
+            noteEncoding();
+            probe.append(data, take);
+            data += take;
+            size -= take;
+            if (m_failed)
+                m_unfed = std::string_view(data, size);
+            if (probe.size() == kEncodingProbe)
+                startCount();
+        }
+        if (size > 0 && m_windowGuard) {
+            if (!FeedGuarded(data, size))
+                break;
+        } else if (size > 0) {
+            if (!CountAttributes(data, size)) {
+                FailTooManyAttributes();
+                break;
+            }
+            Feed(data, size);
+        }
+    }
+
+    m_secondPart.textRoom = m_guard.TextRoom();
+    m_secondPart.entityRoom = m_guard.EntityRoom();
+    m_secondPart.entityReferences = m_ctxt->nbentities;
+    m_secondPart.dropped = m_result.dropped;
+
+    if (m_exception)
+        std::rethrow_exception(m_exception);
+    if (m_result.status == XmlStatus::FileError)
+        return m_result;
+    if (m_result.status == XmlStatus::Ok && !m_failed && !m_ctxt->wellFormed) {
+        // libxml2 refused the file without telling us why: take its last error.
+        if (const xmlError* last = xmlCtxtGetLastError(m_ctxt); last && last->code != XML_ERR_OK) {
+            XmlErrorFacts f;
+            f.code = last->code;
+            f.domain = last->domain;
+            f.int1 = last->int1;
+            f.message = last->message ? last->message : "";
+            f.str1 = last->str1 ? last->str1 : "";
+            f.str2 = last->str2 ? last->str2 : "";
+            f.terminated = m_terminated;
+            f.rootClosed = m_rootClosed;
+            f.openEndTag = OpenEndTag();
+            XmlStatus status = XmlStatus::SyntaxError;
+            std::string found;
+            std::string expected;
+            CXmlErrorText::Describe(f, status, found, expected);
+            Fail(status, std::move(found), std::move(expected), last->line);
+        } else {
+            Fail(XmlStatus::SyntaxError, "end of file", "well-formed XML");
+        }
+    }
+    if (m_failed && m_lineFromScan && !counting)
+        startCount(); // the scan has now seen everything read
+    if (m_failed && !ended)
+        ReadOn(source);
+    if (m_failed && m_lineFromScan && m_result.status == XmlStatus::EncodingError) {
+        if (const int line = m_attributeScan.LineOfInvalidBytes(); line > 0) {
+            m_result.line = line;
+            m_result.found = "bytes invalid in the file's encoding (" + m_attributeScan.InvalidBytes() + ")";
+        }
+    }
+    return m_result;
+}

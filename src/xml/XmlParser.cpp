@@ -1,0 +1,351 @@
+#include "xml/XmlParser.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "xml/XmlBlockSource.h"
+#include "xml/XmlParseSession.h"
+#include "xml/XmlSplitParse.h"
+
+namespace {
+
+// A file descriptor that closes itself.
+class CFileHandle {
+public:
+    explicit CFileHandle(int fd) : m_fd(fd) {}
+    ~CFileHandle()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    CFileHandle(const CFileHandle&) = delete;
+    CFileHandle& operator=(const CFileHandle&) = delete;
+    int Get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+// Fills buf from fd: whole unless the file ends (a pipe or a slow file may give less
+// per read). From fd's offset, or with pread from *at, which moves on. The bytes
+// read, or -1 with errno set.
+ssize_t ReadBlock(int fd, char* buf, size_t cap, uint64_t* at = nullptr)
+{
+    size_t total = 0;
+    while (total < cap) {
+        const ssize_t n = at ? ::pread(fd, buf + total, cap - total, static_cast<off_t>(*at + total))
+                             : ::read(fd, buf + total, cap - total);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (n == 0)
+            break;
+        total += static_cast<size_t>(n);
+    }
+    if (at)
+        *at += total;
+    return static_cast<ssize_t>(total);
+}
+
+// The bytes handed to the parser so far, published after each block for a watcher.
+class CHandedBytes {
+public:
+    explicit CHandedBytes(std::atomic<uint64_t>* out) : m_out(out) {}
+    void Add(ssize_t got)
+    {
+        m_total += static_cast<uint64_t>(got);
+        if (m_out)
+            m_out->store(m_total, std::memory_order_relaxed);
+    }
+
+private:
+    std::atomic<uint64_t>* m_out;
+    uint64_t m_total = 0;
+};
+
+// A file, read in whole blocks on the parsing thread.
+class CFileSource : public IXmlBlockSource {
+public:
+    CFileSource(int fd, std::atomic<uint64_t>* bytesRead)
+        : m_fd(fd), m_buffer(CXmlParser::kBlockSize), m_handed(bytesRead)
+    {
+    }
+
+    ssize_t Next(const char*& block) override
+    {
+        block = m_buffer.data();
+        const ssize_t got = ReadBlock(m_fd, m_buffer.data(), m_buffer.size());
+        if (got > 0)
+            m_handed.Add(got);
+        return got;
+    }
+
+private:
+    int m_fd;
+    std::vector<char> m_buffer;
+    CHandedBytes m_handed;
+};
+
+// A large file, read ahead on a thread of its own into a few blocks, so that the
+// parsing thread spends no time in the system's copy. Blocks come in file order;
+// a read error comes in its place. The bytes count as read when they are handed on.
+class CReadAheadSource : public IXmlBlockSource {
+public:
+    // From fd's offset, or with pread from `from` on; in blocks of blockSize bytes.
+    CReadAheadSource(int fd, std::atomic<uint64_t>* bytesRead, std::optional<uint64_t> from = std::nullopt,
+                     size_t blockSize = CXmlParser::kBlockSize)
+        : m_fd(fd), m_handed(bytesRead), m_from(from), m_blockSize(blockSize)
+    {
+        for (Slot& slot : m_slots)
+            slot.data = std::make_unique_for_overwrite<char[]>(m_blockSize);
+        m_thread = std::thread([this] { Run(); });
+    }
+
+    ~CReadAheadSource() override
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopped = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+
+    ssize_t Next(const char*& block) override
+    {
+        std::unique_lock lock(m_mutex);
+        if (m_handedOut) { // the last block may be filled again
+            m_handedOut = false;
+            m_head = (m_head + 1) % kSlots;
+            --m_count;
+            m_changed.notify_all();
+        }
+        m_changed.wait(lock, [&] { return m_count > 0; });
+        const Slot& slot = m_slots[m_head];
+        block = slot.data.get();
+        if (slot.size <= 0) { // the end or an error: it stays the answer
+            errno = slot.error;
+            return slot.size;
+        }
+        m_handedOut = true;
+        m_handed.Add(slot.size);
+        return slot.size;
+    }
+
+private:
+    static constexpr size_t kSlots = 3; // one with the parser, two read ahead
+
+    struct Slot {
+        std::unique_ptr<char[]> data;
+        ssize_t size = 0;
+        int error = 0;
+    };
+
+    void Run()
+    {
+        size_t tail = 0;
+        for (;;) {
+            {
+                std::unique_lock lock(m_mutex);
+                m_changed.wait(lock, [&] { return m_stopped || m_count < kSlots; });
+                if (m_stopped)
+                    return;
+            }
+            // Only this thread touches a slot that is not yet counted.
+            Slot& slot = m_slots[tail];
+            slot.size = ReadBlock(m_fd, slot.data.get(), m_blockSize, m_from ? &*m_from : nullptr);
+            slot.error = slot.size < 0 ? errno : 0;
+            const bool last = slot.size <= 0;
+            {
+                std::lock_guard lock(m_mutex);
+                ++m_count;
+            }
+            m_changed.notify_all();
+            if (last)
+                return;
+            tail = (tail + 1) % kSlots;
+        }
+    }
+
+    int m_fd;
+    CHandedBytes m_handed;
+    std::optional<uint64_t> m_from; // the next offset to pread, when not reading from fd's own
+    size_t m_blockSize;
+    std::array<Slot, kSlots> m_slots;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    size_t m_head = 0;  // the oldest filled slot
+    size_t m_count = 0; // filled slots, the one handed out included
+    bool m_handedOut = false;
+    bool m_stopped = false;
+    std::thread m_thread;
+};
+
+// The second part of a split file: its prolog, the start tags of the elements open
+// at the split, then the file from the split on, read with pread (the first part
+// reads the same descriptor meanwhile, from its own offset).
+class CSecondPartSource : public IXmlBlockSource {
+public:
+    CSecondPartSource(int fd, const XmlSplitPoint& point, size_t blockSize)
+        : m_fd(fd), m_buffer(blockSize), m_prologEnd(point.rootStart), m_next(point.at)
+    {
+        for (const std::string& name : point.open)
+            m_tags += '<' + name + '>';
+        try {
+            m_ahead = std::make_unique<CReadAheadSource>(fd, nullptr, point.at, blockSize);
+        } catch (const std::system_error&) {
+            // No thread to be had: read on this one.
+        }
+    }
+
+    // The bytes fed before the file's own from the split on.
+    uint64_t LeadBytes() const { return m_prologEnd + m_tags.size(); }
+
+    ssize_t Next(const char*& block) override
+    {
+        block = m_buffer.data();
+        if (m_prolog < m_prologEnd)
+            return ReadBlock(m_fd, m_buffer.data(), std::min<uint64_t>(m_buffer.size(), m_prologEnd - m_prolog),
+                             &m_prolog);
+        if (!m_tagsGiven) {
+            m_tagsGiven = true;
+            block = m_tags.data();
+            return static_cast<ssize_t>(m_tags.size());
+        }
+        if (m_ahead)
+            return m_ahead->Next(block);
+        return ReadBlock(m_fd, m_buffer.data(), m_buffer.size(), &m_next);
+    }
+
+private:
+    int m_fd;
+    std::vector<char> m_buffer;
+    uint64_t m_prologEnd;
+    uint64_t m_prolog = 0; // the prolog's bytes given so far
+    std::string m_tags;
+    bool m_tagsGiven = false;
+    uint64_t m_next;                           // the file's next offset from the split on, read here
+    std::unique_ptr<CReadAheadSource> m_ahead; // or read ahead
+};
+
+// A document in memory, handed over in blocks of the given size.
+class CBufferSource : public IXmlBlockSource {
+public:
+    CBufferSource(std::string_view data, size_t blockSize) : m_data(data), m_blockSize(std::max<size_t>(blockSize, 1))
+    {
+    }
+
+    ssize_t Next(const char*& block) override
+    {
+        const size_t n = std::min(m_blockSize, m_data.size() - m_pos);
+        block = m_data.data() + m_pos;
+        m_pos += n;
+        return static_cast<ssize_t>(n);
+    }
+
+private:
+    std::string_view m_data;
+    size_t m_blockSize;
+    size_t m_pos = 0;
+};
+
+} // namespace
+
+std::string XmlParseResult::Description() const
+{
+    switch (status) {
+    case XmlStatus::Ok:
+        return "No error.";
+    case XmlStatus::FileError:
+        return "The file cannot be read: " + reason + ".";
+    default:
+        return "Error on line " + std::to_string(line) + ": found " + found + " while expecting " + expected + ".";
+    }
+}
+
+namespace {
+
+XmlParseResult ParseOpenFile(int fd, IXmlContentHandler& handler, std::atomic<uint64_t>* bytesRead,
+                             IXmlSplitWatch* watch)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        XmlParseResult result;
+        result.status = XmlStatus::FileError;
+        result.reason = std::strerror(EISDIR);
+        return result;
+    }
+    CXmlParseSession session(handler);
+    session.SetSplitWatch(watch);
+    // Reading ahead pays where there are several blocks to read.
+    if (S_ISREG(st.st_mode) && st.st_size > static_cast<off_t>(4 * CXmlParser::kBlockSize)) {
+        std::unique_ptr<CReadAheadSource> source;
+        try {
+            source = std::make_unique<CReadAheadSource>(fd, bytesRead);
+        } catch (const std::system_error&) {
+            // No thread to be had: read on this one.
+        }
+        if (source)
+            return session.Run(*source);
+    }
+    CFileSource source(fd, bytesRead);
+    return session.Run(source);
+}
+
+} // namespace
+
+XmlParseResult CXmlParser::ParseFile(const std::string& path, IXmlContentHandler& handler,
+                                     std::atomic<uint64_t>* bytesRead)
+{
+    CFileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.Get() < 0) {
+        XmlParseResult result;
+        result.status = XmlStatus::FileError;
+        result.reason = std::strerror(errno);
+        return result;
+    }
+    return ParseOpenFile(file.Get(), handler, bytesRead, nullptr);
+}
+
+XmlParseResult CXmlParser::ParseFirstPart(int fd, IXmlContentHandler& handler, std::atomic<uint64_t>* bytesRead,
+                                          IXmlSplitWatch& watch)
+{
+    return ParseOpenFile(fd, handler, bytesRead, &watch);
+}
+
+XmlParseResult CXmlParser::ParseSecondPart(int fd, const XmlSplitPoint& point, IXmlContentHandler& handler,
+                                           XmlSecondPartFacts& facts)
+{
+    // Blocks of at most half the first part: with the bytes before the split counted
+    // as read two blocks short, the guard never counts more read than the whole
+    // file's parse would have at the same place.
+    const size_t block = static_cast<size_t>(std::clamp<uint64_t>(point.at / 2, 1, kBlockSize));
+    CSecondPartSource source(fd, point, block);
+    CXmlParseSession session(handler);
+    session.SetSecondPart(point.at > 2 * block ? point.at - 2 * block : 0, source.LeadBytes());
+    XmlParseResult result = session.Run(source);
+    facts = session.SecondPartFacts();
+    return result;
+}
+
+XmlParseResult CXmlParser::ParseBuffer(std::string_view data, IXmlContentHandler& handler, size_t blockSize)
+{
+    CBufferSource source(data, blockSize);
+    CXmlParseSession session(handler);
+    return session.Run(source);
+}

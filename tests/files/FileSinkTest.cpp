@@ -1,0 +1,468 @@
+// The writer's sinks: the large buffer in front, atomic file replacement behind.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+#include "files/FileSink.h"
+#include "support/PipeReader.h"
+#include "support/TestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Records every write it receives; can be told to fail from the n-th write on.
+class CRecordingSink : public IByteSink {
+public:
+    bool Write(const char* data, size_t size) override
+    {
+        if (m_failFrom >= 0 && static_cast<int>(m_writes.size()) >= m_failFrom)
+            return false;
+        m_writes.emplace_back(data, size);
+        return true;
+    }
+    std::string All() const
+    {
+        std::string all;
+        for (const auto& w : m_writes)
+            all += w;
+        return all;
+    }
+    std::vector<std::string> m_writes;
+    int m_failFrom = -1;
+};
+
+} // namespace
+
+// ---- CBufferedSink ----
+
+TEST(BufferedSink, HoldsSmallPiecesUntilFullOrFlushed)
+{
+    CRecordingSink target;
+    CBufferedSink out(target, 8);
+    out.Append("abc");
+    out.Append('d');
+    EXPECT_TRUE(target.m_writes.empty());
+    out.Append("efghij"); // fills the block: 8 bytes go on, 2 stay
+    ASSERT_EQ(target.m_writes.size(), 1u);
+    EXPECT_EQ(target.m_writes[0], "abcdefgh");
+    EXPECT_EQ(out.BytesWritten(), 10u);
+    EXPECT_TRUE(out.Flush());
+    EXPECT_EQ(target.All(), "abcdefghij");
+    EXPECT_TRUE(out.Flush()); // nothing more to hand on
+    EXPECT_EQ(target.m_writes.size(), 2u);
+}
+
+TEST(BufferedSink, PassesBigPiecesStraightThrough)
+{
+    CRecordingSink target;
+    CBufferedSink out(target, 8);
+    out.Append("ab");
+    const std::string big(20, 'x');
+    out.Append(big);
+    EXPECT_EQ(target.All(), "ab" + big); // the block filled, the rest in one write
+    EXPECT_EQ(target.m_writes.size(), 2u);
+    out.Append("z");
+    out.Flush();
+    EXPECT_EQ(target.All(), "ab" + big + "z");
+}
+
+TEST(BufferedSink, WritesBlankRunsOfAnyLength)
+{
+    for (size_t count : {0u, 3u, 8u, 9u, 100u, 4095u, 4096u, 200000u}) {
+        CRecordingSink target;
+        CBufferedSink out(target, 8);
+        out.Append('<');
+        out.AppendBlanks(count);
+        out.Append('>');
+        out.Flush();
+        EXPECT_EQ(target.All(), "<" + std::string(count, ' ') + ">") << count;
+        EXPECT_EQ(out.BytesWritten(), count + 2);
+    }
+}
+
+TEST(BufferedSink, ReservesRoomForDirectWrites)
+{
+    CRecordingSink target;
+    CBufferedSink out(target, 8);
+    out.Append("ab");
+    char* room = out.Reserve(4); // fits beside "ab"
+    ASSERT_NE(room, nullptr);
+    std::memcpy(room, "cd", 2);
+    out.Commit(room + 2);
+    EXPECT_TRUE(target.m_writes.empty());
+    room = out.Reserve(6); // does not fit beside "abcd": they are handed on first
+    ASSERT_NE(room, nullptr);
+    EXPECT_EQ(target.All(), "abcd");
+    std::memcpy(room, "efghij", 6);
+    out.Commit(room + 6);
+    EXPECT_EQ(out.Reserve(9), nullptr); // more than the block
+    out.Flush();
+    EXPECT_EQ(target.All(), "abcdefghij");
+    EXPECT_EQ(out.BytesWritten(), 10u);
+}
+
+TEST(BufferedSink, ReportsAFailedWriteAndStopsWriting)
+{
+    CRecordingSink target;
+    target.m_failFrom = 1;
+    CBufferedSink out(target, 4);
+    out.Append("abcd"); // handed on: fine
+    EXPECT_TRUE(out.Ok());
+    out.Append("efgh"); // handed on: fails
+    EXPECT_FALSE(out.Ok());
+    out.Append("ijkl");
+    EXPECT_FALSE(out.Flush());
+    EXPECT_EQ(target.All(), "abcd");
+}
+
+// ---- CAtomicFile ----
+
+TEST(AtomicFile, CommitReplacesTheFile)
+{
+    CTempDir dir;
+    const std::string path = dir.File("a.xml");
+    WriteFile(path, "old contents");
+    CAtomicFile file;
+    ASSERT_TRUE(file.Open(path)) << file.ErrorString();
+    EXPECT_TRUE(file.Write("new", 3));
+    EXPECT_EQ(ReadFile(path), "old contents"); // untouched until the commit
+    EXPECT_TRUE(file.Commit()) << file.ErrorString();
+    EXPECT_EQ(ReadFile(path), "new");
+    EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"a.xml"});
+}
+
+TEST(AtomicFile, CreatesANewFile)
+{
+    CTempDir dir;
+    const std::string path = dir.File("new.xml");
+    CAtomicFile file;
+    ASSERT_TRUE(file.Open(path));
+    EXPECT_TRUE(file.Commit());
+    EXPECT_TRUE(fs::exists(path));
+    EXPECT_EQ(ReadFile(path), "");
+}
+
+TEST(AtomicFile, KeepsTheTargetsPermissions)
+{
+    CTempDir dir;
+    const std::string path = dir.File("a.xml");
+    WriteFile(path, "old");
+    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+    CAtomicFile file;
+    ASSERT_TRUE(file.Open(path));
+    file.Write("new", 3);
+    ASSERT_TRUE(file.Commit());
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(ReadFile(path), "new");
+}
+
+TEST(AtomicFile, DroppedWithoutCommitLeavesTheOldFile)
+{
+    CTempDir dir;
+    const std::string path = dir.File("a.xml");
+    WriteFile(path, "old contents");
+    {
+        CAtomicFile file;
+        ASSERT_TRUE(file.Open(path));
+        file.Write("half of the new", 15);
+    }
+    EXPECT_EQ(ReadFile(path), "old contents");
+    EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"a.xml"}); // no temporary left
+}
+
+TEST(AtomicFile, MissingFolderFailsToOpenWithTheReason)
+{
+    CTempDir dir;
+    CAtomicFile file;
+    EXPECT_FALSE(file.Open(dir.File("no/such/folder/a.xml")));
+    EXPECT_EQ(file.ErrorString(), "No such file or directory");
+    EXPECT_FALSE(file.Write("x", 1));
+    EXPECT_FALSE(file.Commit());
+}
+
+TEST(AtomicFile, ReadOnlyFolderFailsAndLeavesTheOldFile)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "permissions do not stop root";
+    CTempDir dir;
+    const std::string sub = dir.File("ro");
+    fs::create_directory(sub);
+    const std::string path = sub + "/a.xml";
+    WriteFile(path, "old contents");
+    ASSERT_EQ(chmod(sub.c_str(), 0555), 0);
+    CAtomicFile file;
+    EXPECT_FALSE(file.Open(path));
+    EXPECT_FALSE(file.ErrorString().empty());
+    EXPECT_FALSE(file.Commit());
+    EXPECT_EQ(ReadFile(path), "old contents");
+    chmod(sub.c_str(), 0755); // so that the folder can be removed
+}
+
+TEST(AtomicFile, FailedWriteFailsTheCommitAndLeavesTheOldFile)
+{
+    CTempDir dir;
+    const std::string path = dir.File("a.xml");
+    WriteFile(path, "old contents");
+    CAtomicFile file;
+    ASSERT_TRUE(file.Open(path));
+    {
+        CFileSizeLimit limit(1000);
+        const std::string block(4000, 'x');
+        EXPECT_FALSE(file.Write(block.data(), block.size()));
+    }
+    EXPECT_EQ(file.ErrorString(), "File too large");
+    EXPECT_FALSE(file.Write("x", 1));
+    EXPECT_FALSE(file.Commit());
+    EXPECT_EQ(file.ErrorString(), "File too large"); // the first failure's reason stays
+    EXPECT_EQ(ReadFile(path), "old contents");
+    EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"a.xml"});
+}
+
+// ---- What a save does to the target it finds ----
+
+namespace {
+
+struct TargetState {
+    mode_t type = 0; // S_IFREG, S_IFLNK, ... as lstat sees the name
+    mode_t mode = 0;
+    uid_t uid = 0;
+    gid_t gid = 0;
+};
+
+TargetState StateOf(const std::string& path, bool follow)
+{
+    struct stat st {};
+    EXPECT_EQ(follow ? stat(path.c_str(), &st) : lstat(path.c_str(), &st), 0) << path;
+    return {static_cast<mode_t>(st.st_mode & S_IFMT), static_cast<mode_t>(st.st_mode & 07777), st.st_uid, st.st_gid};
+}
+
+bool SaveBytes(const std::string& path, const std::string& bytes, std::string* error = nullptr)
+{
+    CAtomicFile file;
+    const bool ok = file.Open(path) && file.Write(bytes.data(), bytes.size()) && file.Commit();
+    if (error)
+        *error = file.ErrorString();
+    return ok;
+}
+
+} // namespace
+
+// An existing file keeps its mode, and its owner and group where the saver may give
+// them (root only: the file is given to another user first).
+TEST(AtomicFile, KeepsModeOwnerAndGroup)
+{
+    struct Case {
+        const char* name;
+        mode_t mode;
+        uid_t uid; // 0: the saver's own
+        gid_t gid;
+    };
+    const Case cases[] = {
+        {"read-only", 0444, 0, 0},
+        {"private", 0600, 0, 0},
+        {"group-writable", 0664, 0, 0},
+        {"set-group-id", 02755, 0, 0},
+        {"another user's", 0644, 65534, 65534},
+        {"another user's, read-only", 0444, 65534, 65534},
+        {"another user's, set-user-id", 04755, 65534, 65534},
+    };
+    const bool root = geteuid() == 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.uid && !root)
+            continue; // only root may give a file away
+        CTempDir dir;
+        const std::string path = dir.File("a.xml");
+        WriteFile(path, "old");
+        if (c.uid) {
+            ASSERT_EQ(chown(path.c_str(), c.uid, c.gid), 0);
+        }
+        ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+        const TargetState before = StateOf(path, false);
+        if (!root && !(c.mode & S_IWUSR)) {
+            EXPECT_FALSE(SaveBytes(path, "new")); // not writable: refused, as before
+            EXPECT_EQ(ReadFile(path), "old");
+            continue;
+        }
+        std::string error;
+        ASSERT_TRUE(SaveBytes(path, "new", &error)) << error;
+        EXPECT_EQ(ReadFile(path), "new");
+        const TargetState after = StateOf(path, false);
+        EXPECT_EQ(after.type, static_cast<mode_t>(S_IFREG));
+        EXPECT_EQ(after.mode, before.mode);
+        EXPECT_EQ(after.uid, before.uid);
+        EXPECT_EQ(after.gid, before.gid);
+        EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"a.xml"});
+    }
+}
+
+// Symbolic links stay links; the file they lead to gets the new contents and keeps its mode.
+TEST(AtomicFile, WritesThroughSymbolicLinks)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> links; // name -> where it points
+        bool targetExists;
+        const char* target; // the file that gets the contents
+    };
+    const Case cases[] = {
+        {"relative link", {{"a.xml", "real.xml"}}, true, "real.xml"},
+        {"link into a folder", {{"a.xml", "sub/real.xml"}}, true, "sub/real.xml"},
+        {"absolute link", {{"a.xml", "@/sub/real.xml"}}, true, "sub/real.xml"},
+        {"chain of links", {{"a.xml", "b.xml"}, {"b.xml", "sub/c.xml"}, {"sub/c.xml", "real.xml"}}, true,
+         "sub/real.xml"},
+        {"dangling link", {{"a.xml", "new.xml"}}, false, "new.xml"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTempDir dir;
+        fs::create_directory(dir.File("sub"));
+        const std::string target = dir.File(c.target);
+        if (c.targetExists) {
+            WriteFile(target, "old");
+            ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+        }
+        for (const auto& [name, to] : c.links) {
+            const std::string where = to[0] == '@' ? dir.Path() + (to + 1) : std::string(to);
+            ASSERT_EQ(symlink(where.c_str(), dir.File(name).c_str()), 0) << name;
+        }
+        std::string error;
+        ASSERT_TRUE(SaveBytes(dir.File("a.xml"), "new", &error)) << error;
+        EXPECT_EQ(ReadFile(target), "new");
+        EXPECT_EQ(StateOf(target, false).type, static_cast<mode_t>(S_IFREG));
+        if (c.targetExists) {
+            EXPECT_EQ(StateOf(target, false).mode, 0640u);
+        }
+        for (const auto& [name, to] : c.links) {
+            EXPECT_EQ(StateOf(dir.File(name), false).type, static_cast<mode_t>(S_IFLNK)) << name;
+            const std::string where = to[0] == '@' ? dir.Path() + (to + 1) : std::string(to);
+            EXPECT_EQ(fs::read_symlink(dir.File(name)).string(), where);
+        }
+        // Nothing else is left: no temporary beside the target, no file in place of a link.
+        std::vector<std::string> expected{"sub", c.target};
+        for (const auto& link : c.links)
+            expected.emplace_back(link.first);
+        std::sort(expected.begin(), expected.end());
+        std::vector<std::string> entries;
+        for (const auto& e : fs::recursive_directory_iterator(dir.Path()))
+            entries.push_back(e.path().lexically_relative(dir.Path()).string());
+        std::sort(entries.begin(), entries.end());
+        EXPECT_EQ(entries, expected);
+    }
+}
+
+TEST(AtomicFile, ALoopOfLinksIsRefusedAndLeftAlone)
+{
+    CTempDir dir;
+    ASSERT_EQ(symlink("b.xml", dir.File("a.xml").c_str()), 0);
+    ASSERT_EQ(symlink("a.xml", dir.File("b.xml").c_str()), 0);
+    std::string error;
+    EXPECT_FALSE(SaveBytes(dir.File("a.xml"), "new", &error));
+    EXPECT_EQ(error, "Too many levels of symbolic links");
+    EXPECT_EQ(StateOf(dir.File("a.xml"), false).type, static_cast<mode_t>(S_IFLNK));
+    EXPECT_EQ(FolderEntries(dir.Path()), (std::vector<std::string>{"a.xml", "b.xml"}));
+}
+
+// A target that is not a regular file is written in place, as cp does, never replaced.
+TEST(AtomicFile, WritesPipesAndDevicesInPlace)
+{
+    const std::string bytes(3 * 1024 * 1024 + 17, 'x'); // more than a pipe holds
+    {
+        SCOPED_TRACE("pipe");
+        CTempDir dir;
+        const std::string path = dir.File("fifo");
+        ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+        CPipeReader reader(path);
+        ASSERT_TRUE(reader.IsOpen());
+        CAtomicFile file;
+        ASSERT_TRUE(file.Open(path)) << file.ErrorString();
+        EXPECT_FALSE(file.FreeSpace()); // nothing to measure: the bytes are not kept
+        EXPECT_TRUE(file.Write(bytes.data(), bytes.size()));
+        EXPECT_TRUE(file.Commit()) << file.ErrorString();
+        EXPECT_EQ(reader.Finish(), bytes);
+        EXPECT_EQ(StateOf(path, false).type, static_cast<mode_t>(S_IFIFO));
+        EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"fifo"});
+    }
+    {
+        SCOPED_TRACE("pipe through a link");
+        CTempDir dir;
+        const std::string path = dir.File("fifo");
+        ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+        ASSERT_EQ(symlink("fifo", dir.File("out.xml").c_str()), 0);
+        CPipeReader reader(path);
+        ASSERT_TRUE(SaveBytes(dir.File("out.xml"), "<a></a>\r\n"));
+        EXPECT_EQ(reader.Finish(), "<a></a>\r\n");
+        EXPECT_EQ(StateOf(path, false).type, static_cast<mode_t>(S_IFIFO));
+        EXPECT_EQ(StateOf(dir.File("out.xml"), false).type, static_cast<mode_t>(S_IFLNK));
+    }
+    {
+        SCOPED_TRACE("character device");
+        CTempDir dir;
+        const std::string path = dir.File("null");
+        // A private twin of /dev/null, so that a fault here cannot replace the real one.
+        if (mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
+            std::printf("skipped the character device: mknod: %s\n", std::strerror(errno));
+        } else {
+            std::string error;
+            EXPECT_TRUE(SaveBytes(path, bytes, &error)) << error;
+            EXPECT_EQ(StateOf(path, false).type, static_cast<mode_t>(S_IFCHR));
+            EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"null"});
+        }
+    }
+    {
+        SCOPED_TRACE("folder");
+        CTempDir dir;
+        std::string error;
+        EXPECT_FALSE(SaveBytes(dir.Path(), "new", &error));
+        EXPECT_EQ(error, "Is a directory");
+    }
+}
+
+// A reader that goes away fails the write; the program is not ended by SIGPIPE.
+TEST(AtomicFile, APipeWhoseReaderLeavesFailsTheSave)
+{
+    CTempDir dir;
+    const std::string path = dir.File("fifo");
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    const int reader = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    CAtomicFile file;
+    ASSERT_TRUE(file.Open(path)) << file.ErrorString();
+    close(reader); // gone before a byte is read
+    const std::string bytes(1024 * 1024, 'x');
+    EXPECT_FALSE(file.Write(bytes.data(), bytes.size()));
+    EXPECT_EQ(file.ErrorString(), "Broken pipe");
+    EXPECT_FALSE(file.Commit());
+    sigset_t pending;
+    sigpending(&pending);
+    EXPECT_FALSE(sigismember(&pending, SIGPIPE));
+}
+
+TEST(AtomicFile, TellsTheSpaceFreeWhereTheFileGoes)
+{
+    CTempDir dir;
+    CAtomicFile file;
+    ASSERT_TRUE(file.Open(dir.File("a.xml")));
+    const std::optional<uint64_t> free = file.FreeSpace();
+    ASSERT_TRUE(free);
+    const fs::space_info space = fs::space(dir.Path());
+    // Other programs write meanwhile: the two readings agree to within a little.
+    EXPECT_NEAR(static_cast<double>(*free), static_cast<double>(space.available), 256.0 * 1024 * 1024);
+}
