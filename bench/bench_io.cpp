@@ -18,10 +18,10 @@
 #include <string>
 
 #include "XmlGenerator.h"
-#include "model/XMLEditorDoc.h"
-#include "model/XMLStreamFormatter.h"
 #include "base/SmallBlockPool.h"
 #include "files/FileSink.h"
+#include "model/XMLEditorDoc.h"
+#include "model/XMLStreamFormatter.h"
 #include "services/Prompt.h"
 #include "store/TreeStore.h"
 #include "xml/XmlEventPipe.h"

@@ -35,7 +35,8 @@ void FillMixed(CTreeStore& t, int n)
     for (int i = 1; i < n; ++i) {
         const unsigned r = rng() % 10;
         if (r < 4 && stack.size() < 8) {
-            stack.push_back(t.InsertItem(kNames[rng() % 8], 1, 0, stack.back(), InsertPos::AtLast(), TreeLabel::Shared));
+            stack.push_back(
+                t.InsertItem(kNames[rng() % 8], 1, 0, stack.back(), InsertPos::AtLast(), TreeLabel::Shared));
         } else if (r < 7) {
             text = "Text number " + std::to_string(rng() % 100000);
             const TreeItem x = t.InsertItem(text, 2, 2, stack.back());
@@ -49,8 +50,7 @@ void FillMixed(CTreeStore& t, int n)
 }
 
 // Filling a new store with one of the shapes above; the store's freeing is not timed.
-template <void (*Fill)(CTreeStore&, int)>
-void BM_Insert(benchmark::State& state)
+template <void (*Fill)(CTreeStore&, int)> void BM_Insert(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
     double bytes = 0;
@@ -183,7 +183,7 @@ void BM_DeleteMiddleThenGetRow(benchmark::State& state)
     CTreeStore t;
     FillWide(t, kMillion);
     const TreeItem root = t.GetRootItem();
-    const TreeItem lastItem = t.GetChildAt(root, kMillion - 2);  // the last one has a shortcut
+    const TreeItem lastItem = t.GetChildAt(root, kMillion - 2); // the last one has a shortcut
     for (auto _ : state) {
         const int middle = t.GetChildCount(root) / 2;
         t.DeleteItem(t.GetChildAt(root, middle));
@@ -193,6 +193,6 @@ void BM_DeleteMiddleThenGetRow(benchmark::State& state)
 }
 BENCHMARK(BM_DeleteMiddleThenGetRow)->ArgName("far")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Iterations(1000);
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

@@ -17,10 +17,10 @@
 #include <string>
 #include <string_view>
 
+#include "files/FileSink.h"
 #include "model/XMLEditorDoc.h"
 #include "model/XMLItem.h"
 #include "model/XMLStreamFormatter.h"
-#include "files/FileSink.h"
 #include "services/Prompt.h"
 #include "store/TreeStore.h"
 #include "xml/XmlEventPipe.h"
@@ -40,7 +40,8 @@ public:
     }
     const std::string& Hold(std::string_view bytes)
     {
-        if (ftruncate(m_fd, 0) != 0 || pwrite(m_fd, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size())) {
+        if (ftruncate(m_fd, 0) != 0 ||
+            pwrite(m_fd, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size())) {
             std::perror("memfd write");
             std::abort();
         }
@@ -66,7 +67,8 @@ void Fail(const char* what, std::string_view first = {}, std::string_view second
 {
     std::fprintf(stderr, "fuzz_load: %s\n", what);
     if (!first.empty())
-        std::fprintf(stderr, "--- first (%zu bytes)\n%.*s\n", first.size(), static_cast<int>(first.size()), first.data());
+        std::fprintf(stderr, "--- first (%zu bytes)\n%.*s\n", first.size(), static_cast<int>(first.size()),
+                     first.data());
     if (!second.empty())
         std::fprintf(stderr, "--- second (%zu bytes)\n%.*s\n", second.size(), static_cast<int>(second.size()),
                      second.data());

@@ -12,8 +12,9 @@ bash scripts/setup.sh
 jobs=${JOBS:-$(nproc)} # JOBS sets the parallelism
 export QT_QPA_PLATFORM=offscreen
 
-echo "== Layers"
+echo "== Layers and format"
 bash scripts/check_layers.sh
+bash scripts/check_format.sh
 
 echo "== Normal build"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTRIN_WERROR=ON

@@ -90,7 +90,8 @@ int main(int argc, char* argv[])
     tool::Settle();
 
     bool ok = Save(WindowWithMenu(frame, 1, cmd::kEditCopy), dir, QStringLiteral("menu_edit%1.png").arg(suffix));
-    ok = ok && Save(WindowWithMenu(frame, 3, cmd::kMoveItemDown), dir, QStringLiteral("menu_actions%1.png").arg(suffix));
+    ok =
+        ok && Save(WindowWithMenu(frame, 3, cmd::kMoveItemDown), dir, QStringLiteral("menu_actions%1.png").arg(suffix));
     ok = ok && Save(WindowWithMenu(frame, 2, cmd::kViewStatusBar), dir, QStringLiteral("menu_view%1.png").arg(suffix));
     CAboutDlg about(&frame);
     ok = ok && Save(Dialog(about), dir, QStringLiteral("dialog_about%1.png").arg(suffix));

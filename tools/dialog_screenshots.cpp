@@ -17,10 +17,10 @@
 
 #include "ToolSupport.h"
 #include "frame/MainFrame.h"
-#include "store/TreeStore.h"
 #include "props/AddPropertyDlg.h"
 #include "props/ParsePropertyDlg.h"
 #include "props/XMLEditorView.h"
+#include "store/TreeStore.h"
 #include "tree/EditItemDlg.h"
 #include "tree/FindDlg.h"
 #include "tree/InsertItemDlg.h"

@@ -15,8 +15,8 @@
 
 #include "ToolSupport.h"
 #include "frame/MainFrame.h"
-#include "store/TreeStore.h"
 #include "qt/TreeStoreModel.h"
+#include "store/TreeStore.h"
 #include "tree/LeftView.h"
 #include "widgets/DragCursors.h"
 

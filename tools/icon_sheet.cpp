@@ -140,6 +140,7 @@ int main(int argc, char* argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const QDir dir(QString::fromLocal8Bit(argv[1]));
-    const bool ok = MakeSheet(dir, 1.0, QString::fromLocal8Bit(argv[2])) && MakeSheet(dir, 2.0, QString::fromLocal8Bit(argv[3]));
+    const bool ok =
+        MakeSheet(dir, 1.0, QString::fromLocal8Bit(argv[2])) && MakeSheet(dir, 2.0, QString::fromLocal8Bit(argv[3]));
     return ok ? 0 : 1;
 }

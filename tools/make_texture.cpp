@@ -97,8 +97,8 @@ QImage MenuTexture(int scale)
     for (int py = 0; py < image.height(); ++py) {
         for (int px = 0; px < image.width(); ++px) {
             const double x = (px + 0.5) / scale, y = (py + 0.5) / scale;
-            const double clouds = 0.6 * TileNoise(x, y, kWidth, kHeight, 3, 4, 11) +
-                                  0.4 * TileNoise(x, y, kWidth, kHeight, 7, 8, 12);
+            const double clouds =
+                0.6 * TileNoise(x, y, kWidth, kHeight, 3, 4, 11) + 0.4 * TileNoise(x, y, kWidth, kHeight, 7, 8, 12);
             const double grain = TileNoise(x, y, kWidth, kHeight, 71, 62, 13) - 0.5;
             const double fibres = TileNoise(x, y, kWidth, kHeight, 9, 124, 14) - 0.5;
             const double v = (clouds - 0.5) * 1.2 + grain * 0.5 + fibres * 0.35;

@@ -9,8 +9,8 @@
 #include <QEventLoop>
 #include <QIcon>
 #include <QPixmap>
-#include <QSize>
 #include <QProgressBar>
+#include <QSize>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -21,8 +21,8 @@
 #include "ToolSupport.h"
 #include "frame/LoadProgress.h"
 #include "frame/MainFrame.h"
-#include "tree/LeftView.h"
 #include "store/TreeStore.h"
+#include "tree/LeftView.h"
 
 namespace {
 

@@ -20,11 +20,11 @@
 
 #include "frame/MainFrame.h"
 #include "model/XMLEditorDoc.h"
-#include "store/ListRows.h"
-#include "services/Prompt.h"
+#include "props/XMLEditorView.h"
 #include "qt/ListRowsModel.h"
 #include "qt/TreeStoreModel.h"
-#include "props/XMLEditorView.h"
+#include "services/Prompt.h"
+#include "store/ListRows.h"
 #include "tree/DragImage.h"
 #include "tree/LeftView.h"
 

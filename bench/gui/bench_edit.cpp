@@ -1,8 +1,8 @@
 // The editing commands on a document of a million items, through the tree pane on
 // the offscreen platform, each timed until the view has laid out and painted again:
-// Expand all (and, for comparison, QTreeView::expandAll), Collapse all, a Find press that walks the whole tree without a hit,
-// moving an item with a 100,000-item subtree, deleting a 1,000,000-item subtree,
-// undoing that delete and redoing it, and pasting a copy of a 100,000-item subtree.
+// Expand all (and, for comparison, QTreeView::expandAll), Collapse all, a Find press that walks the whole tree without
+// a hit, moving an item with a 100,000-item subtree, deleting a 1,000,000-item subtree, undoing that delete and redoing
+// it, and pasting a copy of a 100,000-item subtree.
 
 #include <benchmark/benchmark.h>
 
@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "model/XMLEditorDoc.h"
-#include "store/ListRows.h"
-#include "services/Prompt.h"
 #include "qt/QtUndoHistory.h"
+#include "services/Prompt.h"
+#include "store/ListRows.h"
 #include "tree/LeftView.h"
 
 namespace {
@@ -43,8 +43,8 @@ void AddBooks(CXMLEditorDoc& doc, TreeItem parent, int count)
         doc.SetItemProperties(book, props);
         ++made;
         for (int k = 0; k < 4 && made < count; ++k) {
-            const TreeItem field = doc.InsertElement(book, InsertPos::AtLast(), k < 2 ? "title" : "price",
-                                                     k < 2 ? "some words here" : "");
+            const TreeItem field =
+                doc.InsertElement(book, InsertPos::AtLast(), k < 2 ? "title" : "price", k < 2 ? "some words here" : "");
             made += k < 2 ? 2 : 1;
             (void)field;
         }
@@ -190,8 +190,14 @@ void BM_UndoDeleteMillionItemSubtree(benchmark::State& state, bool redo)
                 p.doc.Undo();
         });
 }
-void BM_UndoDelete(benchmark::State& state) { BM_UndoDeleteMillionItemSubtree(state, false); }
-void BM_RedoDelete(benchmark::State& state) { BM_UndoDeleteMillionItemSubtree(state, true); }
+void BM_UndoDelete(benchmark::State& state)
+{
+    BM_UndoDeleteMillionItemSubtree(state, false);
+}
+void BM_RedoDelete(benchmark::State& state)
+{
+    BM_UndoDeleteMillionItemSubtree(state, true);
+}
 
 // catalog > (big (100,000 items), target, the rest); a copy of big goes into target.
 void BM_PasteCopyOfLargeSubtree(benchmark::State& state)

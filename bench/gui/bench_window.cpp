@@ -6,8 +6,8 @@
 // with the most children, scrolling a page (scroll bar, and the Page Down key), and the
 // process's peak memory; at the end the same file loaded in one synchronous call,
 // whose whole length is one gap in the event loop, then saving, New (until empty,
-// with its longest gap) and closing the window (until hidden, and the whole call). Prints a table and one "RESULT key=value" line per figure
-// for scripts/bench_window.sh.
+// with its longest gap) and closing the window (until hidden, and the whole call). Prints a table and one "RESULT
+// key=value" line per figure for scripts/bench_window.sh.
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -27,14 +27,14 @@
 #include <vector>
 
 #include "ToolSupport.h"
+#include "base/DeferredRelease.h"
+#include "base/SmallBlockPool.h"
 #include "frame/CommandTable.h"
 #include "frame/MainFrame.h"
-#include "base/DeferredRelease.h"
-#include "store/ListRows.h"
-#include "base/SmallBlockPool.h"
-#include "store/TreeStore.h"
-#include "qt/TreeStoreModel.h"
 #include "props/XMLEditorView.h"
+#include "qt/TreeStoreModel.h"
+#include "store/ListRows.h"
+#include "store/TreeStore.h"
 #include "tree/LeftView.h"
 
 namespace {
@@ -462,10 +462,10 @@ int main(int argc, char* argv[])
     frame.close();
     const double closeMs = ElapsedMs(quitTimer);
     Settle();
-    std::printf("  %-44s %9.2f ms   (%zu items; longest event-loop gap %.2f ms)\n",
-                "New, until the document is empty", newMs, itemsBeforeNew, newGapMs);
-    std::printf("  %-44s %9.2f ms   (hidden after %.2f ms; the document left to the system)\n",
-                "closing the window", closeMs, hiddenMs);
+    std::printf("  %-44s %9.2f ms   (%zu items; longest event-loop gap %.2f ms)\n", "New, until the document is empty",
+                newMs, itemsBeforeNew, newGapMs);
+    std::printf("  %-44s %9.2f ms   (hidden after %.2f ms; the document left to the system)\n", "closing the window",
+                closeMs, hiddenMs);
     std::printf("RESULT new_ms=%.2f\n", newMs);
     std::printf("RESULT new_gap_ms=%.2f\n", newGapMs);
     std::printf("RESULT close_hidden_ms=%.2f\n", hiddenMs);

@@ -29,7 +29,8 @@ void CEditorApp::OpenStartupFile(CMainFrame& frame, const std::string& path)
 
 bool CEditorApp::RunFirstTimeStep(const std::function<void()>& showProducts)
 {
-    const QString key = QStringLiteral("%1/%2").arg(QLatin1String(str::kSettingsSection), QLatin1String(str::kFirstTime));
+    const QString key =
+        QStringLiteral("%1/%2").arg(QLatin1String(str::kSettingsSection), QLatin1String(str::kFirstTime));
     if (QSettings().value(key, 1).toInt() == 0)
         return false;
     showProducts();

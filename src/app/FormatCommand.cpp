@@ -2,13 +2,13 @@
 
 #include <memory>
 
+#include "base/TextServices.h"
+#include "files/FileSink.h"
 #include "model/DroppedMarkupText.h"
 #include "model/FormatToFile.h"
 #include "model/StringTable.h"
 #include "model/XMLEditorDoc.h"
-#include "files/FileSink.h"
 #include "services/Prompt.h"
-#include "base/TextServices.h"
 #include "store/TreeStore.h"
 
 namespace {

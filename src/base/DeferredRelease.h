@@ -28,5 +28,5 @@ public:
     // Bytes posted and not yet given back.
     static size_t PendingBytes();
 
-    static constexpr size_t kAtOnce = size_t(1) << 20;  // smaller releases run in the caller
+    static constexpr size_t kAtOnce = size_t(1) << 20; // smaller releases run in the caller
 };

@@ -35,8 +35,8 @@ struct State {
     char* cursor = nullptr;
     size_t left = 0;
     std::vector<char*> chunks;
-    size_t live = 0;        // blocks handed out and not yet freed
-    size_t liveBytes = 0;   // their size classes' bytes
+    size_t live = 0;      // blocks handed out and not yet freed
+    size_t liveBytes = 0; // their size classes' bytes
 };
 
 State& TheState()
@@ -115,7 +115,7 @@ void ReleaseAll(State& s) noexcept
     s.left = kChunkBytes;
 }
 
-}  // namespace
+} // namespace
 #endif
 
 void* Allocate(size_t bytes)
@@ -187,4 +187,4 @@ size_t PooledBytes()
 #endif
 }
 
-}  // namespace pool
+} // namespace pool

@@ -14,7 +14,7 @@
 
 namespace pool {
 
-inline constexpr size_t kMaxPooled = 256;  // larger blocks come from operator new
+inline constexpr size_t kMaxPooled = 256; // larger blocks come from operator new
 
 void* Allocate(size_t bytes);
 // bytes must be the size given to Allocate.
@@ -24,4 +24,4 @@ void Free(void* p, size_t bytes) noexcept;
 size_t ReservedBytes();
 size_t PooledBytes();
 
-}  // namespace pool
+} // namespace pool

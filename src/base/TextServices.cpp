@@ -70,7 +70,7 @@ void AppendLowerChar(std::string& out, char32_t cp)
     }
 }
 
-}  // namespace
+} // namespace
 
 void AppendLower(std::string& out, std::string_view s)
 {
@@ -116,7 +116,7 @@ size_t Find(std::string_view hay, std::string_view needle, size_t from, bool mat
     // Compare lower-cased characters while keeping offsets into the original text.
     const std::string lowNeedle = ToLower(needle);
     std::string lowHay;
-    std::vector<size_t> origin;  // origin[i]: offset in hay of the character lowHay[i] came from
+    std::vector<size_t> origin; // origin[i]: offset in hay of the character lowHay[i] came from
     lowHay.reserve(hay.size() - from);
     origin.reserve(hay.size() - from + 1);
     for (size_t pos = from; pos < hay.size();) {
@@ -136,7 +136,7 @@ size_t Find(std::string_view hay, std::string_view needle, size_t from, bool mat
     return std::string_view::npos;
 }
 
-}  // namespace text
+} // namespace text
 
 namespace text {
 
@@ -168,4 +168,4 @@ std::string Format(std::string_view fmt, std::initializer_list<FormatArg> args)
     return out;
 }
 
-}  // namespace text
+} // namespace text

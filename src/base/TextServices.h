@@ -16,8 +16,8 @@ char32_t DecodeNext(std::string_view s, size_t& pos);
 // Appends the UTF-8 form of cp.
 void AppendUtf8(std::string& out, char32_t cp);
 
-bool IsAlpha(char32_t cp);  // a letter, as ICU's u_isalpha
-bool IsAlnum(char32_t cp);  // a letter or digit, as ICU's u_isalnum
+bool IsAlpha(char32_t cp); // a letter, as ICU's u_isalpha
+bool IsAlnum(char32_t cp); // a letter or digit, as ICU's u_isalnum
 
 // Full Unicode lower-casing (ICU, root locale).
 std::string ToLower(std::string_view s);
@@ -38,7 +38,7 @@ inline bool IsBoundary(std::string_view s, size_t pos)
     return pos >= s.size() || (static_cast<unsigned char>(s[pos]) & 0xC0) != 0x80;
 }
 
-}  // namespace text
+} // namespace text
 
 namespace text {
 
@@ -55,4 +55,4 @@ struct FormatArg {
 };
 std::string Format(std::string_view fmt, std::initializer_list<FormatArg> args);
 
-}  // namespace text
+} // namespace text

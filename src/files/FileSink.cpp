@@ -188,9 +188,9 @@ struct CAtomicFile::Impl {
     std::optional<struct stat> old; // the regular file being replaced
     int directFd = -1;              // a pipe or a device, written in place
     bool failed = false;
-    uint64_t written = 0;   // bytes written to the temporary
-    uint64_t writeback = 0; // the first byte whose write to the disk has not been started
-    uint64_t syncRequested = 0;          // written when the last background sync was asked for
+    uint64_t written = 0;                  // bytes written to the temporary
+    uint64_t writeback = 0;                // the first byte whose write to the disk has not been started
+    uint64_t syncRequested = 0;            // written when the last background sync was asked for
     std::unique_ptr<CBackgroundSync> sync; // with SyncWhileWriting, once the file is large
 };
 
@@ -332,8 +332,8 @@ bool CAtomicFile::Commit()
     if (m_d->old)
         ::fchmod(m_d->file.handle(), m_d->old->st_mode & 07777);
 #endif
-    // QSaveFile syncs before its rename but ignores a failed sync: our own fsync is what
-    // reports one, before the temporary replaces the old file.
+        // QSaveFile syncs before its rename but ignores a failed sync: our own fsync is what
+        // reports one, before the temporary replaces the old file.
 #ifdef _WIN32
     const int synced = _commit(m_d->file.handle());
 #else

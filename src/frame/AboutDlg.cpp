@@ -4,8 +4,8 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "model/StringTable.h"
 #include "base/TextServices.h"
+#include "model/StringTable.h"
 #include "widgets/Pictures.h"
 
 namespace {

@@ -70,8 +70,8 @@ const CommandInfo kCommands[] = {
 };
 
 constexpr int kFileMenu[] = {cmd::kFileNew, cmd::kFileOpen, cmd::kFileSave, cmd::kFileSaveAs, 0, cmd::kAppExit};
-constexpr int kEditMenu[] = {cmd::kEditUndo, cmd::kEditRedo, 0,         cmd::kFind,
-                             0,              cmd::kEditCut,  cmd::kEditCopy, cmd::kEditPaste};
+constexpr int kEditMenu[] = {cmd::kEditUndo, cmd::kEditRedo, 0, cmd::kFind, 0, cmd::kEditCut,
+                             cmd::kEditCopy, cmd::kEditPaste};
 constexpr int kViewMenu[] = {cmd::kViewToolbar, cmd::kViewStatusBar};
 constexpr int kActionsMenu[] = {cmd::kAddProperty,
                                 cmd::kDeleteProperty,

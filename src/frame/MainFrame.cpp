@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "base/TextServices.h"
 #include "frame/AboutDlg.h"
 #include "frame/CommandTable.h"
 #include "frame/FileWatch.h"
@@ -32,12 +33,11 @@
 #include "frame/UpdateRules.h"
 #include "frame/WindowLayout.h"
 #include "model/StringTable.h"
-#include "services/Clipboard.h"
-#include "services/Prompt.h"
-#include "base/TextServices.h"
+#include "props/XMLEditorView.h"
 #include "qt/ListRowsModel.h"
 #include "qt/TreeStoreModel.h"
-#include "props/XMLEditorView.h"
+#include "services/Clipboard.h"
+#include "services/Prompt.h"
 #include "tree/FindDlg.h"
 #include "tree/LeftView.h"
 
@@ -187,17 +187,15 @@ void CMainFrame::CreatePanes()
     // know each other); its context menu follows the same rules as the main menu.
     m_pLeft->SetAddPropertyCommand([this] { m_pRight->OnAddProperty(); });
     m_pLeft->SetMenuRule([this](int id) {
-        return IsTreeMenuCommandEnabled(
-            id, UpdateContext{m_tree, m_rows, m_pLeft->RemembersItem(), Clipboard().HasText(), IsLoading() || m_bSaving});
+        return IsTreeMenuCommandEnabled(id, UpdateContext{m_tree, m_rows, m_pLeft->RemembersItem(),
+                                                          Clipboard().HasText(), IsLoading() || m_bSaving});
     });
     // Property rows dragged out of the list land on the tree pane's elements.
-    m_pRight->SetDropTargets(&m_doc, [this](const QPoint& ptWindow) {
-        return m_pLeft ? m_pLeft->ItemAtWindowPoint(ptWindow) : TreeItem{};
-    });
+    m_pRight->SetDropTargets(
+        &m_doc, [this](const QPoint& ptWindow) { return m_pLeft ? m_pLeft->ItemAtWindowPoint(ptWindow) : TreeItem{}; });
     m_pRight->SetContextMenuRule([this](int id) {
-        return IsPropertyMenuCommandEnabled(
-            id, UpdateContext{m_tree, m_rows, m_pLeft && m_pLeft->RemembersItem(), Clipboard().HasText(),
-                          IsLoading() || m_bSaving});
+        return IsPropertyMenuCommandEnabled(id, UpdateContext{m_tree, m_rows, m_pLeft && m_pLeft->RemembersItem(),
+                                                              Clipboard().HasText(), IsLoading() || m_bSaving});
     });
 
     // The rules follow the store and the rows: re-evaluated once the events are done.
@@ -990,4 +988,3 @@ void CMainFrame::OnAddProperty()
 {
     m_pRight->OnAddProperty();
 }
-

@@ -17,9 +17,9 @@
 #include "frame/DocumentLoader.h"
 #include "frame/RecentFileList.h"
 #include "model/XMLEditorDoc.h"
+#include "qt/QtUndoHistory.h"
 #include "store/ListRows.h"
 #include "store/TreeStore.h"
-#include "qt/QtUndoHistory.h"
 
 class CFileWatch;
 class CFindDlg;
@@ -157,7 +157,7 @@ private:
     void NewDocument(); // after the question
     void UpdatePaneHighlight();
     std::string StartFolder() const; // where File Open starts
-    bool NothingToSave(); // says so for an empty document
+    bool NothingToSave();            // says so for an empty document
     bool SaveWithProgress(const std::string& path);
     void OnLoadEnding();
     void OnLoadFinished(CDocumentLoader::Outcome outcome);

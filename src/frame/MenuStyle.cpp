@@ -54,7 +54,8 @@ QPixmap CMenuStyle::BackgroundPicture(qreal devicePixelRatio) const
     const int index = devicePixelRatio > 1.5 ? 1 : 0;
     QPixmap& picture = m_bmpMenuBack[index];
     if (picture.isNull()) {
-        picture = QPixmap(index ? QStringLiteral(":/res/menu_texture@2x.png") : QStringLiteral(":/res/menu_texture.png"));
+        picture =
+            QPixmap(index ? QStringLiteral(":/res/menu_texture@2x.png") : QStringLiteral(":/res/menu_texture.png"));
         picture.setDevicePixelRatio(index ? 2.0 : 1.0);
     }
     return picture;
@@ -62,7 +63,8 @@ QPixmap CMenuStyle::BackgroundPicture(qreal devicePixelRatio) const
 
 QPixmap CMenuStyle::Image(const QString& resource, qreal devicePixelRatio, bool grey) const
 {
-    const QString key = resource + QLatin1Char('@') + QString::number(devicePixelRatio) + (grey ? QStringLiteral("g") : QString());
+    const QString key =
+        resource + QLatin1Char('@') + QString::number(devicePixelRatio) + (grey ? QStringLiteral("g") : QString());
     auto it = m_images.find(key);
     if (it == m_images.end()) {
         QPixmap picture = pictures::Render(resource, QSize(kImageSize, kImageSize), devicePixelRatio);

@@ -18,7 +18,7 @@ public:
     static constexpr int kImageColumn = 20; // the texture starts here
     static constexpr int kImageFrame = 18;  // raised or flat frame around the image
     static constexpr int kImageSize = 16;
-    static constexpr int kTextStart = 25;   // the column plus 5
+    static constexpr int kTextStart = 25; // the column plus 5
     static constexpr int kSeparatorHeight = 5;
     static constexpr int kHighlightAlpha = 64; // black over the highlighted item's text area
     static constexpr int kCheckImageKey = 0;   // the image of any checked item
@@ -42,5 +42,5 @@ private:
 
     std::map<int, QString> m_mapMenuImages;
     mutable QHash<QString, QPixmap> m_images; // drawn images by resource, density and greyness
-    mutable QPixmap m_bmpMenuBack[2];          // the texture at 1x and 2x
+    mutable QPixmap m_bmpMenuBack[2];         // the texture at 1x and 2x
 };

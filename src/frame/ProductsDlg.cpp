@@ -15,8 +15,8 @@ struct Product {
     const char* description;
     const char* name;
     const char* banner;
-    const char* page;   // default address
-    int textHeight;     // room for the description, in dialog units
+    const char* page; // default address
+    int textHeight;   // room for the description, in dialog units
 };
 
 const Product kProductList[CProductsDlg::kProducts] = {
@@ -51,7 +51,8 @@ CProductsDlg::CProductsDlg(QWidget* parent) : CBitmapDialog(parent)
         text->setWordWrap(true);
         text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         const int width = qMax(margin.width(), kBannerWidth);
-        const int height = qMax(DialogUnitsToPixels(0, 0, 0, kProductList[i].textHeight).height(), text->heightForWidth(width));
+        const int height =
+            qMax(DialogUnitsToPixels(0, 0, 0, kProductList[i].textHeight).height(), text->heightForWidth(width));
         text->setGeometry(margin.left(), y, width, height);
         m_descriptions[i] = text;
         y += height + gap;

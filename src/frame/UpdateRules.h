@@ -9,11 +9,11 @@ class CListRows;
 struct UpdateContext {
     const CTreeStore& tree;
     const CListRows& rows;
-    bool remembersItem = false; // the tree pane holds a copied or a cut item
+    bool remembersItem = false;    // the tree pane holds a copied or a cut item
     bool clipboardHasText = false; // the system clipboard holds text
-    bool loading = false;       // a file is being loaded (or saved): the document is not there
-    bool canUndo = false;       // the history has a step to undo
-    bool canRedo = false;       // ... to redo
+    bool loading = false;          // a file is being loaded (or saved): the document is not there
+    bool canUndo = false;          // the history has a step to undo
+    bool canRedo = false;          // ... to redo
 };
 
 // Whether the command may run now. Commands without a rule of their own are enabled

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <iterator>
 
-#include "model/StringTable.h"
 #include "base/TextServices.h"
+#include "model/StringTable.h"
 
 namespace {
 

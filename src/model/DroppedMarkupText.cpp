@@ -3,8 +3,8 @@
 #include <climits>
 #include <vector>
 
-#include "model/StringTable.h"
 #include "base/TextServices.h"
+#include "model/StringTable.h"
 #include "xml/XmlParser.h"
 
 namespace {
@@ -24,8 +24,8 @@ std::string DescribeDroppedMarkup(const XmlDroppedMarkup& dropped)
     if (dropped.comments)
         parts.push_back(Counted(dropped.comments, str::kOneComment, str::kComments));
     if (dropped.processingInstructions)
-        parts.push_back(Counted(dropped.processingInstructions, str::kOneProcessingInstruction,
-                                str::kProcessingInstructions));
+        parts.push_back(
+            Counted(dropped.processingInstructions, str::kOneProcessingInstruction, str::kProcessingInstructions));
     if (dropped.doctype)
         parts.push_back(str::kDoctype);
     if (dropped.cdataSections)

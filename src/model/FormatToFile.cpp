@@ -6,13 +6,13 @@
 #include <new>
 #include <thread>
 
+#include "base/TextServices.h"
+#include "files/FileSink.h"
 #include "model/DroppedMarkupText.h"
 #include "model/StringTable.h"
 #include "model/XMLLoadJob.h"
 #include "model/XMLStreamFormatter.h"
-#include "files/FileSink.h"
 #include "services/Prompt.h"
-#include "base/TextServices.h"
 #include "xml/XmlEventPipe.h"
 
 namespace {

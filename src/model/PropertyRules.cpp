@@ -1,9 +1,9 @@
 #include "model/PropertyRules.h"
 
-#include "model/StringTable.h"
-#include "store/ListRows.h"
-#include "services/Prompt.h"
 #include "base/TextServices.h"
+#include "model/StringTable.h"
+#include "services/Prompt.h"
+#include "store/ListRows.h"
 
 int PropertyImageFor(std::string_view name)
 {

@@ -140,7 +140,8 @@ inline constexpr char kPromptCopyToClipboard[] = "Copy the text of the item to c
 inline constexpr char kPromptPasteFromClipboard[] = "Paste a text from the clipboard";
 inline constexpr char kPromptDeleteProperty[] = "Delete the selected property";
 inline constexpr char kPromptAddProperty[] = "Add a new property to the selected item";
-inline constexpr char kPromptDeleteAllProperties[] = "Delete all properties of the selected item\nDelete all properties";
+inline constexpr char kPromptDeleteAllProperties[] =
+    "Delete all properties of the selected item\nDelete all properties";
 inline constexpr char kPromptDeleteItem[] = "Delete the selected item\nDelete item";
 inline constexpr char kPromptInsertItem[] = "Insert new item as child of the selected node\nInsert new item";
 inline constexpr char kPromptFind[] = "Find a string in the XML file\nFind string";
@@ -184,7 +185,6 @@ inline constexpr char kCliQuietNeedsFormat[] = "--quiet needs --format.";
 inline constexpr char kDeletePropertyAsk[] = "Are you sure, you want to delete selected property?";
 inline constexpr char kRecentFileEntry[] = "&%d %s";
 
-
 // Item commands, the item clipboard and Find.
 inline constexpr char kDeleteItemAsk[] = "Are you sure you want to delete this item and all of its siblings?";
 inline constexpr char kTypeNameOrValue[] = "Type either name or value or both for this item!";
@@ -216,8 +216,7 @@ inline constexpr char kButtonClose[] = "Close";
 inline constexpr char kDropPropertyExistsAsk[] =
     "Property '%s' already exists in the drop-target item.\nAre you sure you want to overwrite it?";
 // Our own: the one top-level item must be an element; an empty document is not saved.
-inline constexpr char kTopLevelNeedsName[] =
-    "The top-level item must be an element: type a name for it.";
+inline constexpr char kTopLevelNeedsName[] = "The top-level item must be an element: type a name for it.";
 inline constexpr char kNothingToSave[] =
     "There is nothing to save: the document has no element yet. The file on disk was not changed.";
 
@@ -234,7 +233,8 @@ inline constexpr char kCaptionProducts[] = "Other great Quenmark products";
 inline constexpr char kButtonCloseAccel[] = "&Close";
 inline constexpr char kProduct1Text[] =
     "Tessel, the spreadsheet viewer that opens a million rows in a blink. Click the picture to download it.";
-inline constexpr char kProduct2Text[] = "Parallax compares two folders or two files side by side. Click to download it.";
+inline constexpr char kProduct2Text[] =
+    "Parallax compares two folders or two files side by side. Click to download it.";
 inline constexpr char kProduct3Text[] =
     "Ledgerline keeps the accounts of a small firm: invoices, payments and the yearly statement, "
     "on one page each. Click the picture to learn more.";
@@ -274,4 +274,4 @@ inline constexpr char kFileGone[] =
 inline constexpr char kSaveOverChanged[] =
     "%s has been changed by another program since it was opened or saved.\n\nSave over it?";
 
-}  // namespace str
+} // namespace str

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "model/PropertyMap.h"
-#include "store/TreeStore.h"
 #include "services/UndoHistory.h"
+#include "store/TreeStore.h"
 
 class CXMLEditorDoc;
 

@@ -69,8 +69,8 @@ public:
     void SetModifiedFlag(bool modified = true);
     // Called whenever the modified flag changes (the window title shows it).
     void SetModifiedListener(std::function<void(bool)> listener) { m_onModifiedChanged = std::move(listener); }
-    bool OnNewDocument();  // path and flag cleared, tree emptied
-    void OnCloseDocument();  // tree emptied
+    bool OnNewDocument();   // path and flag cleared, tree emptied
+    void OnCloseDocument(); // tree emptied
 
     // Loading. LoadFromPath empties the tree and loads m_strPathName (nothing when empty).
     void LoadFromPath();

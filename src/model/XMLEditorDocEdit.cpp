@@ -5,8 +5,8 @@
 
 #include "model/UndoStep.h"
 #include "model/XMLItem.h"
-#include "store/TreeWalk.h"
 #include "services/UndoHistory.h"
+#include "store/TreeWalk.h"
 
 using Kind = CUndoStep::Kind;
 

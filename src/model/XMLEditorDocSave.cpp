@@ -13,15 +13,15 @@
 #include <optional>
 #include <system_error>
 
+#include "base/TextServices.h"
+#include "files/FileSink.h"
 #include "model/ByteSizeText.h"
 #include "model/DroppedMarkupText.h"
-#include "services/UndoHistory.h"
 #include "model/StringTable.h"
 #include "model/XMLItem.h"
 #include "model/XMLLineLayout.h"
-#include "files/FileSink.h"
 #include "services/Prompt.h"
-#include "base/TextServices.h"
+#include "services/UndoHistory.h"
 #include "store/TreeWalk.h"
 
 namespace {
@@ -64,8 +64,7 @@ template <class Lines> void WalkLines(Lines& lines, const CTreeStore& tree, Tree
 // The lines into the buffer.
 struct LineWriter {
     CBufferedSink& out;
-    void Item(size_t indent, std::string_view label, const CPropertyMap* properties, Shape shape,
-              std::string_view lone)
+    void Item(size_t indent, std::string_view label, const CPropertyMap* properties, Shape shape, std::string_view lone)
     {
         Emit(out, indent, ItemLineBound(indent, label, properties, lone),
              [&](auto& o) { WriteItemLine(o, indent, label, properties, shape, lone); });
@@ -80,8 +79,7 @@ struct LineWriter {
 // The lines' sizes, through the very appends that write them.
 template <class Out> struct LineCounter {
     Out out;
-    void Item(size_t indent, std::string_view label, const CPropertyMap* properties, Shape shape,
-              std::string_view lone)
+    void Item(size_t indent, std::string_view label, const CPropertyMap* properties, Shape shape, std::string_view lone)
     {
         WriteItemLine(out, indent, label, properties, shape, lone);
     }
@@ -96,8 +94,7 @@ template <class Lines> struct TickingLines {
     uint32_t left = kLinesPerTick;
     static constexpr uint32_t kLinesPerTick = 1 << 15;
 
-    void Item(size_t indent, std::string_view label, const CPropertyMap* properties, Shape shape,
-              std::string_view lone)
+    void Item(size_t indent, std::string_view label, const CPropertyMap* properties, Shape shape, std::string_view lone)
     {
         lines.Item(indent, label, properties, shape, lone);
         Count();

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "model/PropertyMap.h"
 #include "base/SmallBlockPool.h"
+#include "model/PropertyMap.h"
 
 class CXMLItem {
 public:

@@ -19,15 +19,15 @@ uint64_t EscapeGrowth(std::string_view text, uint8_t mask)
     const __m128i three = _mm_set1_epi8(3), four = _mm_set1_epi8(4), five = _mm_set1_epi8(5);
     __m128i sums = _mm_setzero_si128();
     const auto add = [&](__m128i v) {
-        __m128i by3 = _mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_cmpeq_epi8(v, gt));      // &lt; &gt; &#9;
-        __m128i by4 = _mm_or_si128(_mm_cmpeq_epi8(v, amp), _mm_cmpeq_epi8(v, cr));     // &amp; &#13; &#10;
+        __m128i by3 = _mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_cmpeq_epi8(v, gt));           // &lt; &gt; &#9;
+        __m128i by4 = _mm_or_si128(_mm_cmpeq_epi8(v, amp), _mm_cmpeq_epi8(v, cr));          // &amp; &#13; &#10;
         const __m128i by5 = _mm_or_si128(_mm_cmpeq_epi8(v, apos), _mm_cmpeq_epi8(v, quot)); // &apos; &quot;
         if (attribute) {
             by3 = _mm_or_si128(by3, _mm_cmpeq_epi8(v, tab));
             by4 = _mm_or_si128(by4, _mm_cmpeq_epi8(v, lf));
         }
-        const __m128i bytes = _mm_or_si128(_mm_or_si128(_mm_and_si128(by3, three), _mm_and_si128(by4, four)),
-                                           _mm_and_si128(by5, five));
+        const __m128i bytes =
+            _mm_or_si128(_mm_or_si128(_mm_and_si128(by3, three), _mm_and_si128(by4, four)), _mm_and_si128(by5, five));
         sums = _mm_add_epi64(sums, _mm_sad_epu8(bytes, _mm_setzero_si128()));
     };
     if (n >= 16) {
@@ -35,9 +35,9 @@ uint64_t EscapeGrowth(std::string_view text, uint8_t mask)
             add(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
         if (n) {
             // The last 16 bytes, with those already counted masked off.
-            alignas(16) static constexpr std::array<char, 32> kKeepTail = {
-                0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+            alignas(16) static constexpr std::array<char, 32> kKeepTail = {0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,
+                                                                           0,  0,  0,  0,  0,  -1, -1, -1, -1, -1, -1,
+                                                                           -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
             const __m128i keep = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kKeepTail.data() + n));
             add(_mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n - 16)), keep));
             n = 0;

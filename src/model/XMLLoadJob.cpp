@@ -3,11 +3,11 @@
 #include <new>
 #include <utility>
 
+#include "base/TextServices.h"
 #include "model/StringTable.h"
 #include "model/XMLEditorDoc.h"
 #include "model/XMLLoader.h"
 #include "services/Prompt.h"
-#include "base/TextServices.h"
 
 std::string DescribeLoadFailure(const XmlParseResult& result, const std::string& path)
 {

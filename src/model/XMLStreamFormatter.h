@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
+#include "files/FileSink.h"
 #include "model/PropertyMap.h"
 #include "model/XMLContentRules.h"
-#include "files/FileSink.h"
 
 class CXMLStreamFormatter : public CXMLContentRules<CXMLStreamFormatter> {
 public:

@@ -4,12 +4,12 @@
 #include <utility>
 #include <vector>
 
+#include "base/TextServices.h"
 #include "model/EditStep.h"
 #include "model/StringTable.h"
 #include "model/XMLEditorDoc.h"
-#include "store/ListRows.h"
 #include "services/Prompt.h"
-#include "base/TextServices.h"
+#include "store/ListRows.h"
 
 CPropertyDrop::CPropertyDrop(CXMLEditorDoc& doc, CListRows& rows) : m_doc(doc), m_rows(rows) {}
 

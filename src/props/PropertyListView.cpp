@@ -14,13 +14,13 @@
 #include "model/PropertyParser.h"
 #include "model/PropertyRules.h"
 #include "model/StringTable.h"
-#include "store/ListRows.h"
-#include "services/Prompt.h"
-#include "store/TreeStore.h"
-#include "qt/ListRowsModel.h"
 #include "props/AddPropertyDlg.h"
 #include "props/InPlaceEdit.h"
 #include "props/ParsePropertyDlg.h"
+#include "qt/ListRowsModel.h"
+#include "services/Prompt.h"
+#include "store/ListRows.h"
+#include "store/TreeStore.h"
 
 CPropertyListView::CPropertyListView(CListRows& rows, const CTreeStore& tree, QWidget* parent)
     : QTableView(parent), m_tree(tree), m_rows(rows)

@@ -85,7 +85,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
-    int m_nEditRow = -1; // row whose value is being edited
+    int m_nEditRow = -1;      // row whose value is being edited
     const CTreeStore& m_tree; // the document's store: its caret is the element the rows show
 
 private:

@@ -5,8 +5,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
-#include "store/ListRows.h"
 #include "props/PropertyDrop.h"
+#include "store/ListRows.h"
 #include "widgets/DragCursors.h"
 
 CXMLEditorView::CXMLEditorView(CListRows& rows, const CTreeStore& tree, QWidget* parent)

@@ -8,8 +8,8 @@
 
 #include <QPersistentModelIndex>
 
-#include "store/TreeStore.h"
 #include "props/PropertyListView.h"
+#include "store/TreeStore.h"
 
 class CPropertyDrop;
 class CXMLEditorDoc;

@@ -5,7 +5,10 @@ CListRowsModel::CListRowsModel(CListRows* rows, QObject* parent) : QAbstractTabl
     m_rows->AddObserver(this);
 }
 
-CListRowsModel::~CListRowsModel() { m_rows->RemoveObserver(this); }
+CListRowsModel::~CListRowsModel()
+{
+    m_rows->RemoveObserver(this);
+}
 
 void CListRowsModel::SetImages(const QVector<QIcon>& images)
 {
@@ -33,7 +36,10 @@ int CListRowsModel::rowCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : m_rows->GetItemCount();
 }
 
-int CListRowsModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 2; }
+int CListRowsModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : 2;
+}
 
 QVariant CListRowsModel::data(const QModelIndex& index, int role) const
 {
@@ -70,14 +76,32 @@ Qt::ItemFlags CListRowsModel::flags(const QModelIndex& index) const
     return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
 }
 
-void CListRowsModel::OnBeginInsert(int row) { beginInsertRows({}, row, row); }
+void CListRowsModel::OnBeginInsert(int row)
+{
+    beginInsertRows({}, row, row);
+}
 
-void CListRowsModel::OnEndInsert() { endInsertRows(); }
+void CListRowsModel::OnEndInsert()
+{
+    endInsertRows();
+}
 
-void CListRowsModel::OnBeginRemove(int first, int last) { beginRemoveRows({}, first, last); }
+void CListRowsModel::OnBeginRemove(int first, int last)
+{
+    beginRemoveRows({}, first, last);
+}
 
-void CListRowsModel::OnEndRemove() { endRemoveRows(); }
+void CListRowsModel::OnEndRemove()
+{
+    endRemoveRows();
+}
 
-void CListRowsModel::OnRowChanged(int row) { emit dataChanged(index(row, 0), index(row, 1)); }
+void CListRowsModel::OnRowChanged(int row)
+{
+    emit dataChanged(index(row, 0), index(row, 1));
+}
 
-void CListRowsModel::OnSelectionChanged(int row) { emit rowSelectionChanged(row); }
+void CListRowsModel::OnSelectionChanged(int row)
+{
+    emit rowSelectionChanged(row);
+}

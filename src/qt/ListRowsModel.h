@@ -28,7 +28,7 @@ signals:
     void rowSelectionChanged(int row);
 
 private:
-    const ListRow* RowFor(const QModelIndex& index) const;  // null for an index of no row
+    const ListRow* RowFor(const QModelIndex& index) const; // null for an index of no row
     void OnBeginInsert(int row) override;
     void OnEndInsert() override;
     void OnBeginRemove(int first, int last) override;

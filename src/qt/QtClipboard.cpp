@@ -12,7 +12,7 @@ QClipboard* SystemClipboard()
     return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::clipboard() : nullptr;
 }
 
-}  // namespace
+} // namespace
 
 bool CQtClipboard::HasText() const
 {

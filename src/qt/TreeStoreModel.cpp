@@ -4,9 +4,12 @@
 
 namespace {
 
-QString ToQString(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+QString ToQString(std::string_view s)
+{
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
 
-}  // namespace
+} // namespace
 
 CTreeStoreModel::CTreeStoreModel(CTreeStore* store, QObject* parent) : QAbstractItemModel(parent), m_store(store)
 {
@@ -14,7 +17,10 @@ CTreeStoreModel::CTreeStoreModel(CTreeStore* store, QObject* parent) : QAbstract
     m_store->AddObserver(this);
 }
 
-CTreeStoreModel::~CTreeStoreModel() { m_store->RemoveObserver(this); }
+CTreeStoreModel::~CTreeStoreModel()
+{
+    m_store->RemoveObserver(this);
+}
 
 void CTreeStoreModel::SetImages(const QVector<QIcon>& images)
 {
@@ -63,7 +69,10 @@ int CTreeStoreModel::rowCount(const QModelIndex& parent) const
     return m_store->GetChildCount(itemFor(parent));
 }
 
-int CTreeStoreModel::columnCount(const QModelIndex& /*parent*/) const { return 1; }
+int CTreeStoreModel::columnCount(const QModelIndex& /*parent*/) const
+{
+    return 1;
+}
 
 bool CTreeStoreModel::hasChildren(const QModelIndex& parent) const
 {
@@ -84,8 +93,8 @@ QVariant CTreeStoreModel::data(const QModelIndex& index, int role) const
     case Qt::EditRole:
         return ToQString(m_store->GetItemText(item));
     case Qt::DecorationRole: {
-        const int image = item == m_store->GetSelectedItem() ? m_store->GetItemSelectedImage(item)
-                                                              : m_store->GetItemImage(item);
+        const int image =
+            item == m_store->GetSelectedItem() ? m_store->GetItemSelectedImage(item) : m_store->GetItemImage(item);
         if (image >= 0 && image < m_images.size())
             return m_images[image];
         return {};
@@ -123,13 +132,25 @@ bool CTreeStoreModel::setData(const QModelIndex& index, const QVariant& value, i
     return true;
 }
 
-void CTreeStoreModel::OnBeginInsert(TreeItem parent, int row) { beginInsertRows(indexFor(parent), row, row); }
+void CTreeStoreModel::OnBeginInsert(TreeItem parent, int row)
+{
+    beginInsertRows(indexFor(parent), row, row);
+}
 
-void CTreeStoreModel::OnEndInsert(TreeItem /*item*/) { endInsertRows(); }
+void CTreeStoreModel::OnEndInsert(TreeItem /*item*/)
+{
+    endInsertRows();
+}
 
-void CTreeStoreModel::OnBeginRemove(TreeItem parent, int row) { beginRemoveRows(indexFor(parent), row, row); }
+void CTreeStoreModel::OnBeginRemove(TreeItem parent, int row)
+{
+    beginRemoveRows(indexFor(parent), row, row);
+}
 
-void CTreeStoreModel::OnEndRemove() { endRemoveRows(); }
+void CTreeStoreModel::OnEndRemove()
+{
+    endRemoveRows();
+}
 
 void CTreeStoreModel::OnBeginMove(TreeItem srcParent, int srcRow, TreeItem dstParent, int dstRow)
 {
@@ -137,7 +158,10 @@ void CTreeStoreModel::OnBeginMove(TreeItem srcParent, int srcRow, TreeItem dstPa
     beginMoveRows(indexFor(srcParent), srcRow, srcRow, indexFor(dstParent), dstRow);
 }
 
-void CTreeStoreModel::OnEndMove(TreeItem) { endMoveRows(); }
+void CTreeStoreModel::OnEndMove(TreeItem)
+{
+    endMoveRows();
+}
 
 void CTreeStoreModel::ShowEmptyUntilReset()
 {
@@ -146,7 +170,10 @@ void CTreeStoreModel::ShowEmptyUntilReset()
     endResetModel();
 }
 
-void CTreeStoreModel::OnBeginReset() { beginResetModel(); }
+void CTreeStoreModel::OnBeginReset()
+{
+    beginResetModel();
+}
 
 void CTreeStoreModel::OnEndReset()
 {

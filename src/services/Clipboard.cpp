@@ -10,9 +10,12 @@ IClipboard& DefaultClipboard()
     return clipboard;
 }
 
-}  // namespace
+} // namespace
 
-IClipboard& Clipboard() { return g_clipboard ? *g_clipboard : DefaultClipboard(); }
+IClipboard& Clipboard()
+{
+    return g_clipboard ? *g_clipboard : DefaultClipboard();
+}
 
 IClipboard* SetClipboard(IClipboard* clipboard)
 {

@@ -5,7 +5,7 @@
 namespace {
 CStderrPrompt g_stderrPrompt;
 IPrompt* g_prompt = nullptr;
-}  // namespace
+} // namespace
 
 IPrompt& Prompt()
 {

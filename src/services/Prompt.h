@@ -53,11 +53,11 @@ public:
     std::optional<std::string> AskOpenPath(std::string_view filter, std::string_view folder) override;
     std::optional<std::string> AskSavePath(std::string_view filter, std::string_view suggested) override;
 
-    std::vector<Shown> m_shown;                       // every message box, in order
-    std::vector<std::string> m_fileFilters;           // filter of every file question, in order
-    std::vector<std::string> m_openFolders;           // start folder of every open question, in order
-    std::deque<MsgAnswer> m_answers;                  // answers to the next message boxes
-    std::deque<std::optional<std::string>> m_paths;   // answers to the next file questions
+    std::vector<Shown> m_shown;                     // every message box, in order
+    std::vector<std::string> m_fileFilters;         // filter of every file question, in order
+    std::vector<std::string> m_openFolders;         // start folder of every open question, in order
+    std::deque<MsgAnswer> m_answers;                // answers to the next message boxes
+    std::deque<std::optional<std::string>> m_paths; // answers to the next file questions
 
     std::vector<std::string> Texts() const;
     void Clear();

@@ -54,7 +54,7 @@ void UnmapPage(char* page, [[maybe_unused]] size_t size)
 
 uint64_t HashText(std::string_view s)
 {
-    uint64_t h = 1469598103934665603ull;  // FNV-1a
+    uint64_t h = 1469598103934665603ull; // FNV-1a
     for (unsigned char c : s) {
         h ^= c;
         h *= 1099511628211ull;
@@ -62,7 +62,7 @@ uint64_t HashText(std::string_view s)
     return h ^ (h >> 29);
 }
 
-}  // namespace
+} // namespace
 
 std::string_view CLabelArena::View(const char* p)
 {
@@ -154,7 +154,10 @@ void CLabelArena::GrowIntern()
     }
 }
 
-CLabelArena::~CLabelArena() { Reset(); }
+CLabelArena::~CLabelArena()
+{
+    Reset();
+}
 
 void CLabelArena::Reset()
 {
@@ -198,4 +201,3 @@ size_t CLabelArena::Reserved() const
 {
     return m_left + m_abandoned;
 }
-

@@ -22,7 +22,8 @@ public:
     static std::string_view View(const char* p);
 
 private:
-    char* Allocate(size_t n) {
+    char* Allocate(size_t n)
+    {
         if (n <= m_left) {
             char* p = m_cur;
             m_cur += n;
@@ -42,8 +43,8 @@ private:
     char* m_cur = nullptr;
     size_t m_left = 0;
     size_t m_pageSize = 0;
-    size_t m_bytes = 0;     // bytes of the pages
-    size_t m_abandoned = 0; // room left in pages given up for a new one
-    std::vector<const char*> m_intern;  // open addressing, power-of-two size
+    size_t m_bytes = 0;                // bytes of the pages
+    size_t m_abandoned = 0;            // room left in pages given up for a new one
+    std::vector<const char*> m_intern; // open addressing, power-of-two size
     size_t m_internCount = 0;
 };

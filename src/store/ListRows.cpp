@@ -32,7 +32,10 @@ std::string CListRows::GetItemText(int row, int column) const
     return column == 0 ? m_rows[row].name : m_rows[row].value;
 }
 
-int CListRows::GetItemImage(int row) const { return InRange(row) ? m_rows[row].image : -1; }
+int CListRows::GetItemImage(int row) const
+{
+    return InRange(row) ? m_rows[row].image : -1;
+}
 
 bool CListRows::DeleteItem(int row)
 {
@@ -100,9 +103,15 @@ void CListRows::ClearSelection()
     }
 }
 
-bool CListRows::IsSelected(int row) const { return InRange(row) && m_rows[row].selected; }
+bool CListRows::IsSelected(int row) const
+{
+    return InRange(row) && m_rows[row].selected;
+}
 
-const ListRow* CListRows::Row(int row) const { return InRange(row) ? &m_rows[row] : nullptr; }
+const ListRow* CListRows::Row(int row) const
+{
+    return InRange(row) ? &m_rows[row] : nullptr;
+}
 
 void CListRows::AddObserver(IListObserver* observer)
 {

@@ -9,8 +9,8 @@
 #include "store/ObserverList.h"
 
 struct ListRow {
-    std::string name;   // column 0
-    std::string value;  // column 1
+    std::string name;  // column 0
+    std::string value; // column 1
     int image = 0;
     bool selected = false;
 };
@@ -34,8 +34,8 @@ public:
     // returns its index.
     int InsertItem(int index, std::string_view name, int image);
     bool SetItemText(int row, int column, std::string_view text);
-    std::string GetItemText(int row, int column) const;  // empty when out of range
-    int GetItemImage(int row) const;                     // -1 when out of range
+    std::string GetItemText(int row, int column) const; // empty when out of range
+    int GetItemImage(int row) const;                    // -1 when out of range
     bool DeleteItem(int row);
     void DeleteAllItems();
 

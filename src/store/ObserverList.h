@@ -7,8 +7,7 @@
 #include <cstddef>
 #include <vector>
 
-template <class Observer>
-class CObserverList {
+template <class Observer> class CObserverList {
 public:
     void Add(Observer* observer)
     {
@@ -29,8 +28,7 @@ public:
         }
     }
 
-    template <class F>
-    void Notify(F&& f)
+    template <class F> void Notify(F&& f)
     {
         ++m_depth;
         for (size_t k = 0; k < m_observers.size(); ++k) {

@@ -13,7 +13,7 @@ namespace {
 
 constexpr uint8_t kExpanded = 1;
 constexpr uint8_t kBold = 2;
-constexpr uint8_t kDetached = 4;  // the slot belongs to a detached subtree
+constexpr uint8_t kDetached = 4; // the slot belongs to a detached subtree
 
 // Parents with at most this many children answer positional requests by walking
 // their short sibling list, so that most parents never need an index.
@@ -24,14 +24,20 @@ bool FitsImage(int image)
     return image >= std::numeric_limits<int8_t>::min() && image <= std::numeric_limits<int8_t>::max();
 }
 
-bool FitsLabel(std::string_view label) { return label.size() < std::numeric_limits<uint32_t>::max(); }
+bool FitsLabel(std::string_view label)
+{
+    return label.size() < std::numeric_limits<uint32_t>::max();
+}
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------------------
 // Slot array
 
-CTreeStore::SlotArray::~SlotArray() { CDeferredRelease::Free(m_data, m_capacity * sizeof(Slot)); }
+CTreeStore::SlotArray::~SlotArray()
+{
+    CDeferredRelease::Free(m_data, m_capacity * sizeof(Slot));
+}
 
 void CTreeStore::SlotArray::Reset()
 {
@@ -51,7 +57,7 @@ void CTreeStore::SlotArray::Grow()
         throw std::bad_alloc();
     void* p = std::realloc(m_data, capacity * sizeof(Slot));
     if (!p)
-        throw std::bad_alloc();  // the old block is still there, unchanged
+        throw std::bad_alloc(); // the old block is still there, unchanged
     m_data = static_cast<Slot*>(p);
     m_capacity = capacity;
 }
@@ -120,7 +126,7 @@ uint32_t CTreeStore::RowOf(uint32_t index) const
     if (ps.first == index)
         return 0;
     if (m_slots[ps.first].prev == index)
-        return ps.childCount - 1;  // the last child
+        return ps.childCount - 1; // the last child
     if (!ps.indexed && ps.childCount <= kSmallParent) {
         uint32_t row = 0;
         for (uint32_t c = ps.first; c != index; c = m_slots[c].next)
@@ -141,7 +147,7 @@ uint32_t CTreeStore::RowOf(uint32_t index) const
             return r;
         }
     }
-    ci.validRows = n;  // not reached while the index matches the sibling list
+    ci.validRows = n; // not reached while the index matches the sibling list
     return s.row;
 }
 
@@ -153,7 +159,7 @@ uint32_t CTreeStore::ChildAt(uint32_t parent, uint32_t row) const
     if (row == 0)
         return ps.first;
     if (row == ps.childCount - 1)
-        return m_slots[ps.first].prev;  // the last child
+        return m_slots[ps.first].prev; // the last child
     if (!ps.indexed && ps.childCount <= kSmallParent) {
         uint32_t c = ps.first;
         while (row--)
@@ -167,7 +173,7 @@ int CTreeStore::GetRow(TreeItem item) const
 {
     const uint32_t i = Live(item);
     if (!i || ((m_slots[i].flags & kDetached) && m_slots[i].parent == 0))
-        return -1;  // a detached subtree's root has no row anywhere
+        return -1; // a detached subtree's root has no row anywhere
     return static_cast<int>(RowOf(i));
 }
 
@@ -187,7 +193,7 @@ inline void CTreeStore::Unlink(uint32_t index, uint32_t row, bool indexed)
     if (s.next)
         m_slots[s.next].prev = s.prev;
     else if (ps.first)
-        m_slots[ps.first].prev = s.prev;  // it was the last child
+        m_slots[ps.first].prev = s.prev; // it was the last child
     --ps.childCount;
     if (indexed) {
         ChildIndex& ci = IndexFor(s.parent);
@@ -234,21 +240,20 @@ inline void CTreeStore::Link(uint32_t index, uint32_t parent, uint32_t after, ui
     }
 }
 
-TreeItem CTreeStore::InsertItem(std::string_view label, int image, int selectedImage, TreeItem parent,
-                                InsertPos pos)
+TreeItem CTreeStore::InsertItem(std::string_view label, int image, int selectedImage, TreeItem parent, InsertPos pos)
 {
     return InsertItem(label, image, selectedImage, parent, pos, TreeLabel::Own);
 }
 
-TreeItem CTreeStore::InsertItem(std::string_view label, int image, int selectedImage, TreeItem parent,
-                                InsertPos pos, TreeLabel kind)
+TreeItem CTreeStore::InsertItem(std::string_view label, int image, int selectedImage, TreeItem parent, InsertPos pos,
+                                TreeLabel kind)
 {
     uint32_t p = 0;
     if (parent && !(p = Live(parent))) {
         StaleNote("InsertItem");
         return {};
     }
-    uint32_t after = 0;  // 0: in front of the first child
+    uint32_t after = 0; // 0: in front of the first child
     switch (pos.kind) {
     case InsertPos::First:
         break;
@@ -358,7 +363,7 @@ bool CTreeStore::DeleteItem(TreeItem item)
     }
     const uint32_t p = m_slots[i].parent;
     if (p == 0 && (m_slots[i].flags & kDetached)) {
-        FreeSubtree(i);  // a detached subtree's root is in no sibling list
+        FreeSubtree(i); // a detached subtree's root is in no sibling list
         return true;
     }
     const bool notify = Reported(p);
@@ -408,7 +413,10 @@ void CTreeStore::DeleteAllItems()
         ReportCaret(oldCaret);
 }
 
-size_t CTreeStore::GetCount() const { return m_live; }
+size_t CTreeStore::GetCount() const
+{
+    return m_live;
+}
 
 // --- detached subtrees and moves ---------------------------------------------------
 
@@ -440,7 +448,7 @@ TreeItem CTreeStore::InsertDetachedItem(std::string_view label, int image, int s
 {
     // Made at the top level without a report, then taken out of the sibling list.
     const int depth = m_updateDepth;
-    m_updateDepth = 1;  // nothing is reported for it
+    m_updateDepth = 1; // nothing is reported for it
     const TreeItem item = InsertItem(label, image, selectedImage, {}, InsertPos::AtLast());
     m_updateDepth = depth;
     const uint32_t i = Live(item);
@@ -498,7 +506,7 @@ bool CTreeStore::AttachItem(TreeItem item, TreeItem parent, InsertPos pos)
         return false;
     }
     if (m_slots[p].flags & kDetached)
-        return false;  // only into the tree itself
+        return false; // only into the tree itself
     uint32_t after = 0;
     if (pos.kind == InsertPos::Last) {
         after = LastChild(p);
@@ -543,7 +551,7 @@ bool CTreeStore::MoveItem(TreeItem item, TreeItem parent, InsertPos pos)
     }
     for (uint32_t a = p; a; a = m_slots[a].parent) {
         if (a == i)
-            return false;  // into its own subtree
+            return false; // into its own subtree
     }
     if (m_slots[p].flags & kDetached)
         return false;
@@ -557,15 +565,14 @@ bool CTreeStore::MoveItem(TreeItem item, TreeItem parent, InsertPos pos)
     }
     const uint32_t oldParent = m_slots[i].parent;
     if (after == i || (oldParent == p && PrevSibling(i) == after))
-        return true;  // it already stands there
+        return true; // it already stands there
     const uint32_t srcRow = RowOf(i);
-    const uint32_t dstRow = after ? RowOf(after) + 1 : 0;  // counted before the move
+    const uint32_t dstRow = after ? RowOf(after) + 1 : 0; // counted before the move
     const bool notify = Notifying();
     if (notify) {
         const TreeItem from = Handle(oldParent), to = Handle(p);
-        m_observers.Notify([&](ITreeObserver& o) {
-            o.OnBeginMove(from, static_cast<int>(srcRow), to, static_cast<int>(dstRow));
-        });
+        m_observers.Notify(
+            [&](ITreeObserver& o) { o.OnBeginMove(from, static_cast<int>(srcRow), to, static_cast<int>(dstRow)); });
     }
     Unlink(i, srcRow, m_slots[oldParent].indexed);
     const uint32_t newRow = (oldParent == p && srcRow < dstRow) ? dstRow - 1 : dstRow;

@@ -29,15 +29,15 @@ public:
 private:
     friend class CTreeStore;
     constexpr TreeItem(uint32_t index, uint32_t gen) : m_index(index), m_gen(gen) {}
-    uint32_t m_index = 0;  // slot in the store; 0 is never used
-    uint32_t m_gen = 0;    // generation of the slot when the handle was made
+    uint32_t m_index = 0; // slot in the store; 0 is never used
+    uint32_t m_gen = 0;   // generation of the slot when the handle was made
 };
 
 // Where InsertItem puts the new item among its parent's children.
 struct InsertPos {
     enum Kind { First, Last, After };
     Kind kind = Last;
-    TreeItem after;  // the sibling to follow, for After
+    TreeItem after; // the sibling to follow, for After
     static InsertPos AtFirst() { return {First, {}}; }
     static InsertPos AtLast() { return {Last, {}}; }
     static InsertPos AfterItem(TreeItem sibling) { return {After, sibling}; }
@@ -65,7 +65,7 @@ public:
     // item at dstRow of dstParent, rows counted before the move (Qt's convention).
     virtual void OnBeginMove(TreeItem /*srcParent*/, int /*srcRow*/, TreeItem /*dstParent*/, int /*dstRow*/) {}
     virtual void OnEndMove(TreeItem /*item*/) {}
-    virtual void OnBeginReset() {}  // around DeleteAllItems and batched updates
+    virtual void OnBeginReset() {} // around DeleteAllItems and batched updates
     virtual void OnEndReset() {}
     virtual void OnItemChanged(TreeItem /*item*/) {} // label, images or bold
     virtual void OnExpandChanged(TreeItem /*item*/, bool /*expanded*/) {}
@@ -109,7 +109,7 @@ public:
     bool AttachItem(TreeItem item, TreeItem parent, InsertPos pos);
     // Frees a detached item and its subtree (item data is not freed).
     bool FreeDetachedItem(TreeItem item);
-    bool IsDetached(TreeItem item) const;  // in a detached subtree
+    bool IsDetached(TreeItem item) const; // in a detached subtree
     // Moves the item with its subtree to pos under parent (null: the top level),
     // reported as one row move. Refused (false) for a parent inside the subtree, or a
     // sibling for After that is not parent's child. Labels, data, expansion and the
@@ -122,17 +122,17 @@ public:
     void DeleteAllItems();
 
     bool IsValid(TreeItem item) const;
-    size_t GetCount() const;  // live items
+    size_t GetCount() const; // live items
 
     // The view stays valid until the item's label is set again or the store is emptied.
     std::string_view GetItemText(TreeItem item) const;
     bool SetItemText(TreeItem item, std::string_view label);
-    int GetItemImage(TreeItem item) const;          // -1 when invalid
-    int GetItemSelectedImage(TreeItem item) const;  // -1 when invalid
+    int GetItemImage(TreeItem item) const;         // -1 when invalid
+    int GetItemSelectedImage(TreeItem item) const; // -1 when invalid
     bool SetItemImage(TreeItem item, int image, int selectedImage);
     bool IsBold(TreeItem item) const;
     bool SetBold(TreeItem item, bool bold);
-    uintptr_t GetItemData(TreeItem item) const;  // 0 when none or invalid
+    uintptr_t GetItemData(TreeItem item) const; // 0 when none or invalid
     bool SetItemData(TreeItem item, uintptr_t data);
     // The one rule for an item's kind: an element carries its record as item data,
     // a text item has none. Both are false for a null or stale handle.
@@ -152,8 +152,8 @@ public:
     // The first request under a parent with many children builds its child index
     // (linear once); appending keeps it, other edits under that parent update it.
     int GetChildCount(TreeItem parent) const;
-    TreeItem GetChildAt(TreeItem parent, int row) const;  // null when out of range
-    int GetRow(TreeItem item) const;                      // -1 when invalid
+    TreeItem GetChildAt(TreeItem parent, int row) const; // null when out of range
+    int GetRow(TreeItem item) const;                     // -1 when invalid
 
     // Moves the caret (null clears it) and reports the change; selecting the
     // current caret again reports nothing. False for a stale item.
@@ -210,18 +210,18 @@ private:
     // sibling; the last child's next is 0. PrevSibling and LastChild read it.
     struct Slot {
         uintptr_t data = 0;
-        const char* label = nullptr;  // length-prefixed text in the arena; null when empty
-        uint32_t parent = 0;          // 0: top level
-        uint32_t first = 0;           // first child, 0 when none
-        uint32_t next = 0;            // next sibling; next free slot while on the free list
-        uint32_t prev = 0;            // previous sibling; for the first child, the last one
+        const char* label = nullptr; // length-prefixed text in the arena; null when empty
+        uint32_t parent = 0;         // 0: top level
+        uint32_t first = 0;          // first child, 0 when none
+        uint32_t next = 0;           // next sibling; next free slot while on the free list
+        uint32_t prev = 0;           // previous sibling; for the first child, the last one
         uint32_t childCount = 0;
-        uint32_t gen = 0;             // stamp of the live item (unique per insertion); 0 when free
-        mutable uint32_t row = 0;     // row among siblings, trusted only through the parent's index
+        uint32_t gen = 0;         // stamp of the live item (unique per insertion); 0 when free
+        mutable uint32_t row = 0; // row among siblings, trusted only through the parent's index
         int8_t image = 0;
         int8_t selImage = 0;
         uint8_t flags = 0;
-        mutable bool indexed = false;  // the slot's children have a ChildIndex
+        mutable bool indexed = false; // the slot's children have a ChildIndex
     };
 
     // The slots in one block, grown with realloc: the C library grows a large block by
@@ -230,7 +230,7 @@ private:
     // trivially copyable aggregate, which is what makes moving it as bytes sound.
     class SlotArray {
     public:
-        SlotArray() { Reset(); }  // holds slot 0
+        SlotArray() { Reset(); } // holds slot 0
         ~SlotArray();
         SlotArray(const SlotArray&) = delete;
         SlotArray& operator=(const SlotArray&) = delete;
@@ -250,7 +250,7 @@ private:
         void Reset();
 
     private:
-        void Grow();  // throws std::bad_alloc when the block cannot grow
+        void Grow(); // throws std::bad_alloc when the block cannot grow
 
         Slot* m_data = nullptr;
         size_t m_size = 0;
@@ -296,7 +296,7 @@ private:
     void Unlink(uint32_t index, uint32_t row, bool indexed);
     void Link(uint32_t index, uint32_t parent, uint32_t after, uint32_t row);
     void MarkDetached(uint32_t root, bool detached);
-    bool Reported(uint32_t parent) const;  // changes under parent reach the observers
+    bool Reported(uint32_t parent) const; // changes under parent reach the observers
     bool SetExpanded(uint32_t index, bool expanded);
     void ReportCaret(TreeItem oldCaret);
     void ReportExpandedItems();
@@ -322,7 +322,10 @@ private:
 
 // The reads a view makes for every row it lays out, inline.
 
-inline bool CTreeStore::IsValid(TreeItem item) const { return Live(item) != 0; }
+inline bool CTreeStore::IsValid(TreeItem item) const
+{
+    return Live(item) != 0;
+}
 
 inline uintptr_t CTreeStore::GetItemData(TreeItem item) const
 {

@@ -38,7 +38,7 @@ TreeItem CTreeWalk::Next()
     // m_cur is done: its next sibling, or else its parent is done.
     for (;;) {
         if (m_root && m_stack.empty()) {
-            m_cur = {};  // the root's siblings are not part of the walk
+            m_cur = {}; // the root's siblings are not part of the walk
             return {};
         }
         if (const TreeItem next = m_tree.GetNextSiblingItem(m_cur)) {

@@ -29,9 +29,9 @@ public:
 
 private:
     const CTreeStore& m_tree;
-    TreeItem m_root;            // null: the whole tree
-    TreeItem m_first;           // what the first Next returns
-    TreeItem m_cur;             // the item last returned
+    TreeItem m_root;               // null: the whole tree
+    TreeItem m_first;              // what the first Next returns
+    TreeItem m_cur;                // the item last returned
     std::vector<TreeItem> m_stack; // ancestors of m_cur inside the walk, outermost first
     bool m_started = false;
     bool m_leaving = false;

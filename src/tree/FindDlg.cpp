@@ -15,7 +15,10 @@
 
 namespace {
 
-QString Text(const char* s) { return QString::fromUtf8(s); }
+QString Text(const char* s)
+{
+    return QString::fromUtf8(s);
+}
 
 } // namespace
 

@@ -9,8 +9,7 @@
 #include "store/TreeWalk.h"
 #include "tree/SubtreeCopy.h"
 
-CItemCommands::CItemCommands(CXMLEditorDoc& doc, IDocumentPanes& panes)
-    : m_doc(doc), m_tree(doc.Tree()), m_panes(panes)
+CItemCommands::CItemCommands(CXMLEditorDoc& doc, IDocumentPanes& panes) : m_doc(doc), m_tree(doc.Tree()), m_panes(panes)
 {
 }
 
@@ -83,9 +82,15 @@ void CItemCommands::MoveItemDown()
         Settle(item);
 }
 
-void CItemCommands::ExpandAll(TreeItem item, int maxDepth) { m_doc.SetSubtreeExpanded(item, true, maxDepth); }
+void CItemCommands::ExpandAll(TreeItem item, int maxDepth)
+{
+    m_doc.SetSubtreeExpanded(item, true, maxDepth);
+}
 
-void CItemCommands::CollapseAll(TreeItem item) { m_doc.SetSubtreeExpanded(item, false); }
+void CItemCommands::CollapseAll(TreeItem item)
+{
+    m_doc.SetSubtreeExpanded(item, false);
+}
 
 void CItemCommands::CopyItem()
 {

@@ -1,12 +1,12 @@
 #include "tree/LeftView.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QApplication>
 #include <QScrollBar>
 #include <QTimer>
 #include <algorithm>
@@ -16,9 +16,9 @@
 #include "model/PropertyRules.h"
 #include "model/StringTable.h"
 #include "model/XMLItem.h"
-#include "store/ListRows.h"
-#include "services/Prompt.h"
 #include "qt/TreeStoreModel.h"
+#include "services/Prompt.h"
+#include "store/ListRows.h"
 #include "tree/DragImage.h"
 #include "tree/EditItemDlg.h"
 #include "tree/InsertItemDlg.h"
@@ -489,17 +489,50 @@ void CLeftView::OnAddProperty()
         m_addPropertyCommand();
 }
 
-void CLeftView::OnDeleteItem() { DeleteSelectedItem(); }
-void CLeftView::OnInsertItem() { InsertNewItem(); }
-void CLeftView::OnEditItem() { EditSelectedItem(); }
-void CLeftView::OnCopyToClipboard() { m_commands.CopyToClipboard(); }
-void CLeftView::OnPasteFromClipboard() { m_commands.PasteFromClipboard(); }
-void CLeftView::DeleteSelectedItem() { m_commands.DeleteSelectedItem(); }
-void CLeftView::MoveItemUp() { m_commands.MoveItemUp(); }
-void CLeftView::MoveItemDown() { m_commands.MoveItemDown(); }
-void CLeftView::CopyItem() { m_commands.CopyItem(); }
-void CLeftView::CutItem() { m_commands.CutItem(); }
-void CLeftView::PasteItem() { m_commands.PasteItem(); }
+void CLeftView::OnDeleteItem()
+{
+    DeleteSelectedItem();
+}
+void CLeftView::OnInsertItem()
+{
+    InsertNewItem();
+}
+void CLeftView::OnEditItem()
+{
+    EditSelectedItem();
+}
+void CLeftView::OnCopyToClipboard()
+{
+    m_commands.CopyToClipboard();
+}
+void CLeftView::OnPasteFromClipboard()
+{
+    m_commands.PasteFromClipboard();
+}
+void CLeftView::DeleteSelectedItem()
+{
+    m_commands.DeleteSelectedItem();
+}
+void CLeftView::MoveItemUp()
+{
+    m_commands.MoveItemUp();
+}
+void CLeftView::MoveItemDown()
+{
+    m_commands.MoveItemDown();
+}
+void CLeftView::CopyItem()
+{
+    m_commands.CopyItem();
+}
+void CLeftView::CutItem()
+{
+    m_commands.CutItem();
+}
+void CLeftView::PasteItem()
+{
+    m_commands.PasteItem();
+}
 
 void CLeftView::InsertNewItem()
 {
@@ -545,8 +578,8 @@ void CLeftView::CollapseAll(TreeItem hItem)
     m_pModel->ResetAround([this] { m_commands.CollapseAll({}); });
 }
 
-void CLeftView::FindString(const std::string& str, int nDirection, bool bItemNames, bool bItemValues,
-                           bool bProperties, bool bMatchCase, bool bWholeWords)
+void CLeftView::FindString(const std::string& str, int nDirection, bool bItemNames, bool bItemValues, bool bProperties,
+                           bool bMatchCase, bool bWholeWords)
 {
     CTreeSearch search(m_tree);
     search.SetOptions(nDirection, bItemNames, bItemValues, bProperties, bMatchCase, bWholeWords);

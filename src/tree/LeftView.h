@@ -159,15 +159,15 @@ private:
 
     bool m_bImagesReady = false;
     bool m_bDragging = false;
-    TreeItem m_hDragItem;                // the item being dragged
-    CDragImage* m_pDragImage = nullptr;  // its picture over the pane, during a drag
-    bool m_bCopyKey = false;             // Ctrl is down: the drop copies
-    bool m_bDragPending = false;         // a left press on a row, not yet moved far enough
-    QPoint m_ptPress;                    // where that press was
-    QPoint m_ptDragLast;                 // the mouse's last place during a drag
-    int m_nDragCursor = 0;               // the drag cursor shown, or 0
-    bool m_bViewportTracked = false;     // the viewport's mouse tracking before the drag
-    TreeItem m_hExpandItem;              // the closed element the mouse rests on
+    TreeItem m_hDragItem;               // the item being dragged
+    CDragImage* m_pDragImage = nullptr; // its picture over the pane, during a drag
+    bool m_bCopyKey = false;            // Ctrl is down: the drop copies
+    bool m_bDragPending = false;        // a left press on a row, not yet moved far enough
+    QPoint m_ptPress;                   // where that press was
+    QPoint m_ptDragLast;                // the mouse's last place during a drag
+    int m_nDragCursor = 0;              // the drag cursor shown, or 0
+    bool m_bViewportTracked = false;    // the viewport's mouse tracking before the drag
+    TreeItem m_hExpandItem;             // the closed element the mouse rests on
     QTimer* m_pScrollTimer = nullptr;
     QTimer* m_pExpandTimer = nullptr;
     bool m_bSyncing = false;         // the view is being set from the store

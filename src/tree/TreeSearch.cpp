@@ -2,9 +2,9 @@
 
 #include <array>
 
+#include "base/TextServices.h"
 #include "model/XMLEditorDoc.h"
 #include "model/XMLItem.h"
-#include "base/TextServices.h"
 #include "store/TreeWalk.h"
 
 namespace {
@@ -28,9 +28,12 @@ bool IsAscii(std::string_view s)
     return true;
 }
 
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char LowerAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
-}  // namespace
+} // namespace
 
 void CTreeSearch::SetOptions(int nDirection, bool bItemNames, bool bItemValues, bool bProperties, bool bMatchCase,
                              bool bWholeWords)

@@ -30,8 +30,8 @@ private:
     bool Occurs(std::string_view hay, std::string_view needle) const;
 
     std::string m_strFind;
-    std::string m_strLowFind;  // m_strFind lower-cased, for a search without case
-    std::string m_lowText;     // scratch: a non-ASCII text lower-cased, reused
+    std::string m_strLowFind; // m_strFind lower-cased, for a search without case
+    std::string m_lowText;    // scratch: a non-ASCII text lower-cased, reused
     const CTreeStore* m_pTree;
     bool m_bDown = true;
     bool m_bWholeWords = false;

@@ -146,7 +146,7 @@ TEST(DeferredRelease, LargeStoresAndThePoolGiveTheirMemoryBackWithoutTheCaller)
 {
     struct Case {
         const char* name;
-        size_t atLeast; // bytes left pending
+        size_t atLeast;                               // bytes left pending
         std::function<std::function<void()>()> build; // returns the release
     };
     const Case cases[] = {

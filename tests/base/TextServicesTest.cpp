@@ -19,9 +19,9 @@ TEST(TextServices, DecodeAdvancesOverEveryByte)
 TEST(TextServices, LowerCasingIsFullUnicode)
 {
     EXPECT_EQ(text::ToLower("ABC xyz"), "abc xyz");
-    EXPECT_EQ(text::ToLower("\xC3\x89T\xC3\x89"), "\xC3\xA9t\xC3\xA9");      // ÉTÉ -> été
-    EXPECT_EQ(text::ToLower("\xCE\xA3\xCE\x9F"), "\xCF\x83\xCE\xBF");      // ΣΟ -> σο
-    EXPECT_EQ(text::ToLower("\xC4\xB0"), "i\xCC\x87");                     // İ -> i + combining dot
+    EXPECT_EQ(text::ToLower("\xC3\x89T\xC3\x89"), "\xC3\xA9t\xC3\xA9"); // ÉTÉ -> été
+    EXPECT_EQ(text::ToLower("\xCE\xA3\xCE\x9F"), "\xCF\x83\xCE\xBF");   // ΣΟ -> σο
+    EXPECT_EQ(text::ToLower("\xC4\xB0"), "i\xCC\x87");                  // İ -> i + combining dot
     EXPECT_TRUE(text::EqualsNoCase("Href", "HREF"));
     EXPECT_FALSE(text::EqualsNoCase("Href", "HREFS"));
 }
@@ -71,4 +71,4 @@ TEST(TextServices, FormatFillsTheTablesPlaceholders)
     EXPECT_EQ(text::Format("%s and %s", {"one"}), "one and %s");
 }
 
-}  // namespace
+} // namespace

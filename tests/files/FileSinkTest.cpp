@@ -326,7 +326,9 @@ TEST(AtomicFile, WritesThroughSymbolicLinks)
         {"relative link", {{"a.xml", "real.xml"}}, true, "real.xml"},
         {"link into a folder", {{"a.xml", "sub/real.xml"}}, true, "sub/real.xml"},
         {"absolute link", {{"a.xml", "@/sub/real.xml"}}, true, "sub/real.xml"},
-        {"chain of links", {{"a.xml", "b.xml"}, {"b.xml", "sub/c.xml"}, {"sub/c.xml", "real.xml"}}, true,
+        {"chain of links",
+         {{"a.xml", "b.xml"}, {"b.xml", "sub/c.xml"}, {"sub/c.xml", "real.xml"}},
+         true,
          "sub/real.xml"},
         {"dangling link", {{"a.xml", "new.xml"}}, false, "new.xml"},
     };

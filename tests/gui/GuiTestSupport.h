@@ -21,8 +21,8 @@
 #include "frame/MainFrame.h"
 #include "model/XMLEditorDoc.h"
 #include "model/XMLItem.h"
-#include "store/ListRows.h"
 #include "services/Prompt.h"
+#include "store/ListRows.h"
 #include "store/TreeStore.h"
 
 namespace guitest {

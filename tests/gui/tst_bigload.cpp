@@ -21,6 +21,7 @@
 #include <memory>
 
 #include "app/EditorApp.h"
+#include "base/SmallBlockPool.h"
 #include "frame/CommandTable.h"
 #include "frame/DocumentLoader.h"
 #include "frame/LoadProgress.h"
@@ -28,9 +29,8 @@
 #include "gui/GuiTestSupport.h"
 #include "model/EditStep.h"
 #include "model/StringTable.h"
-#include "services/Prompt.h"
-#include "base/SmallBlockPool.h"
 #include "qt/TreeStoreModel.h"
+#include "services/Prompt.h"
 #include "tree/LeftView.h"
 
 using namespace guitest;
@@ -88,7 +88,6 @@ private:
 
 class TestBigLoad : public QObject, protected FrameFixture {
     Q_OBJECT
-
 
     // Waits for the load under way to end; true when it loaded.
     bool WaitForLoad()
@@ -257,8 +256,8 @@ private slots:
 
         QVERIFY(WaitForLoad());
         // Nothing is selected yet: Insert item waits for a selection (the tree has its root).
-        for (const int id : {cmd::kFileNew, cmd::kFileOpen, cmd::kFileSave, cmd::kFileSaveAs, cmd::kExpandAll,
-                             cmd::kCollapseAll})
+        for (const int id :
+             {cmd::kFileNew, cmd::kFileOpen, cmd::kFileSave, cmd::kFileSaveAs, cmd::kExpandAll, cmd::kCollapseAll})
             QVERIFY2(Frame().GetAction(id)->isEnabled(), qPrintable(QString::number(id)));
         QVERIFY(Frame().GetSplitter()->isEnabled());
         QVERIFY(m_prompt.m_shown.empty());

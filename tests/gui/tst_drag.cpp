@@ -8,15 +8,15 @@
 #include <QtTest>
 #include <memory>
 
+#include "base/TextServices.h"
 #include "frame/MainFrame.h"
 #include "gui/GuiTestSupport.h"
 #include "model/StringTable.h"
-#include "store/ListRows.h"
-#include "services/Prompt.h"
-#include "base/TextServices.h"
+#include "props/XMLEditorView.h"
 #include "qt/ListRowsModel.h"
 #include "qt/TreeStoreModel.h"
-#include "props/XMLEditorView.h"
+#include "services/Prompt.h"
+#include "store/ListRows.h"
 #include "support/TreeDump.h"
 #include "tree/DragImage.h"
 #include "tree/LeftView.h"
@@ -138,10 +138,7 @@ class TestDrag : public QObject, protected FrameFixture {
     }
 
 private slots:
-    void initTestCase()
-    {
-        IsolatePrompts();
-    }
+    void initTestCase() { IsolatePrompts(); }
     void init()
     {
         m_prompt.Clear();

@@ -10,8 +10,8 @@
 #include "frame/MainFrame.h"
 #include "gui/GuiTestSupport.h"
 #include "services/Prompt.h"
-#include "xml/XmlParser.h"
 #include "support/TreeDump.h"
+#include "xml/XmlParser.h"
 
 using namespace guitest;
 
@@ -46,10 +46,7 @@ class TestDroppedMarkup : public QObject, protected FrameFixture {
     }
 
 private slots:
-    void initTestCase()
-    {
-        IsolatePrompts();
-    }
+    void initTestCase() { IsolatePrompts(); }
     void init()
     {
         m_prompt.Clear();
@@ -62,10 +59,7 @@ private slots:
         Rename("library");
         QVERIFY(Frame().GetDocument().IsModified());
     }
-    void cleanup()
-    {
-        CloseFrame();
-    }
+    void cleanup() { CloseFrame(); }
 
     void askedBeforeTheFirstSave_data()
     {

@@ -2,11 +2,11 @@
 // opens, when idle and before a command runs; keys obeying the rules; F6 and
 // Shift+F6 switching the active pane, which picks the handler but not the effect.
 
+#include <QDialog>
 #include <QMenu>
 #include <QSignalSpy>
-#include <QToolBar>
-#include <QDialog>
 #include <QTimer>
+#include <QToolBar>
 #include <QtTest>
 #include <memory>
 
@@ -15,9 +15,9 @@
 #include "frame/UpdateRules.h"
 #include "gui/GuiTestSupport.h"
 #include "model/StringTable.h"
-#include "store/ListRows.h"
-#include "services/Prompt.h"
 #include "props/XMLEditorView.h"
+#include "services/Prompt.h"
+#include "store/ListRows.h"
 #include "tree/LeftView.h"
 
 using namespace guitest;
@@ -50,8 +50,8 @@ const std::vector<std::pair<int, const char*>> kMenuCommands = {
     {182, "OtherProducts"},
     {57664, "About"},
 };
-const QStringList kAlways = {"New",     "Open",      "Save",          "SaveAs", "Exit",
-                             "Find",    "Toolbar",   "StatusBar",     "OtherProducts", "About"};
+const QStringList kAlways = {"New",  "Open",    "Save",      "SaveAs",        "Exit",
+                             "Find", "Toolbar", "StatusBar", "OtherProducts", "About"};
 // Commands whose work is not built yet: none is left.
 const QStringList kNotBuilt = {};
 
@@ -87,10 +87,7 @@ class TestEnabling : public QObject, protected PromptFixture {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        IsolatePrompts();
-    }
+    void initTestCase() { IsolatePrompts(); }
     void init() { m_prompt.Clear(); }
 
     void rules_data()

@@ -16,10 +16,10 @@
 #include "frame/MainFrame.h"
 #include "frame/ProductsDlg.h"
 #include "frame/UpdateRules.h"
+#include "qt/QtUrlOpener.h"
+#include "services/UrlOpener.h"
 #include "store/ListRows.h"
 #include "store/TreeStore.h"
-#include "services/UrlOpener.h"
-#include "qt/QtUrlOpener.h"
 #include "widgets/LinkPicture.h"
 
 using namespace guitest;
@@ -42,10 +42,14 @@ private slots:
     {
         QTest::addColumn<QString>("version");
         QTest::addColumn<QString>("text");
-        QTest::newRow("1.2.0") << "1.2.0" << "Veltrin Version 1.2";
-        QTest::newRow("10.11.3") << "10.11.3" << "Veltrin Version 10.11";
-        QTest::newRow("3.4") << "3.4" << "Veltrin Version 3.4";
-        QTest::newRow("2") << "2" << "Veltrin Version 2";
+        QTest::newRow("1.2.0") << "1.2.0"
+                               << "Veltrin Version 1.2";
+        QTest::newRow("10.11.3") << "10.11.3"
+                                 << "Veltrin Version 10.11";
+        QTest::newRow("3.4") << "3.4"
+                             << "Veltrin Version 3.4";
+        QTest::newRow("2") << "2"
+                           << "Veltrin Version 2";
     }
     void versionText()
     {
@@ -77,8 +81,8 @@ private slots:
         QTest::addColumn<int>("key");
         QTest::newRow("About, Enter") << int(cmd::kAppAbout) << "About Veltrin" << int(Qt::Key_Return);
         QTest::newRow("About, Escape") << int(cmd::kAppAbout) << "About Veltrin" << int(Qt::Key_Escape);
-        QTest::newRow("Products, Escape") << int(cmd::kOtherProducts) << "Other great Quenmark products"
-                                          << int(Qt::Key_Escape);
+        QTest::newRow("Products, Escape")
+            << int(cmd::kOtherProducts) << "Other great Quenmark products" << int(Qt::Key_Escape);
         QTest::newRow("Products, Space on Close")
             << int(cmd::kOtherProducts) << "Other great Quenmark products" << int(Qt::Key_Space);
     }
@@ -178,8 +182,8 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(dlg.Picture(1)));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        QCOMPARE(m_opener.m_opened, (std::vector<std::string>{CProductsDlg::DefaultPageAddress(0),
-                                                              CProductsDlg::DefaultPageAddress(1)}));
+        QCOMPARE(m_opener.m_opened,
+                 (std::vector<std::string>{CProductsDlg::DefaultPageAddress(0), CProductsDlg::DefaultPageAddress(1)}));
         QVERIFY(dlg.isVisible()); // Enter on a picture opens it, it does not close the dialog
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::AltModifier);
         QTRY_VERIFY(!dlg.isVisible());
@@ -241,7 +245,7 @@ private slots:
                  }),
                  shown);
         QCOMPARE(runs, shown ? 1 : 0);
-        QCOMPARE(duringRun, shown ? stored : QVariant());            // written only after it closed
+        QCOMPARE(duringRun, shown ? stored : QVariant());             // written only after it closed
         QCOMPARE(QSettings().value("Settings/FirstTime").toInt(), 0); // then never again
         QVERIFY(!CEditorApp::RunFirstTimeStep([&] { ++runs; }));
         QCOMPARE(runs, shown ? 1 : 0);

@@ -17,10 +17,10 @@
 #include "frame/MainFrame.h"
 #include "gui/GuiTestSupport.h"
 #include "model/StringTable.h"
-#include "services/Clipboard.h"
-#include "services/Prompt.h"
 #include "qt/QtClipboard.h"
 #include "qt/TreeStoreModel.h"
+#include "services/Clipboard.h"
+#include "services/Prompt.h"
 #include "support/TreeDump.h"
 #include "tree/EditItemDlg.h"
 #include "tree/FindDlg.h"
@@ -109,12 +109,17 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::addColumn<QStringList>("messages");
         QTest::addColumn<QString>("added"); // the new subtree under shelf, as DumpTree shows it there
-        QTest::newRow("name and value") << "book" << "Hello" << QStringList() << "    book\n      \"Hello\"\n";
-        QTest::newRow("value only") << "" << "Hello" << QStringList() << "    \"Hello\"\n";
-        QTest::newRow("name cleaned") << "9 lives" << "" << QStringList{str::kEscapeCharsRemoved} << "    lives\n";
-        QTest::newRow("name cleaned away") << "99" << "x" << QStringList{str::kEscapeCharsRemoved} << "    \"x\"\n";
-        QTest::newRow("multi-line value") << "n" << "line one\nline two" << QStringList()
-                                          << "    n\n      \"line one\nline two\"\n";
+        QTest::newRow("name and value") << "book"
+                                        << "Hello" << QStringList() << "    book\n      \"Hello\"\n";
+        QTest::newRow("value only") << ""
+                                    << "Hello" << QStringList() << "    \"Hello\"\n";
+        QTest::newRow("name cleaned") << "9 lives"
+                                      << "" << QStringList{str::kEscapeCharsRemoved} << "    lives\n";
+        QTest::newRow("name cleaned away") << "99"
+                                           << "x" << QStringList{str::kEscapeCharsRemoved} << "    \"x\"\n";
+        QTest::newRow("multi-line value")
+            << "n"
+            << "line one\nline two" << QStringList() << "    n\n      \"line one\nline two\"\n";
     }
     void insertDialogCases()
     {

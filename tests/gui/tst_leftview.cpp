@@ -8,14 +8,14 @@
 #include <QtTest>
 #include <memory>
 
+#include "frame/UpdateRules.h"
 #include "gui/GuiTestSupport.h"
 #include "model/StringTable.h"
-#include "store/ListRows.h"
-#include "services/Prompt.h"
-#include "qt/TreeStoreModel.h"
-#include "support/TreeDump.h"
-#include "frame/UpdateRules.h"
 #include "qt/QtClipboard.h"
+#include "qt/TreeStoreModel.h"
+#include "services/Prompt.h"
+#include "store/ListRows.h"
+#include "support/TreeDump.h"
 #include "tree/LeftView.h"
 
 using namespace guitest;
@@ -35,7 +35,8 @@ struct Pane {
         view->resize(400, 300);
         // The frame's rules, as the frame gives them.
         view->SetMenuRule([this](int id) {
-            return IsTreeMenuCommandEnabled(id, UpdateContext{tree, rows, view->RemembersItem(), CQtClipboard().HasText()});
+            return IsTreeMenuCommandEnabled(id,
+                                            UpdateContext{tree, rows, view->RemembersItem(), CQtClipboard().HasText()});
         });
     }
     ~Pane() { view.reset(); }
@@ -98,10 +99,7 @@ class TestLeftView : public QObject, protected PromptFixture {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        IsolatePrompts();
-    }
+    void initTestCase() { IsolatePrompts(); }
     void init() { m_prompt.Clear(); }
 
     void imagesAreTheThreePictures()
@@ -308,15 +306,14 @@ private slots:
         QTest::addColumn<QString>("select"); // "", "book" (rows), "shelf" (no rows), "text"
         QTest::addColumn<bool>("clipboardText");
         QTest::addColumn<QStringList>("entries");
-        QTest::newRow("nothing selected") << "" << false
-                                          << QStringList{"(&Copy to clipboard)",
-                                                         "(&Paste from clipboard)",
-                                                         "-",
-                                                         "(&Add property...)",
-                                                         "(Delete a&ll properties)",
-                                                         "-",
-                                                         "(&Delete item)",
-                                                         "(&Insert item)"};
+        QTest::newRow("nothing selected") << "" << false << QStringList{"(&Copy to clipboard)",
+                                                                        "(&Paste from clipboard)",
+                                                                        "-",
+                                                                        "(&Add property...)",
+                                                                        "(Delete a&ll properties)",
+                                                                        "-",
+                                                                        "(&Delete item)",
+                                                                        "(&Insert item)"};
         QTest::newRow("element with properties") << "book" << true << QStringList{"&Copy to clipboard",
                                                                                   "&Paste from clipboard",
                                                                                   "-",
@@ -378,7 +375,7 @@ private slots:
         QVERIFY(!QApplication::activePopupWidget());
         QCOMPARE(p.tree.GetSelectedItem(), p.shelf);
         p.tree.SelectItem(p.text);
-        expectMenu(10);  // with Edit item
+        expectMenu(10); // with Edit item
         QTest::keyClick(p.view.get(), Qt::Key_F10, Qt::ShiftModifier);
         expectMenu(10);
         QTest::keyClick(p.view.get(), Qt::Key_Menu);

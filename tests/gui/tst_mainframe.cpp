@@ -22,9 +22,9 @@
 #include "frame/WindowLayout.h"
 #include "gui/GuiTestSupport.h"
 #include "model/StringTable.h"
-#include "services/Prompt.h"
-#include "qt/TreeStoreModel.h"
 #include "props/XMLEditorView.h"
+#include "qt/TreeStoreModel.h"
+#include "services/Prompt.h"
 #include "support/TreeDump.h"
 #include "tree/FindDlg.h"
 #include "tree/LeftView.h"
@@ -65,10 +65,7 @@ class TestMainFrame : public QObject, protected FrameFixture {
     }
 
 private slots:
-    void initTestCase()
-    {
-        IsolatePrompts();
-    }
+    void initTestCase() { IsolatePrompts(); }
     void init()
     {
         m_prompt.Clear();
@@ -78,10 +75,7 @@ private slots:
         QSettings("Quenmark", "Veltrin").remove(CWindowLayout::kSection);
         ShowFrame();
     }
-    void cleanup()
-    {
-        CloseFrame();
-    }
+    void cleanup() { CloseFrame(); }
 
     void chrome()
     {
@@ -110,8 +104,8 @@ private slots:
         QList<int> ids;
         for (const QAction* action : bar->actions())
             ids << (action->isSeparator() ? 0 : action->data().toInt());
-        QCOMPARE(ids, QList<int>({57600, 57601, 57603, 0, 57635, 57634, 57637, 0, 57643, 57644, 0, 32775, 32772, 32774,
-                                  32771, 0, 32785, 32786, 0, 182}));
+        QCOMPARE(ids, QList<int>({57600, 57601, 57603, 0,     57635, 57634, 57637, 0,     57643, 57644,
+                                  0,     32775, 32772, 32774, 32771, 0,     32785, 32786, 0,     182}));
         for (const QAction* action : bar->actions()) {
             if (!action->isSeparator())
                 QVERIFY2(!action->icon().pixmap(32, 32).isNull(), qPrintable(action->text()));
@@ -199,10 +193,11 @@ private slots:
             }
         }
         const std::map<QString, int> expected{
-            {"Ctrl+C", 57634},   {"Ctrl+F", 32780},        {"Ctrl+N", 57600},   {"Ctrl+O", 57601},    {"Ctrl+S", 57603},
-            {"Ctrl+V", 57637},   {"Alt+Backspace", 57643}, {"Ctrl+Del", 32771}, {"Shift+Del", 57635}, {"F6", 57680},
-            {"Shift+F6", 57681}, {"Ins", 32775},           {"Ctrl+Ins", 57634}, {"Shift+Ins", 57637}, {"Ctrl+X", 57635},
-            {"Ctrl+Z", 57643},   {"Ctrl+Q", 57665},        {"Ctrl+Y", 57644},   {"Ctrl+Shift+Z", 57644},
+            {"Ctrl+C", 57634},    {"Ctrl+F", 32780},    {"Ctrl+N", 57600},        {"Ctrl+O", 57601},
+            {"Ctrl+S", 57603},    {"Ctrl+V", 57637},    {"Alt+Backspace", 57643}, {"Ctrl+Del", 32771},
+            {"Shift+Del", 57635}, {"F6", 57680},        {"Shift+F6", 57681},      {"Ins", 32775},
+            {"Ctrl+Ins", 57634},  {"Shift+Ins", 57637}, {"Ctrl+X", 57635},        {"Ctrl+Z", 57643},
+            {"Ctrl+Q", 57665},    {"Ctrl+Y", 57644},    {"Ctrl+Shift+Z", 57644},
         };
         QCOMPARE(bound, expected);
     }

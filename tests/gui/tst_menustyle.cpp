@@ -38,11 +38,11 @@ QImage OpenAndGrab(QMenu* menu, QAction* active)
 }
 
 struct Tally {
-    int black = 0;   // text of an enabled item
-    int white = 0;   // the light copy of embossed text
-    int shadow = 0;  // the dark copy of embossed text
+    int black = 0;  // text of an enabled item
+    int white = 0;  // the light copy of embossed text
+    int shadow = 0; // the dark copy of embossed text
     int coloured = 0;
-    double sum = 0;  // brightness
+    double sum = 0; // brightness
     int count = 0;
 };
 
@@ -127,9 +127,15 @@ private slots:
         const QRect copyRow = edit->actionGeometry(copy);
         const QRect pasteRow = edit->actionGeometry(paste);
         const QRect cutRow = edit->actionGeometry(cut);
-        auto band = [](const QRect& row) { return QRect(row.left() + 100, row.top() + 1, row.width() - 104, row.height() - 2); };
-        auto text = [](const QRect& row) { return QRect(row.left() + CMenuStyle::kTextStart - 1, row.top(), 60, row.height()); };
-        auto image16 = [](const QRect& row) { return QRect(row.left() + 1, row.top() + (row.height() - 16) / 2, 16, 16); };
+        auto band = [](const QRect& row) {
+            return QRect(row.left() + 100, row.top() + 1, row.width() - 104, row.height() - 2);
+        };
+        auto text = [](const QRect& row) {
+            return QRect(row.left() + CMenuStyle::kTextStart - 1, row.top(), 60, row.height());
+        };
+        auto image16 = [](const QRect& row) {
+            return QRect(row.left() + 1, row.top() + (row.height() - 16) / 2, 16, 16);
+        };
 
         // The highlighted item's text area is about a quarter darker than a plain one's.
         const Tally plain = Count(image, band(findRow), dpr);
@@ -221,7 +227,8 @@ private slots:
             frame.UpdateActions();
             const QImage image = OpenAndGrab(view, nullptr);
             const QRect row = view->actionGeometry(toolbar);
-            const Tally t = Count(image, QRect(row.left() + 4, row.top() + 4, 9, row.height() - 8), view->devicePixelRatioF());
+            const Tally t =
+                Count(image, QRect(row.left() + 4, row.top() + 4, 9, row.height() - 8), view->devicePixelRatioF());
             view->hide();
             return t.black;
         };

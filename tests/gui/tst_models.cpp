@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "qt/ListRowsModel.h"
+#include "qt/TreeStoreModel.h"
 #include "store/ListRows.h"
 #include "store/TreeStore.h"
 #include "support/TreeDump.h"
-#include "qt/ListRowsModel.h"
-#include "qt/TreeStoreModel.h"
 
 namespace {
 
@@ -98,7 +98,7 @@ QIcon ColourIcon(Qt::GlobalColor c)
     return QIcon(p);
 }
 
-}  // namespace
+} // namespace
 
 class TestModels : public QObject {
     Q_OBJECT
@@ -312,7 +312,7 @@ void TestModels::listModel()
     QCOMPARE(model.index(0, 1).data().toString(), QStringLiteral("http://example.org/ä"));
     QCOMPARE(model.index(0, 0).data(Qt::DecorationRole).value<QIcon>().cacheKey(), icons[1].cacheKey());
     QVERIFY(!model.index(0, 1).data(Qt::DecorationRole).isValid());
-    QVERIFY(!model.index(2, 0).data(Qt::DecorationRole).isValid());  // no such picture
+    QVERIFY(!model.index(2, 0).data(Qt::DecorationRole).isValid()); // no such picture
     QVERIFY(!(model.flags(model.index(0, 1)) & Qt::ItemIsEditable));
 
     rows.SetSelected(1, true);

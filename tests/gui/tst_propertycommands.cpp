@@ -17,13 +17,13 @@
 #include "gui/DialogDriver.h"
 #include "gui/GuiTestSupport.h"
 #include "model/StringTable.h"
-#include "store/ListRows.h"
-#include "services/Prompt.h"
-#include "qt/ListRowsModel.h"
 #include "props/AddPropertyDlg.h"
 #include "props/InPlaceEdit.h"
 #include "props/ParsePropertyDlg.h"
 #include "props/XMLEditorView.h"
+#include "qt/ListRowsModel.h"
+#include "services/Prompt.h"
+#include "store/ListRows.h"
 #include "tree/LeftView.h"
 
 using namespace guitest;
@@ -68,10 +68,7 @@ class TestPropertyCommands : public QObject, protected PromptFixture {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        IsolatePrompts();
-    }
+    void initTestCase() { IsolatePrompts(); }
     void init() { m_prompt.Clear(); }
 
     // --- Add property -------------------------------------------------------------------

@@ -11,10 +11,10 @@
 #include "frame/UpdateRules.h"
 #include "gui/GuiTestSupport.h"
 #include "model/StringTable.h"
-#include "store/ListRows.h"
-#include "services/Prompt.h"
-#include "qt/ListRowsModel.h"
 #include "props/XMLEditorView.h"
+#include "qt/ListRowsModel.h"
+#include "services/Prompt.h"
+#include "store/ListRows.h"
 
 using namespace guitest;
 
@@ -43,7 +43,9 @@ struct Pane {
     {
         view = std::make_unique<CRecordingView>(rows, tree);
         // The context menu's rule, as the frame installs it.
-        view->SetContextMenuRule([this](int id) { return IsPropertyMenuCommandEnabled(id, UpdateContext{tree, rows}); });
+        view->SetContextMenuRule([this](int id) {
+            return IsPropertyMenuCommandEnabled(id, UpdateContext{tree, rows});
+        });
         view->resize(500, 300);
         for (const QString& r : initial) {
             const QStringList nv = r.split('=');
@@ -75,10 +77,7 @@ class TestPropertyView : public QObject, protected PromptFixture {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        IsolatePrompts();
-    }
+    void initTestCase() { IsolatePrompts(); }
     void init() { m_prompt.Clear(); }
 
     void reportListWithTwoColumns()

@@ -9,17 +9,17 @@
 #include <QtTest>
 #include <memory>
 
+#include "base/TextServices.h"
 #include "frame/CommandTable.h"
 #include "frame/FileWatch.h"
 #include "frame/MainFrame.h"
 #include "gui/GuiTestSupport.h"
 #include "model/StringTable.h"
 #include "model/XMLItem.h"
-#include "store/ListRows.h"
-#include "services/Prompt.h"
-#include "base/TextServices.h"
 #include "props/InPlaceEdit.h"
 #include "props/XMLEditorView.h"
+#include "services/Prompt.h"
+#include "store/ListRows.h"
 #include "support/TestSupport.h"
 #include "support/TreeDump.h"
 #include "tree/LeftView.h"
@@ -60,10 +60,7 @@ class TestUndo : public QObject, protected FrameFixture {
     }
 
 private slots:
-    void initTestCase()
-    {
-        IsolatePrompts();
-    }
+    void initTestCase() { IsolatePrompts(); }
     void init()
     {
         m_prompt.Clear();
@@ -72,10 +69,7 @@ private slots:
         QVERIFY(Frame().OpenDocumentFile(Path("catalog.xml")));
         Tree().Expand(Tree().GetRootItem(), TreeExpand::Expand);
     }
-    void cleanup()
-    {
-        CloseFrame();
-    }
+    void cleanup() { CloseFrame(); }
 
     void greyedWithNothingToUndo()
     {

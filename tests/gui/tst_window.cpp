@@ -15,8 +15,8 @@
 #include "frame/MainFrame.h"
 #include "frame/WindowLayout.h"
 #include "gui/GuiTestSupport.h"
-#include "services/Prompt.h"
 #include "props/XMLEditorView.h"
+#include "services/Prompt.h"
 #include "tree/LeftView.h"
 
 using namespace guitest;

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "base/TextServices.h"
 #include "model/StringTable.h"
 #include "model/XMLEditorDoc.h"
 #include "model/XMLItem.h"
 #include "services/Prompt.h"
-#include "base/TextServices.h"
 #include "store/TreeStore.h"
 #include "support/TestSupport.h"
 #include "support/TreeDump.h"

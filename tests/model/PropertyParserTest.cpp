@@ -9,8 +9,8 @@
 #include "model/PropertyParser.h"
 #include "model/PropertyRules.h"
 #include "model/StringTable.h"
-#include "store/ListRows.h"
 #include "services/Prompt.h"
+#include "store/ListRows.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "model/XMLEditorDoc.h"
 #include "files/FileSink.h"
+#include "model/XMLEditorDoc.h"
 #include "services/Prompt.h"
 #include "store/TreeStore.h"
 #include "support/TestSupport.h"

@@ -7,21 +7,21 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
-#include <iterator>
 #include <initializer_list>
+#include <iterator>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
 
+#include "base/TextServices.h"
+#include "files/FileSink.h"
 #include "model/ByteSizeText.h"
 #include "model/StringTable.h"
 #include "model/XMLEditorDoc.h"
 #include "model/XMLItem.h"
-#include "files/FileSink.h"
 #include "services/Prompt.h"
-#include "base/TextServices.h"
 #include "store/TreeStore.h"
 #include "support/PipeReader.h"
 #include "support/TestSupport.h"
@@ -298,8 +298,8 @@ TEST(SavedSize, IsTheNumberOfBytesWritten)
                 AddElement(tree, root, s);
                 CStringSink sink;
                 ASSERT_TRUE(doc.SaveTree(sink));
-                ASSERT_EQ(doc.SavedSize(), sink.m_bytes.size()) << "length " << length << " position " << pos
-                                                                 << " char " << int(special);
+                ASSERT_EQ(doc.SavedSize(), sink.m_bytes.size())
+                    << "length " << length << " position " << pos << " char " << int(special);
                 ASSERT_GE(doc.SavedSizeBound(), doc.SavedSize());
             }
         }
@@ -507,8 +507,8 @@ TEST_F(WriterTest, SaveThatCannotFitIsRefusedAtOnce)
     ASSERT_EQ(prompt.m_shown.size(), 1u);
     const std::string& shown = prompt.m_shown[0].text;
     // The free space moves while other programs write: only its form is checked.
-    const std::string head = "Cannot save the file \"" + path + "\": the saved text takes " + DescribeByteSize(size) +
-                             ", but only ";
+    const std::string head =
+        "Cannot save the file \"" + path + "\": the saved text takes " + DescribeByteSize(size) + ", but only ";
     EXPECT_EQ(shown.substr(0, head.size()), head) << shown;
     EXPECT_THAT(shown.substr(head.size()),
                 ::testing::MatchesRegex("[0-9.]+ [KMGTPE]B \\([0-9,]+ bytes\\) are free on its disk\\. "
@@ -626,7 +626,8 @@ TEST_F(WriterTest, SaveWithProgressCommitsTheSameWay)
             ok = m_doc.OnSaveDocument(path, progress);
         }
         EXPECT_FALSE(ok);
-        EXPECT_EQ(prompt.Texts(), std::vector<std::string>{text::Format(str::kCannotSaveFile, {path, "File too large"})});
+        EXPECT_EQ(prompt.Texts(),
+                  std::vector<std::string>{text::Format(str::kCannotSaveFile, {path, "File too large"})});
         EXPECT_EQ(ReadFile(path), "old");
         EXPECT_TRUE(m_doc.IsModified());
     }

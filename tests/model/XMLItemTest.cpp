@@ -44,7 +44,7 @@ TEST(XMLItem, PropertiesEnumerateInByteOrder)
     CXMLItem item("e");
     for (const char* name : {"b", "B", "_", "a", "A", "\xC3\xA9t\xC3\xA9", "Z9", "aa"})
         item.SetProperty(name, "v", true);
-    item.SetProperty("", "x", true);  // an empty name is stored and sorts first
+    item.SetProperty("", "x", true); // an empty name is stored and sorts first
     EXPECT_EQ(Names(item), ",A,B,Z9,_,a,aa,b,\xC3\xA9t\xC3\xA9");
 }
 
@@ -81,7 +81,7 @@ TEST(PropertyMap, SetKeepsOrderAndSurvivesViewsIntoItself)
     map.Set("b", "2");
     map.Set("a", std::string(40, 'x'));
     map.Set("c", "");
-    map.Set("b", map.at(0).second);  // a value taken from the map itself
+    map.Set("b", map.at(0).second); // a value taken from the map itself
     std::string all;
     for (const auto& [name, value] : map)
         all += std::string(name) + "=" + std::string(value) + ";";
@@ -111,14 +111,18 @@ TEST(NameRules, ValidityAndCleaning)
         {"9", false, ""},
         {"1st item", false, "stitem"},
         {"123", false, ""},
-        {"caf\xC3\xA9", true, "caf\xC3\xA9"},                  // an accented letter is a letter
-        {"\xC3\xA9t\xC3\xA9", true, "\xC3\xA9t\xC3\xA9"},      // also first
-        {"\xE5\x90\x8D\xE5\x89\x8D", true, "\xE5\x90\x8D\xE5\x89\x8D"},  // CJK letters
+        {"caf\xC3\xA9", true, "caf\xC3\xA9"},                           // an accented letter is a letter
+        {"\xC3\xA9t\xC3\xA9", true, "\xC3\xA9t\xC3\xA9"},               // also first
+        {"\xE5\x90\x8D\xE5\x89\x8D", true, "\xE5\x90\x8D\xE5\x89\x8D"}, // CJK letters
         {"a.b", false, "ab"},
-        {"\xD9\xA3x", false, "x"},  // an Arabic-Indic digit cannot start a name
+        {"\xD9\xA3x", false, "x"}, // an Arabic-Indic digit cannot start a name
         {"x\xD9\xA3", true, "x\xD9\xA3"},
-        {"a\xFF" "b", false, "ab"},  // a malformed byte is never a name character
-        {"\xF0\x9F\x98\x80" "a", false, "a"},  // emoji is not a letter
+        {"a\xFF"
+         "b",
+         false, "ab"}, // a malformed byte is never a name character
+        {"\xF0\x9F\x98\x80"
+         "a",
+         false, "a"}, // emoji is not a letter
     };
     for (const auto& c : cases) {
         EXPECT_EQ(IsValidName(c.input), c.valid) << c.input;
@@ -138,4 +142,4 @@ TEST(PropertyRules, ImageByNameIgnoringCase)
     EXPECT_EQ(PropertyImageFor(""), kImageProperty);
 }
 
-}  // namespace
+} // namespace

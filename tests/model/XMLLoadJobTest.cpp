@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "base/SmallBlockPool.h"
 #include "model/XMLClearJob.h"
 #include "model/XMLEditorDoc.h"
 #include "model/XMLLoadJob.h"
 #include "services/Prompt.h"
-#include "base/SmallBlockPool.h"
 #include "store/TreeStore.h"
 #include "support/TestSupport.h"
 #include "support/TreeDump.h"

@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "files/FileSink.h"
 #include "model/FormatToFile.h"
 #include "model/XMLEditorDoc.h"
 #include "model/XMLStreamFormatter.h"
-#include "files/FileSink.h"
 #include "services/Prompt.h"
 #include "store/TreeStore.h"
-#include "xml/XmlParser.h"
 #include "support/TestSupport.h"
+#include "xml/XmlParser.h"
 
 namespace fs = std::filesystem;
 

@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include "model/StringTable.h"
-#include "store/ListRows.h"
 #include "base/TextServices.h"
-#include "qt/QtUndoHistory.h"
+#include "model/StringTable.h"
 #include "props/PropertyDrop.h"
+#include "qt/QtUndoHistory.h"
+#include "store/ListRows.h"
 #include "support/TestSupport.h"
 #include "tree/TreeFixture.h"
 

@@ -22,7 +22,10 @@ public:
     }
     void OnBeginInsert(int row) override { Add("ins " + std::to_string(row)); }
     void OnEndInsert() override { Add("/ins"); }
-    void OnBeginRemove(int first, int last) override { Add("rem " + std::to_string(first) + "-" + std::to_string(last)); }
+    void OnBeginRemove(int first, int last) override
+    {
+        Add("rem " + std::to_string(first) + "-" + std::to_string(last));
+    }
     void OnEndRemove() override { Add("/rem"); }
     void OnRowChanged(int row) override { Add("chg " + std::to_string(row)); }
     void OnSelectionChanged(int row) override { Add("sel " + std::to_string(row)); }
@@ -99,7 +102,7 @@ TEST(ListRows, FindItemIgnoresCase)
         int found;
     };
     const Case cases[] = {
-        {"name", -1, 0}, {"name", 0, 2}, {"name", 2, 4}, {"name", 4, -1}, {"ärger", -1, 1},
+        {"name", -1, 0}, {"name", 0, 2}, {"name", 2, 4},   {"name", 4, -1},  {"ärger", -1, 1},
         {"nam", -1, -1}, {"", -1, -1},   {"OTHER", -7, 3}, {"name", 99, -1},
     };
     for (const Case& c : cases)
@@ -144,4 +147,4 @@ TEST(ListRows, SelectionAndRemoval)
     EXPECT_EQ(rec.Take(), "");
 }
 
-}  // namespace
+} // namespace

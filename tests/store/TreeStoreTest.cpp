@@ -108,10 +108,10 @@ TEST(TreeStore, InsertPositions)
 {
     struct Case {
         const char* name;
-        const char* parent;  // "" top level, "~" a stale item
+        const char* parent; // "" top level, "~" a stale item
         InsertPos::Kind kind;
-        const char* after;   // "" none, "~" stale
-        const char* tree;    // "" when the insert must fail
+        const char* after; // "" none, "~" stale
+        const char* tree;  // "" when the insert must fail
         const char* events;
     };
     const Case cases[] = {
@@ -163,11 +163,11 @@ TEST(TreeStore, Navigation)
         const char* expected;
     };
     const Case cases[] = {
-        {"", TreeNext::Root, "r"},      {"a1", TreeNext::Root, "r"},    {"", TreeNext::Caret, "a2"},
-        {"r", TreeNext::Child, "a"},    {"a1", TreeNext::Child, ""},    {"a", TreeNext::Next, "b"},
-        {"b", TreeNext::Next, ""},      {"r", TreeNext::Next, "s"},     {"a2", TreeNext::Previous, "a1"},
-        {"a1", TreeNext::Previous, ""}, {"a1", TreeNext::Parent, "a"},  {"r", TreeNext::Parent, ""},
-        {"", TreeNext::Child, ""},      {"", TreeNext::Next, ""},       {"", TreeNext::Parent, ""},
+        {"", TreeNext::Root, "r"},      {"a1", TreeNext::Root, "r"},   {"", TreeNext::Caret, "a2"},
+        {"r", TreeNext::Child, "a"},    {"a1", TreeNext::Child, ""},   {"a", TreeNext::Next, "b"},
+        {"b", TreeNext::Next, ""},      {"r", TreeNext::Next, "s"},    {"a2", TreeNext::Previous, "a1"},
+        {"a1", TreeNext::Previous, ""}, {"a1", TreeNext::Parent, "a"}, {"r", TreeNext::Parent, ""},
+        {"", TreeNext::Child, ""},      {"", TreeNext::Next, ""},      {"", TreeNext::Parent, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.item) + " code " + std::to_string(int(c.code)));
@@ -189,9 +189,20 @@ TEST(TreeStore, Navigation)
 TEST(TreeStore, Labels)
 {
     const std::string labels[] = {
-        "book", "", "Grüße, 日本語 😀", std::string("nul\0inside", 10), std::string(200000, 'x'), "book",
-        std::string(300001, 'y'), "after a block of its own", std::string(254, 'a'), std::string(255, 'b'),
-        std::string(256, 'c'), "\xff\xfe", std::string(64, 'd'), std::string(65, 'e'),
+        "book",
+        "",
+        "Grüße, 日本語 😀",
+        std::string("nul\0inside", 10),
+        std::string(200000, 'x'),
+        "book",
+        std::string(300001, 'y'),
+        "after a block of its own",
+        std::string(254, 'a'),
+        std::string(255, 'b'),
+        std::string(256, 'c'),
+        "\xff\xfe",
+        std::string(64, 'd'),
+        std::string(65, 'e'),
     };
     for (TreeLabel kind : {TreeLabel::Own, TreeLabel::Shared}) {
         CTreeStore t;
@@ -314,7 +325,7 @@ TEST(TreeStore, UseAfterDeletion)
         EXPECT_TRUE(t.IsValid(f));
         for (TreeItem g : gone) {
             EXPECT_NE(f, g);
-            reused += uint32_t(f.Pack()) == uint32_t(g.Pack());  // same slot, other generation
+            reused += uint32_t(f.Pack()) == uint32_t(g.Pack()); // same slot, other generation
         }
     }
     EXPECT_EQ(reused, 5);
@@ -349,7 +360,7 @@ TEST(TreeStore, CaretMovesOnDeletion)
     struct Case {
         const char* caret;
         const char* deleted;
-        const char* newCaret;  // "" null
+        const char* newCaret; // "" null
         const char* events;
     };
     const Case cases[] = {
@@ -632,7 +643,7 @@ TEST(TreeStore, MillionChildrenOfOneParent)
     EXPECT_EQ(t.GetRow(kids[kCount - 1]), kCount - 1);
 }
 
-}  // namespace
+} // namespace
 
 // Every row lookup agrees with a walk of the siblings, and every child lookup with it.
 void ExpectRowsMatchSiblings(const CTreeStore& t, TreeItem parent)
@@ -667,7 +678,7 @@ TEST(TreeStore, MoveItem)
     struct Case {
         const char* name;
         const char* item;
-        const char* parent;  // "" top level
+        const char* parent; // "" top level
         InsertPos::Kind kind;
         const char* after;
         bool ok;
@@ -679,16 +690,14 @@ TEST(TreeStore, MoveItem)
         {"up one", "b", "r", InsertPos::First, "", true, "r(b,a(a1),c(c1,c2)),s", "mov r 1 r 0; /mov b"},
         {"down one", "a", "r", InsertPos::After, "b", true, "r(b,a(a1),c(c1,c2)),s", "mov r 0 r 2; /mov a"},
         {"to the end", "a", "r", InsertPos::Last, "", true, "r(b,c(c1,c2),a(a1)),s", "mov r 0 r 3; /mov a"},
-        {"into another parent", "a", "c", InsertPos::Last, "", true, "r(b,c(c1,c2,a(a1))),s",
-         "mov r 0 c 2; /mov a"},
+        {"into another parent", "a", "c", InsertPos::Last, "", true, "r(b,c(c1,c2,a(a1))),s", "mov r 0 c 2; /mov a"},
         {"out to the top level", "c1", "", InsertPos::After, "r", true, "r(a(a1),b,c(c2)),c1,s",
          "mov c 0 - 1; /mov c1"},
         {"where it stands", "b", "r", InsertPos::After, "a", true, "r(a(a1),b,c(c1,c2)),s", ""},
         {"after itself", "b", "r", InsertPos::After, "b", true, "r(a(a1),b,c(c1,c2)),s", ""},
         {"into its own subtree", "r", "c", InsertPos::Last, "", false, "r(a(a1),b,c(c1,c2)),s", ""},
         {"under itself", "a", "a", InsertPos::Last, "", false, "r(a(a1),b,c(c1,c2)),s", ""},
-        {"after a sibling of another parent", "a", "r", InsertPos::After, "c1", false, "r(a(a1),b,c(c1,c2)),s",
-         ""},
+        {"after a sibling of another parent", "a", "r", InsertPos::After, "c1", false, "r(a(a1),b,c(c1,c2)),s", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

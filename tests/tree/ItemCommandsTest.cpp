@@ -15,7 +15,10 @@ namespace {
 
 const char* kCatalog = "cat[v=1](book[id=1](\"Hello\"),shelf,box[k=2](\"t\"))";
 
-std::vector<std::string> Texts(const CScriptedPrompt& p) { return p.Texts(); }
+std::vector<std::string> Texts(const CScriptedPrompt& p)
+{
+    return p.Texts();
+}
 
 } // namespace
 
@@ -31,8 +34,13 @@ TEST(ItemCommands, InsertNewItem)
         std::vector<std::string> messages;
     };
     const Case cases[] = {
-        {"element and value under an element", "cat(shelf)", "shelf", "book", "Hello",
-         "cat\n  shelf\n    book\n      \"Hello\"\n", {}},
+        {"element and value under an element",
+         "cat(shelf)",
+         "shelf",
+         "book",
+         "Hello",
+         "cat\n  shelf\n    book\n      \"Hello\"\n",
+         {}},
         {"value only under an element", "cat(shelf)", "shelf", "", "Hello", "cat\n  shelf\n    \"Hello\"\n", {}},
         {"after the last child", "cat(a,b)", "cat", "c", "", "cat\n  a\n  b\n  c\n", {}},
         {"element into an empty tree", "", "", "root", "", "root\n", {}},

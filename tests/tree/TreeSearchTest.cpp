@@ -72,8 +72,7 @@ TEST(TreeSearch, SuccessivePresses)
     const Search cases[] = {
         {"down through everything", "", 1, true, true, true, false, false, "cat", {"a", "cat food", "c", "cat"}},
         {"up from the end", "cat", 0, true, true, true, false, false, "cat", {"c", "cat food", "a"}},
-        {"nothing selected searching up starts at the top", "", 0, true, true, true, false, false, "root",
-         {"root"}},
+        {"nothing selected searching up starts at the top", "", 0, true, true, true, false, false, "root", {"root"}},
         {"names only", "", 1, true, false, false, false, false, "cat", {"cat"}},
         {"values only: text items", "", 1, false, true, false, false, false, "cat", {"cat food"}},
         {"properties only", "", 1, false, false, true, false, false, "cat", {"a", "c"}},

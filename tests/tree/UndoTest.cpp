@@ -10,10 +10,10 @@
 
 #include "model/EditStep.h"
 #include "model/StringTable.h"
+#include "qt/QtUndoHistory.h"
 #include "services/Clipboard.h"
 #include "store/ListRows.h"
 #include "store/TreeWalk.h"
-#include "qt/QtUndoHistory.h"
 #include "support/TestSupport.h"
 #include "tree/ModifiedTracker.h"
 #include "tree/TreeFixture.h"
@@ -168,7 +168,9 @@ TEST(Undo, CommandsThatChangeNothingMakeNoStep)
     d.commands.DeleteSelectedItem();
     d.panes.m_hasRows = true;
     d.panes.m_rows = {{"v", "1"}}; // the rows as the record has them
-    { CEditStep step(d.doc, str::kStepAddProperty); }
+    {
+        CEditStep step(d.doc, str::kStepAddProperty);
+    }
     EXPECT_EQ(d.history.Count(), 0);
 }
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "xml/XmlEventPipe.h"
 #include "support/EventLog.h"
 #include "support/TestSupport.h"
+#include "xml/XmlEventPipe.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "xml/XmlParser.h"
 #include "support/TestSupport.h"
+#include "xml/XmlParser.h"
 
 namespace {
 
@@ -326,7 +326,8 @@ TEST(XmlParser, CdataRefusesWhatTextRefuses)
     }
     // Valid multi-byte text, the replacement character included, still passes.
     CRecorder recorder;
-    const XmlParseResult fine = CXmlParser::ParseBuffer("<a><![CDATA[\xC3\xA9\xEF\xBF\xBD\xF0\x9F\x98\x80]]></a>", recorder, 1);
+    const XmlParseResult fine =
+        CXmlParser::ParseBuffer("<a><![CDATA[\xC3\xA9\xEF\xBF\xBD\xF0\x9F\x98\x80]]></a>", recorder, 1);
     EXPECT_TRUE(fine) << fine.Description();
     EXPECT_EQ(recorder.Log(), "<a>'\xC3\xA9\xEF\xBF\xBD\xF0\x9F\x98\x80'</>");
 }

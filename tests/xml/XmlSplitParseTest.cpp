@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "xml/XmlEventPipe.h"
-#include "xml/XmlSplitParse.h"
 #include "support/EventLog.h"
 #include "support/TestSupport.h"
+#include "xml/XmlEventPipe.h"
+#include "xml/XmlSplitParse.h"
 
 namespace {
 
