@@ -48,7 +48,7 @@ void CItemCommands::EditSelectedItem(const std::string& text)
         m_doc.SetItemLabel(selected, text);
 }
 
-void CItemCommands::Settle(TreeItem moved)
+void CItemCommands::CollapseAndForget(TreeItem moved)
 {
     m_doc.SetSubtreeExpanded(moved, false);
     CTreeWalk walk(m_tree, moved);
@@ -67,7 +67,7 @@ void CItemCommands::MoveItemUp()
     const TreeItem beforePrev = m_tree.GetPrevSiblingItem(prev);
     const InsertPos pos = beforePrev ? InsertPos::AfterItem(beforePrev) : InsertPos::AtFirst();
     if (m_doc.MoveItem(item, m_tree.GetParentItem(item), pos))
-        Settle(item);
+        CollapseAndForget(item);
 }
 
 void CItemCommands::MoveItemDown()
@@ -79,7 +79,7 @@ void CItemCommands::MoveItemDown()
         return;
     m_panes.StoreItemProperties(item);
     if (m_doc.MoveItem(item, m_tree.GetParentItem(item), InsertPos::AfterItem(next)))
-        Settle(item);
+        CollapseAndForget(item);
 }
 
 void CItemCommands::ExpandAll(TreeItem item, int maxDepth)
@@ -122,7 +122,7 @@ void CItemCommands::PasteItem()
     }
     // A cut subtree moves: the same labels, records and order as a copy would have.
     if (m_doc.MoveItem(source, destination, InsertPos::AtLast()))
-        Settle(source);
+        CollapseAndForget(source);
     m_hCutItem = {};
 }
 
@@ -201,6 +201,6 @@ CItemCommands::DropResult CItemCommands::DropItem(TreeItem source, TreeItem targ
     // A move keeps the items (and so the records) and moves them in one step.
     if (!m_doc.MoveItem(source, target, InsertPos::AtLast()))
         return DropResult::NoTarget;
-    Settle(source);
+    CollapseAndForget(source);
     return DropResult::Moved;
 }

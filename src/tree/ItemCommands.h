@@ -59,9 +59,9 @@ public:
     TreeItem m_hCutItem;    // remembered by Cut, null when none
 
 private:
-    // After a move the subtree shows collapsed and nothing in it stays remembered,
-    // as for a fresh copy.
-    void Settle(TreeItem moved);
+    // After a move: collapses the moved subtree and forgets any copy or cut remembered
+    // of an item in it, so it stands as a fresh copy would.
+    void CollapseAndForget(TreeItem moved);
 
     CXMLEditorDoc& m_doc;
     CTreeStore& m_tree;
