@@ -9,13 +9,14 @@
 #include "model/StringTable.h"
 #include "qt/QtClipboard.h"
 #include "qt/QtPrompt.h"
+#include "qt/QtString.h"
 #include "qt/QtUrlOpener.h"
 
 void CEditorApp::InitProfile()
 {
     // The settings live under Quenmark/Veltrin (QSettings' default scope).
-    QCoreApplication::setOrganizationName(QString::fromUtf8(str::kOrganization));
-    QCoreApplication::setApplicationName(QString::fromUtf8(str::kAppTitle));
+    QCoreApplication::setOrganizationName(ToQString(str::kOrganization));
+    QCoreApplication::setApplicationName(ToQString(str::kAppTitle));
     QCoreApplication::setApplicationVersion(QStringLiteral(VELTRIN_VERSION));
     // The desktop entry's name: the window and the task bar show the installed icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(VELTRIN_DESKTOP_ID));
@@ -51,9 +52,9 @@ int CEditorApp::RunEditor(int argc, char** argv)
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/res/app.svg")));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QString::fromUtf8(str::kCliDescription));
+    parser.setApplicationDescription(ToQString(str::kCliDescription));
     parser.addHelpOption();
-    parser.addPositionalArgument(QStringLiteral("FILE"), QString::fromUtf8(str::kCliFileArg), QStringLiteral("[FILE]"));
+    parser.addPositionalArgument(QStringLiteral("FILE"), ToQString(str::kCliFileArg), QStringLiteral("[FILE]"));
     parser.process(app);
     const QStringList files = parser.positionalArguments();
 
@@ -73,7 +74,7 @@ int CEditorApp::RunEditor(int argc, char** argv)
     // Opened once the event loop runs, so that the window is placed before a message
     // about the file is centred on it.
     if (!files.isEmpty()) {
-        const std::string path = files.constFirst().toStdString();
+        const std::string path = ToStdString(files.constFirst());
         QMetaObject::invokeMethod(
             &frame, [&frame, path] { OpenStartupFile(frame, path); }, Qt::QueuedConnection);
     }

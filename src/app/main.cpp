@@ -15,6 +15,7 @@
 #include "app/FormatCommand.h"
 #include "app/QtOptions.h"
 #include "model/StringTable.h"
+#include "qt/QtString.h"
 
 namespace {
 int UsageError(const char* text)
@@ -72,24 +73,24 @@ int main(int argc, char* argv[])
     } else {
         application = std::make_unique<QCoreApplication>(argCount, args.data());
     }
-    QCoreApplication::setApplicationName(str::kAppTitle);
-    QCoreApplication::setApplicationVersion(VELTRIN_VERSION);
+    QCoreApplication::setApplicationName(ToQString(str::kAppTitle));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VELTRIN_VERSION));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(str::kCliDescription);
+    parser.setApplicationDescription(ToQString(str::kCliDescription));
     const QCommandLineOption helpOption = parser.addHelpOption();
     const QCommandLineOption versionOption = parser.addVersionOption();
-    const QCommandLineOption formatOption(QStringLiteral("format"), str::kCliFormat);
-    const QCommandLineOption outputOption({QStringLiteral("o"), QStringLiteral("output")}, str::kCliOutput,
-                                          str::kCliOutputName);
-    const QCommandLineOption quietOption({QStringLiteral("q"), QStringLiteral("quiet")}, str::kCliQuiet);
+    const QCommandLineOption formatOption(QStringLiteral("format"), ToQString(str::kCliFormat));
+    const QCommandLineOption outputOption({QStringLiteral("o"), QStringLiteral("output")}, ToQString(str::kCliOutput),
+                                          ToQString(str::kCliOutputName));
+    const QCommandLineOption quietOption({QStringLiteral("q"), QStringLiteral("quiet")}, ToQString(str::kCliQuiet));
     parser.addOption(formatOption);
     parser.addOption(outputOption);
     parser.addOption(quietOption);
-    parser.addPositionalArgument(QStringLiteral("FILE"), str::kCliFileArg, QStringLiteral("[FILE]"));
+    parser.addPositionalArgument(QStringLiteral("FILE"), ToQString(str::kCliFileArg), QStringLiteral("[FILE]"));
 
     if (!parser.parse(QCoreApplication::arguments()))
-        return UsageError(parser.errorText().toUtf8().constData());
+        return UsageError(ToStdString(parser.errorText()).c_str());
     if (parser.isSet(helpOption))
         parser.showHelp(0);
     if (parser.isSet(QStringLiteral("help-all")))
@@ -103,8 +104,8 @@ int main(int argc, char* argv[])
             return UsageError(str::kCliFormatNeedsOneFile);
         std::optional<std::string> out;
         if (parser.isSet(outputOption))
-            out = parser.value(outputOption).toStdString();
-        return RunFormatCommand(files.front().toStdString(), out, parser.isSet(quietOption));
+            out = ToStdString(parser.value(outputOption));
+        return RunFormatCommand(ToStdString(files.front()), out, parser.isSet(quietOption));
     }
     if (files.size() > 1)
         return UsageError(str::kCliOneFileOnly);

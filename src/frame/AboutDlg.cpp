@@ -6,6 +6,7 @@
 
 #include "base/TextServices.h"
 #include "model/StringTable.h"
+#include "qt/QtString.h"
 #include "widgets/Pictures.h"
 
 namespace {
@@ -18,7 +19,7 @@ constexpr int kLogoHeight = 120;
 
 CAboutDlg::CAboutDlg(QWidget* parent) : CBitmapDialog(parent)
 {
-    setWindowTitle(QString::fromUtf8(str::kCaptionAbout));
+    setWindowTitle(ToQString(str::kCaptionAbout));
 
     m_pLogo = new QLabel(this);
     m_pLogo->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -30,7 +31,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : CBitmapDialog(parent)
     frame->setFrameStyle(QFrame::Box | QFrame::Sunken); // etched
     frame->setGeometry(DialogUnitsToPixels(125, 7, 99, 55));
 
-    m_pVersion = new QLabel(QString::fromStdString(VersionText(VELTRIN_VERSION)), this);
+    m_pVersion = new QLabel(ToQString(VersionText(VELTRIN_VERSION)), this);
     m_pVersion->setTextFormat(Qt::PlainText);
     m_pVersion->setAlignment(Qt::AlignCenter);
     PlaceCentred(m_pVersion, 134, 18, 82, 8);
@@ -41,12 +42,12 @@ CAboutDlg::CAboutDlg(QWidget* parent) : CBitmapDialog(parent)
     lineRect.setHeight(qMax(lineRect.height(), 2));
     line->setGeometry(lineRect);
 
-    m_pRights = new QLabel(QString::fromUtf8(str::kAboutRights), this);
+    m_pRights = new QLabel(ToQString(str::kAboutRights), this);
     m_pRights->setTextFormat(Qt::PlainText);
     m_pRights->setAlignment(Qt::AlignCenter);
     PlaceCentred(m_pRights, 132, 30, 85, 25);
 
-    m_pClose = new QPushButton(QString::fromUtf8(str::kButtonClose), this);
+    m_pClose = new QPushButton(ToQString(str::kButtonClose), this);
     m_pClose->setDefault(true);
     PlaceControl(m_pClose, 174, 72, 50, 14);
     connect(m_pClose, &QPushButton::clicked, this, &QDialog::accept);
@@ -80,6 +81,6 @@ void CAboutDlg::showEvent(QShowEvent* event)
     const QRect inner = m_pLogo->contentsRect();
     QSize size(kLogoWidth, kLogoHeight);
     size.scale(inner.size() - QSize(4, 4), Qt::KeepAspectRatio);
-    m_pLogo->setPixmap(pictures::Render(QString::fromUtf8(kLogo), size, devicePixelRatioF()));
+    m_pLogo->setPixmap(pictures::Render(ToQString(kLogo), size, devicePixelRatioF()));
     CBitmapDialog::showEvent(event);
 }

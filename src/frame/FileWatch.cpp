@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 
+#include "qt/QtString.h"
+
 CFileWatch::CFileWatch(QObject* parent) : QObject(parent)
 {
     m_settle.setSingleShot(true);
@@ -21,7 +23,7 @@ void CFileWatch::Watch(const std::string& path)
     if (!m_watcher.directories().isEmpty())
         m_watcher.removePaths(m_watcher.directories());
     m_path = path;
-    m_folder = path.empty() ? std::string() : QFileInfo(QString::fromStdString(path)).absolutePath().toStdString();
+    m_folder = path.empty() ? std::string() : ToStdString(QFileInfo(ToQString(path)).absolutePath());
     m_base = m_seen = StampOf(m_path);
     AddPaths();
 }
@@ -35,10 +37,10 @@ void CFileWatch::AddPaths()
 {
     if (m_path.empty())
         return;
-    const QString file = QString::fromStdString(m_path);
+    const QString file = ToQString(m_path);
     if (!m_watcher.files().contains(file) && QFileInfo::exists(file))
         m_watcher.addPath(file);
-    const QString folder = QString::fromStdString(m_folder);
+    const QString folder = ToQString(m_folder);
     if (!m_watcher.directories().contains(folder) && QFileInfo::exists(folder))
         m_watcher.addPath(folder);
 }

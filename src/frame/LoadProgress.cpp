@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "model/StringTable.h"
+#include "qt/QtString.h"
 
 namespace {
 
@@ -23,8 +24,8 @@ CLoadProgress::CLoadProgress(QWidget* window, QWidget* parent) : QWidget(parent)
     m_pBar->setFixedWidth(200);
     m_pBar->setTextVisible(true);
     m_pBar->setFormat(QStringLiteral("%p%"));
-    m_pCancel = new QPushButton(QString::fromUtf8(str::kCancelLoad), this);
-    m_pCancel->setToolTip(QString::fromUtf8(str::kCancelLoadTip));
+    m_pCancel = new QPushButton(ToQString(str::kCancelLoad), this);
+    m_pCancel->setToolTip(ToQString(str::kCancelLoadTip));
     m_pCancel->setCursor(Qt::ArrowCursor); // the window shows the wait cursor meanwhile
     m_pCancel->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(m_pBar);

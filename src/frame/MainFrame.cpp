@@ -35,6 +35,7 @@
 #include "model/StringTable.h"
 #include "props/XMLEditorView.h"
 #include "qt/ListRowsModel.h"
+#include "qt/QtString.h"
 #include "qt/TreeStoreModel.h"
 #include "services/Clipboard.h"
 #include "services/Prompt.h"
@@ -42,11 +43,6 @@
 #include "tree/LeftView.h"
 
 namespace {
-
-QString Qt8(const std::string& s)
-{
-    return QString::fromStdString(s);
-}
 
 // "XML Document (*.xml *.xsd ...);;All files (*)": the document's own kind first, so
 // that it gives the default suffix, then the other XML kinds, then every file.
@@ -58,12 +54,12 @@ std::string FileFilter()
 
 std::string AbsolutePath(const std::string& path)
 {
-    return QFileInfo(Qt8(path)).absoluteFilePath().toStdString();
+    return ToStdString(QFileInfo(ToQString(path)).absoluteFilePath());
 }
 
 std::string FolderOf(const std::string& path)
 {
-    return QFileInfo(Qt8(path)).absolutePath().toStdString();
+    return ToStdString(QFileInfo(ToQString(path)).absolutePath());
 }
 
 // The selection of a pane without the focus is drawn in the inactive colours, so that
@@ -217,10 +213,10 @@ void CMainFrame::CreateActions()
         auto* action = new QAction(this);
         action->setData(c.id);
         if (c.text)
-            action->setText(Qt8(MenuTextOf(c.text)));
+            action->setText(ToQString(MenuTextOf(c.text)));
         if (c.keys) {
             QList<QKeySequence> keys;
-            for (const QString& key : QString::fromUtf8(c.keys).split(QLatin1Char(';')))
+            for (const QString& key : ToQString(c.keys).split(QLatin1Char(';')))
                 keys.append(QKeySequence(key, QKeySequence::PortableText));
             // A menu shows its item's first key; where the menu text names no key
             // (Delete property, Insert item) the keys go to an action of their own.
@@ -237,13 +233,13 @@ void CMainFrame::CreateActions()
             }
         }
         if (c.icon)
-            action->setIcon(QIcon(QString::fromUtf8(c.icon)));
-        action->setStatusTip(Qt8(StatusTipOf(c.prompt)));
+            action->setIcon(QIcon(ToQString(c.icon)));
+        action->setStatusTip(ToQString(StatusTipOf(c.prompt)));
         const std::string tip = ToolTipOf(c.prompt);
         if (tip.empty())
             action->setProperty(kNoToolTip, true);
         else
-            action->setToolTip(Qt8(tip));
+            action->setToolTip(ToQString(tip));
         action->setCheckable(c.checkable);
         action->setMenuRole(QAction::NoRole);
         const int id = c.id;
@@ -259,10 +255,10 @@ void CMainFrame::CreateMenus()
     // The popups are drawn by a style of our own; the menu bar and context menus are not.
     std::map<int, QString> images;
     for (const MenuImage& image : MenuImages())
-        images[image.id] = QString::fromUtf8(image.picture);
+        images[image.id] = ToQString(image.picture);
     m_pMenuStyle = new CMenuStyle(std::move(images));
     for (const MenuLayout& layout : MainMenuLayout()) {
-        QMenu* menu = menuBar()->addMenu(QString::fromUtf8(layout.title));
+        QMenu* menu = menuBar()->addMenu(ToQString(layout.title));
         menu->setStyle(m_pMenuStyle);
         for (const int id : layout.ids) {
             if (id == 0)
@@ -304,10 +300,10 @@ void CMainFrame::CreateStatusBar()
 {
     QStatusBar* bar = statusBar();
     // A normal widget: the prompts of the pointed-at command cover it while shown.
-    m_pMessagePane = new QLabel(QString::fromUtf8(str::kReady), bar);
+    m_pMessagePane = new QLabel(ToQString(str::kReady), bar);
     bar->addWidget(m_pMessagePane, 1);
     auto indicator = [bar](const char* text) {
-        auto* label = new QLabel(QString::fromUtf8(text), bar);
+        auto* label = new QLabel(ToQString(text), bar);
         label->setFrameShape(QFrame::Panel);
         label->setFrameShadow(QFrame::Sunken);
         label->setAlignment(Qt::AlignCenter);
@@ -343,9 +339,9 @@ void CMainFrame::RebuildRecentFileMenu()
         std::string shown = files[i];
         for (size_t pos = 0; (pos = shown.find('&', pos)) != std::string::npos; pos += 2)
             shown.insert(pos, 1, '&');
-        auto* action = new QAction(Qt8(text::Format(str::kRecentFileEntry, {i + 1, shown})), this);
+        auto* action = new QAction(ToQString(text::Format(str::kRecentFileEntry, {i + 1, shown})), this);
         action->setData(cmd::kFileMruFirst + i);
-        action->setStatusTip(QString::fromUtf8(str::kPromptRecentFile));
+        action->setStatusTip(ToQString(str::kPromptRecentFile));
         connect(action, &QAction::triggered, this, [this, i] { OnOpenRecentFile(i); });
         m_pFileMenu->insertAction(exitAction, action);
         m_recentActions.push_back(action);
@@ -357,7 +353,7 @@ void CMainFrame::RebuildRecentFileMenu()
 void CMainFrame::UpdateTitle()
 {
     // "catalog.xml[*] - Veltrin": Qt shows the marker while the document is modified.
-    setWindowTitle(Qt8(m_doc.GetTitle()) + QStringLiteral("[*] - ") + QString::fromUtf8(str::kAppTitle));
+    setWindowTitle(ToQString(m_doc.GetTitle()) + QStringLiteral("[*] - ") + ToQString(str::kAppTitle));
     setWindowModified(m_doc.IsModified());
 }
 
@@ -432,7 +428,7 @@ bool CMainFrame::OpenDocumentFile(const std::string& path)
     // document are off, the window shows the wait cursor and the status bar what loads.
     m_pSplitter->setEnabled(false);
     setCursor(Qt::WaitCursor);
-    m_pMessagePane->setText(Qt8(text::Format(str::kOpeningFile, {m_doc.GetTitle()})));
+    m_pMessagePane->setText(ToQString(text::Format(str::kOpeningFile, {m_doc.GetTitle()})));
     m_pLoadProgress->Begin(true);
     UpdateActions();
     return true;
@@ -447,7 +443,7 @@ void CMainFrame::OnLoadEnding()
 {
     m_pLoadProgress->End();
     unsetCursor();
-    m_pMessagePane->setText(QString::fromUtf8(str::kReady));
+    m_pMessagePane->setText(ToQString(str::kReady));
     m_pSplitter->setEnabled(true);
 }
 
@@ -525,7 +521,7 @@ bool CMainFrame::DoSave(const std::string& path)
     const std::string absolute = AbsolutePath(path);
     // Another program's version of the file is not replaced without a word.
     if (absolute == m_doc.GetPathName() && m_pFileWatch->Path() == absolute && m_pFileWatch->ChangedOnDisk() &&
-        QFileInfo(Qt8(absolute)).isFile() &&
+        QFileInfo(ToQString(absolute)).isFile() &&
         Prompt().MessageBox(text::Format(str::kSaveOverChanged, {m_doc.GetTitle()}), MsgButtons::YesNo,
                             MsgIcon::Warning) != MsgAnswer::Yes)
         return false;
@@ -549,13 +545,14 @@ bool CMainFrame::SaveWithProgress(const std::string& path)
     // The save walks the tree on this thread; a long one shows its share in the status
     // bar and lets the window paint between blocks, taking no input until it is done.
     // The share is of the size the file had (the one being replaced, or the one opened).
-    qint64 estimate = QFileInfo(Qt8(path)).size();
+    qint64 estimate = QFileInfo(ToQString(path)).size();
     if (estimate <= 0 && !m_doc.GetPathName().empty())
-        estimate = QFileInfo(Qt8(m_doc.GetPathName())).size();
+        estimate = QFileInfo(ToQString(m_doc.GetPathName())).size();
     m_bSaving = true;
     m_pLoadProgress->Begin(false);
     setCursor(Qt::WaitCursor);
-    m_pMessagePane->setText(Qt8(text::Format(str::kSavingFile, {QFileInfo(Qt8(path)).fileName().toStdString()})));
+    m_pMessagePane->setText(
+        ToQString(text::Format(str::kSavingFile, {ToStdString(QFileInfo(ToQString(path)).fileName())})));
     UpdateActions();
     QElapsedTimer sincePaint; // not started: the first block lets the window paint
     const bool saved = m_doc.OnSaveDocument(path, [&](uint64_t written) {
@@ -567,7 +564,7 @@ bool CMainFrame::SaveWithProgress(const std::string& path)
     });
     m_pLoadProgress->End();
     unsetCursor();
-    m_pMessagePane->setText(QString::fromUtf8(str::kReady));
+    m_pMessagePane->setText(ToQString(str::kReady));
     m_bSaving = false;
     UpdateActions();
     return saved;
@@ -615,7 +612,7 @@ void CMainFrame::dropEvent(QDropEvent* event)
     if (urls.isEmpty() || !urls.constFirst().isLocalFile())
         return;
     event->acceptProposedAction();
-    const std::string path = urls.constFirst().toLocalFile().toStdString();
+    const std::string path = ToStdString(urls.constFirst().toLocalFile());
     activateWindow();
     // Opened like File Open, once the drop itself is over (the question is modal).
     QMetaObject::invokeMethod(
@@ -844,9 +841,9 @@ void CMainFrame::UpdateUndoTexts()
     // "&Undo Delete item"; plain "&Undo" when there is nothing to undo.
     const std::string undo = m_history.UndoName(), redo = m_history.RedoName();
     m_actions.at(cmd::kEditUndo)
-        ->setText(Qt8(undo.empty() ? MenuTextOf(str::kMenuUndo) : text::Format(str::kMenuUndoStep, {undo})));
+        ->setText(ToQString(undo.empty() ? MenuTextOf(str::kMenuUndo) : text::Format(str::kMenuUndoStep, {undo})));
     m_actions.at(cmd::kEditRedo)
-        ->setText(Qt8(redo.empty() ? MenuTextOf(str::kMenuRedo) : text::Format(str::kMenuRedoStep, {redo})));
+        ->setText(ToQString(redo.empty() ? MenuTextOf(str::kMenuRedo) : text::Format(str::kMenuRedoStep, {redo})));
 }
 
 void CMainFrame::OnFileChangedOnDisk()

@@ -6,6 +6,7 @@
 #include <QSettings>
 
 #include "model/StringTable.h"
+#include "qt/QtString.h"
 #include "services/UrlOpener.h"
 #include "widgets/LinkPicture.h"
 
@@ -37,7 +38,7 @@ QString PageKey(int index)
 
 CProductsDlg::CProductsDlg(QWidget* parent) : CBitmapDialog(parent)
 {
-    setWindowTitle(QString::fromUtf8(str::kCaptionProducts));
+    setWindowTitle(ToQString(str::kCaptionProducts));
 
     // The panels one under the other: the description, the picture under it, an etched
     // line closing the panel. The pictures keep their own size (468 by 60), so the
@@ -46,7 +47,7 @@ CProductsDlg::CProductsDlg(QWidget* parent) : CBitmapDialog(parent)
     const int gap = DialogUnitsToPixels(0, 0, 0, 1).height();
     int y = margin.top();
     for (int i = 0; i < kProducts; ++i) {
-        auto* text = new QLabel(QString::fromUtf8(kProductList[i].description), this);
+        auto* text = new QLabel(ToQString(kProductList[i].description), this);
         text->setTextFormat(Qt::PlainText);
         text->setWordWrap(true);
         text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -58,9 +59,9 @@ CProductsDlg::CProductsDlg(QWidget* parent) : CBitmapDialog(parent)
         y += height + gap;
 
         auto* picture = new CLinkPicture(this);
-        picture->SetPicture(QString::fromUtf8(kProductList[i].banner), QSize(kBannerWidth, kBannerHeight));
-        picture->setAccessibleName(QString::fromUtf8(kProductList[i].name));
-        picture->setToolTip(QString::fromStdString(PageAddress(i)));
+        picture->SetPicture(ToQString(kProductList[i].banner), QSize(kBannerWidth, kBannerHeight));
+        picture->setAccessibleName(ToQString(kProductList[i].name));
+        picture->setToolTip(ToQString(PageAddress(i)));
         picture->move(margin.left(), y);
         connect(picture, &CLinkPicture::clicked, this, [this, i] { OnPictureClicked(i); });
         m_pictures[i] = picture;
@@ -72,7 +73,7 @@ CProductsDlg::CProductsDlg(QWidget* parent) : CBitmapDialog(parent)
         y += 2 + 7 * gap;
     }
 
-    m_pClose = new QPushButton(QString::fromUtf8(str::kButtonCloseAccel), this);
+    m_pClose = new QPushButton(ToQString(str::kButtonCloseAccel), this);
     m_pClose->setAutoDefault(false);
     const QRect button = DialogUnitsToPixels(269, 0, 50, 14);
     const int clientWidth = qMax(DialogUnitsToPixels(0, 0, 326, 0).width(), kBannerWidth + 2 * margin.left());
@@ -96,7 +97,7 @@ std::string CProductsDlg::PageAddress(int index)
 {
     if (index < 0 || index >= kProducts)
         return {};
-    return QSettings().value(PageKey(index), QString::fromUtf8(kProductList[index].page)).toString().toStdString();
+    return ToStdString(QSettings().value(PageKey(index), ToQString(kProductList[index].page)).toString());
 }
 
 void CProductsDlg::OnPictureClicked(int index)

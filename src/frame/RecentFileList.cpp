@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "model/StringTable.h"
+#include "qt/QtString.h"
 
 namespace {
 
@@ -18,10 +19,10 @@ QString KeyFor(int index)
 
 void CRecentFileList::Load()
 {
-    const QSettings settings(QString::fromUtf8(str::kOrganization), QString::fromUtf8(str::kAppTitle));
+    const QSettings settings(ToQString(str::kOrganization), ToQString(str::kAppTitle));
     m_files.clear();
     for (int i = 0; i < kMaxEntries; ++i) {
-        const std::string path = settings.value(KeyFor(i)).toString().toStdString();
+        const std::string path = ToStdString(settings.value(KeyFor(i)).toString());
         if (!path.empty() && std::find(m_files.begin(), m_files.end(), path) == m_files.end())
             m_files.push_back(path);
     }
@@ -46,10 +47,10 @@ void CRecentFileList::Remove(const std::string& path)
 
 void CRecentFileList::Save() const
 {
-    QSettings settings(QString::fromUtf8(str::kOrganization), QString::fromUtf8(str::kAppTitle));
+    QSettings settings(ToQString(str::kOrganization), ToQString(str::kAppTitle));
     for (int i = 0; i < kMaxEntries; ++i) {
         if (i < static_cast<int>(m_files.size()))
-            settings.setValue(KeyFor(i), QString::fromStdString(m_files[i]));
+            settings.setValue(KeyFor(i), ToQString(m_files[i]));
         else
             settings.remove(KeyFor(i));
     }

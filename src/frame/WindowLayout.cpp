@@ -7,12 +7,13 @@
 #include <QStyle>
 
 #include "model/StringTable.h"
+#include "qt/QtString.h"
 
 namespace {
 
 QSettings Profile()
 {
-    return QSettings(QString::fromUtf8(str::kOrganization), QString::fromUtf8(str::kAppTitle));
+    return QSettings(ToQString(str::kOrganization), ToQString(str::kAppTitle));
 }
 
 QString Key(const char* name)

@@ -7,37 +7,29 @@
 
 #include "model/NameRules.h"
 #include "model/StringTable.h"
+#include "qt/QtString.h"
 #include "services/Prompt.h"
-
-namespace {
-
-QString Q(const char* text)
-{
-    return QString::fromUtf8(text);
-}
-
-} // namespace
 
 CAddPropertyDlg::CAddPropertyDlg(QWidget* parent) : CBitmapDialog(parent)
 {
-    setWindowTitle(Q(str::kAddPropertyCaption));
+    setWindowTitle(ToQString(str::kAddPropertyCaption));
     // The layout in dialog units; the creation order is the tab order.
-    auto* group = new QGroupBox(Q(str::kAddPropertyGroup), this);
+    auto* group = new QGroupBox(ToQString(str::kAddPropertyGroup), this);
     PlaceControl(group, 7, 7, 172, 54);
-    auto* nameLabel = new QLabel(Q(str::kDlgName), this);
+    auto* nameLabel = new QLabel(ToQString(str::kDlgName), this);
     PlaceControl(nameLabel, 17, 24, 22, 8);
     m_pName = new QLineEdit(this);
     m_pName->setObjectName(QStringLiteral("name"));
     PlaceControl(m_pName, 45, 22, 115, 14);
-    auto* valueLabel = new QLabel(Q(str::kDlgValue), this);
+    auto* valueLabel = new QLabel(ToQString(str::kDlgValue), this);
     PlaceControl(valueLabel, 17, 41, 21, 8);
     m_pValue = new QLineEdit(this);
     m_pValue->setObjectName(QStringLiteral("value"));
     PlaceControl(m_pValue, 45, 40, 115, 14);
-    auto* ok = new QPushButton(Q(str::kDlgOk), this);
+    auto* ok = new QPushButton(ToQString(str::kDlgOk), this);
     ok->setDefault(true);
     PlaceControl(ok, 36, 74, 50, 14);
-    auto* cancel = new QPushButton(Q(str::kDlgCancel), this);
+    auto* cancel = new QPushButton(ToQString(str::kDlgCancel), this);
     PlaceControl(cancel, 99, 74, 50, 14);
     connect(ok, &QPushButton::clicked, this, &CAddPropertyDlg::accept);
     connect(cancel, &QPushButton::clicked, this, &CAddPropertyDlg::reject);
@@ -56,11 +48,11 @@ int CAddPropertyDlg::DoModal()
 void CAddPropertyDlg::UpdateData(bool bSaveAndValidate)
 {
     if (bSaveAndValidate) {
-        m_strPropName = m_pName->text().toStdString();
-        m_strPropValue = m_pValue->text().toStdString();
+        m_strPropName = ToStdString(m_pName->text());
+        m_strPropValue = ToStdString(m_pValue->text());
     } else {
-        m_pName->setText(QString::fromStdString(m_strPropName));
-        m_pValue->setText(QString::fromStdString(m_strPropValue));
+        m_pName->setText(ToQString(m_strPropName));
+        m_pValue->setText(ToQString(m_strPropValue));
     }
 }
 

@@ -6,11 +6,12 @@
 #include <QPushButton>
 
 #include "model/StringTable.h"
+#include "qt/QtString.h"
 
 CParsePropertyDlg::CParsePropertyDlg(QWidget* parent) : CBitmapDialog(parent)
 {
-    setWindowTitle(QString::fromUtf8(str::kParsePropertyCaption));
-    auto* label = new QLabel(QString::fromUtf8(str::kParsePropertyLabel), this);
+    setWindowTitle(ToQString(str::kParsePropertyCaption));
+    auto* label = new QLabel(ToQString(str::kParsePropertyLabel), this);
     PlaceControl(label, 7, 7, 48, 8);
     m_pString = new QPlainTextEdit(this);
     m_pString->setObjectName(QStringLiteral("propertyString"));
@@ -19,7 +20,7 @@ CParsePropertyDlg::CParsePropertyDlg(QWidget* parent) : CBitmapDialog(parent)
     m_pString->setTabChangesFocus(true);
     m_pString->installEventFilter(this);
     PlaceControl(m_pString, 7, 19, 227, 64);
-    auto* parse = new QPushButton(QString::fromUtf8(str::kParsePropertyButton), this);
+    auto* parse = new QPushButton(ToQString(str::kParsePropertyButton), this);
     parse->setDefault(true);
     PlaceControl(parse, 99, 101, 50, 14);
     connect(parse, &QPushButton::clicked, this, &CParsePropertyDlg::accept);
@@ -37,9 +38,9 @@ int CParsePropertyDlg::DoModal()
 void CParsePropertyDlg::UpdateData(bool bSaveAndValidate)
 {
     if (bSaveAndValidate)
-        m_strPropertyString = m_pString->toPlainText().toStdString();
+        m_strPropertyString = ToStdString(m_pString->toPlainText());
     else
-        m_pString->setPlainText(QString::fromStdString(m_strPropertyString));
+        m_pString->setPlainText(ToQString(m_strPropertyString));
 }
 
 void CParsePropertyDlg::accept()

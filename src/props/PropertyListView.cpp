@@ -18,6 +18,7 @@
 #include "props/InPlaceEdit.h"
 #include "props/ParsePropertyDlg.h"
 #include "qt/ListRowsModel.h"
+#include "qt/QtString.h"
 #include "services/Prompt.h"
 #include "store/ListRows.h"
 #include "store/TreeStore.h"
@@ -81,7 +82,7 @@ void CPropertyListView::SetupColumns()
     // Index = the row's image number (PropertyImageFor).
     m_pModel->SetImages({QIcon(QStringLiteral(":/res/row_property.svg")), QIcon(QStringLiteral(":/res/row_href.svg")),
                          QIcon(QStringLiteral(":/res/row_type.svg")), QIcon(QStringLiteral(":/res/row_value.svg"))});
-    m_pModel->SetHeaders(QString::fromUtf8(str::kColumnProperty), QString::fromUtf8(str::kColumnValue));
+    m_pModel->SetHeaders(ToQString(str::kColumnProperty), ToQString(str::kColumnValue));
     setColumnWidth(0, kPropertyColumnWidth);
     setColumnWidth(1, 130);
     m_bListReady = true;
@@ -122,7 +123,7 @@ void CPropertyListView::BeginValueEdit(int nRow, const std::string& text)
     m_pEdit = editor;
     PlaceValueEditor();
     editor->setTextMargins(CInPlaceEdit::kTextIndent - CInPlaceEdit::kFieldMargin, 0, 0, 0);
-    editor->setText(QString::fromStdString(text));
+    editor->setText(ToQString(text));
     editor->show();
     editor->setFocus(Qt::OtherFocusReason);
     editor->end(false); // caret after the text, nothing selected
@@ -144,7 +145,7 @@ void CPropertyListView::OnInPlaceCommit()
         return;
     // Enter leaves the keys on the list; when the focus went elsewhere it stays there.
     const bool focusHere = m_pEdit->hasFocus();
-    const std::string text = m_pEdit->text().toStdString();
+    const std::string text = ToStdString(m_pEdit->text());
     CEditStep step(m_pDoc, str::kStepEditValue);
     if (!text.empty()) {
         m_rows.SetItemText(m_nEditRow, 1, text);
@@ -318,7 +319,7 @@ void CPropertyListView::keyPressEvent(QKeyEvent* event)
     if (typed) {
         const int row = FirstSelectedRow();
         if (row >= 0) {
-            BeginValueEdit(row, text.toStdString());
+            BeginValueEdit(row, ToStdString(text));
             event->accept();
             return;
         }
@@ -350,7 +351,7 @@ QMenu* CPropertyListView::CreateContextMenu(QWidget* parent)
 {
     auto* menu = new QMenu(parent);
     auto add = [this, menu](int id, const char* text, void (CPropertyListView::*handler)()) {
-        QAction* action = menu->addAction(QString::fromUtf8(text));
+        QAction* action = menu->addAction(ToQString(text));
         action->setData(id);
         connect(action, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
         return action;

@@ -1,5 +1,7 @@
 #include "qt/ListRowsModel.h"
 
+#include "qt/QtString.h"
+
 CListRowsModel::CListRowsModel(CListRows* rows, QObject* parent) : QAbstractTableModel(parent), m_rows(rows)
 {
     m_rows->AddObserver(this);
@@ -50,7 +52,7 @@ QVariant CListRowsModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
     case Qt::EditRole: {
         const std::string& s = index.column() == 0 ? row->name : row->value;
-        return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+        return ToQString(s);
     }
     case Qt::DecorationRole:
         if (index.column() == 0 && row->image >= 0 && row->image < m_images.size())

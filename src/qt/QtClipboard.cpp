@@ -4,6 +4,8 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
+#include "qt/QtString.h"
+
 namespace {
 
 QClipboard* SystemClipboard()
@@ -25,7 +27,7 @@ std::optional<std::string> CQtClipboard::GetText() const
 {
     if (!HasText())
         return std::nullopt;
-    return SystemClipboard()->text().toStdString();
+    return ToStdString(SystemClipboard()->text());
 }
 
 bool CQtClipboard::SetText(std::string_view text)
@@ -33,6 +35,6 @@ bool CQtClipboard::SetText(std::string_view text)
     QClipboard* clipboard = SystemClipboard();
     if (!clipboard)
         return false;
-    clipboard->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    clipboard->setText(ToQString(text));
     return true;
 }

@@ -5,12 +5,9 @@
 #include <QScreen>
 #include <algorithm>
 
-namespace {
+#include "qt/QtString.h"
 
-QString ToQt(std::string_view s)
-{
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
+namespace {
 
 QMessageBox::Icon IconFor(MsgIcon icon)
 {
@@ -64,7 +61,7 @@ void CentreOn(QWidget& box, const QWidget* owner)
 
 MsgAnswer CQtPrompt::MessageBox(std::string_view text, MsgButtons buttons, MsgIcon icon)
 {
-    QMessageBox box(IconFor(icon), ToQt(m_caption), ToQt(text), QMessageBox::NoButton, m_owner);
+    QMessageBox box(IconFor(icon), ToQString(m_caption), ToQString(text), QMessageBox::NoButton, m_owner);
     switch (buttons) {
     case MsgButtons::Ok:
         box.setStandardButtons(QMessageBox::Ok);
@@ -98,19 +95,19 @@ MsgAnswer CQtPrompt::MessageBox(std::string_view text, MsgButtons buttons, MsgIc
 
 std::optional<std::string> CQtPrompt::AskOpenPath(std::string_view filter, std::string_view folder)
 {
-    const QString path = QFileDialog::getOpenFileName(m_owner, QString(), ToQt(folder), ToQt(filter));
+    const QString path = QFileDialog::getOpenFileName(m_owner, QString(), ToQString(folder), ToQString(filter));
     if (path.isEmpty())
         return std::nullopt;
-    return path.toStdString();
+    return ToStdString(path);
 }
 
 std::optional<std::string> CQtPrompt::AskSavePath(std::string_view filter, std::string_view suggested)
 {
-    QFileDialog dialog(m_owner, QString(), ToQt(suggested), ToQt(filter));
+    QFileDialog dialog(m_owner, QString(), ToQString(suggested), ToQString(filter));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDefaultSuffix(SuffixOf(ToQt(filter)));
+    dialog.setDefaultSuffix(SuffixOf(ToQString(filter)));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return dialog.selectedFiles().constFirst().toStdString();
+    return ToStdString(dialog.selectedFiles().constFirst());
 }

@@ -2,6 +2,8 @@
 
 #include <QUndoCommand>
 
+#include "qt/QtString.h"
+
 namespace {
 
 // One step as a command. The step is done when it is pushed, so the push's own call
@@ -9,7 +11,7 @@ namespace {
 class CStepCommand : public QUndoCommand {
 public:
     explicit CStepCommand(std::unique_ptr<IUndoStep> step)
-        : QUndoCommand(QString::fromStdString(step->Name())), m_step(std::move(step))
+        : QUndoCommand(ToQString(step->Name())), m_step(std::move(step))
     {
     }
     void undo() override { m_step->Undo(); }

@@ -4,6 +4,7 @@
 
 #include <QUndoStack>
 
+#include "qt/QtString.h"
 #include "services/UndoHistory.h"
 
 class CQtUndoHistory : public IUndoHistory {
@@ -16,8 +17,8 @@ public:
     void Push(std::unique_ptr<IUndoStep> step) override;
     bool CanUndo() const override { return m_stack.canUndo(); }
     bool CanRedo() const override { return m_stack.canRedo(); }
-    std::string UndoName() const override { return m_stack.undoText().toStdString(); }
-    std::string RedoName() const override { return m_stack.redoText().toStdString(); }
+    std::string UndoName() const override { return ToStdString(m_stack.undoText()); }
+    std::string RedoName() const override { return ToStdString(m_stack.redoText()); }
     void Undo() override { m_stack.undo(); }
     void Redo() override { m_stack.redo(); }
     void Clear() override;

@@ -2,14 +2,7 @@
 
 #include <QFont>
 
-namespace {
-
-QString ToQString(std::string_view s)
-{
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-
-} // namespace
+#include "qt/QtString.h"
 
 CTreeStoreModel::CTreeStoreModel(CTreeStore* store, QObject* parent) : QAbstractItemModel(parent), m_store(store)
 {

@@ -6,15 +6,16 @@
 #include <QVBoxLayout>
 
 #include "model/StringTable.h"
+#include "qt/QtString.h"
 #include "services/Prompt.h"
 
 CEditItemDlg::CEditItemDlg(QWidget* parent) : CBitmapDialog(parent)
 {
-    setWindowTitle(QString::fromUtf8(str::kCaptionEditItem));
+    setWindowTitle(ToQString(str::kCaptionEditItem));
     m_pText = new QPlainTextEdit(this);
     m_pText->setTabChangesFocus(true);
     auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton(QString::fromUtf8(str::kButtonOkAccel), QDialogButtonBox::AcceptRole);
+    QPushButton* ok = buttons->addButton(ToQString(str::kButtonOkAccel), QDialogButtonBox::AcceptRole);
     ok->setDefault(true);
     connect(buttons, &QDialogButtonBox::accepted, this, &CEditItemDlg::accept);
     auto* layout = new QVBoxLayout(this);
@@ -25,7 +26,7 @@ CEditItemDlg::CEditItemDlg(QWidget* parent) : CBitmapDialog(parent)
 
 int CEditItemDlg::exec()
 {
-    m_pText->setPlainText(QString::fromStdString(m_strText));
+    m_pText->setPlainText(ToQString(m_strText));
     m_pText->selectAll();
     m_pText->setFocus();
     return CBitmapDialog::exec();
@@ -33,7 +34,7 @@ int CEditItemDlg::exec()
 
 void CEditItemDlg::accept()
 {
-    const std::string text = m_pText->toPlainText().toStdString();
+    const std::string text = ToStdString(m_pText->toPlainText());
     if (text.empty()) {
         Prompt().MessageBox(str::kEmptyNamesNotAllowed, MsgButtons::Ok);
         return;

@@ -12,28 +12,20 @@
 #include <QVBoxLayout>
 
 #include "model/StringTable.h"
-
-namespace {
-
-QString Text(const char* s)
-{
-    return QString::fromUtf8(s);
-}
-
-} // namespace
+#include "qt/QtString.h"
 
 CFindDlg::CFindDlg(QWidget* parent) : CBitmapDialog(parent)
 {
     setModal(false);
-    setWindowTitle(Text(str::kCaptionFind));
+    setWindowTitle(ToQString(str::kCaptionFind));
 
-    auto* findLabel = new QLabel(Text(str::kFindString), this);
+    auto* findLabel = new QLabel(ToQString(str::kFindString), this);
     m_pFind = new QLineEdit(this);
     findLabel->setBuddy(m_pFind);
 
-    auto* direction = new QGroupBox(Text(str::kFindDirection), this);
-    m_pUp = new QRadioButton(Text(str::kFindUp), direction);
-    m_pDown = new QRadioButton(Text(str::kFindDown), direction);
+    auto* direction = new QGroupBox(ToQString(str::kFindDirection), this);
+    m_pUp = new QRadioButton(ToQString(str::kFindUp), direction);
+    m_pDown = new QRadioButton(ToQString(str::kFindDown), direction);
     auto* group = new QButtonGroup(this);
     group->addButton(m_pUp, 0);
     group->addButton(m_pDown, 1);
@@ -41,21 +33,21 @@ CFindDlg::CFindDlg(QWidget* parent) : CBitmapDialog(parent)
     directionLayout->addWidget(m_pUp);
     directionLayout->addWidget(m_pDown);
 
-    auto* where = new QGroupBox(Text(str::kFindSearchWhere), this);
-    m_pItemNames = new QCheckBox(Text(str::kFindItemNames), where);
-    m_pItemValues = new QCheckBox(Text(str::kFindItemValues), where);
-    m_pProperties = new QCheckBox(Text(str::kFindProperties), where);
+    auto* where = new QGroupBox(ToQString(str::kFindSearchWhere), this);
+    m_pItemNames = new QCheckBox(ToQString(str::kFindItemNames), where);
+    m_pItemValues = new QCheckBox(ToQString(str::kFindItemValues), where);
+    m_pProperties = new QCheckBox(ToQString(str::kFindProperties), where);
     auto* whereLayout = new QVBoxLayout(where);
     whereLayout->addWidget(m_pItemNames);
     whereLayout->addWidget(m_pItemValues);
     whereLayout->addWidget(m_pProperties);
 
-    m_pMatchCase = new QCheckBox(Text(str::kFindMatchCase), this);
-    m_pWholeWords = new QCheckBox(Text(str::kFindWholeWords), this);
+    m_pMatchCase = new QCheckBox(ToQString(str::kFindMatchCase), this);
+    m_pWholeWords = new QCheckBox(ToQString(str::kFindWholeWords), this);
 
     auto* buttons = new QDialogButtonBox(Qt::Vertical, this);
-    QPushButton* find = buttons->addButton(Text(str::kFindButton), QDialogButtonBox::AcceptRole);
-    buttons->addButton(Text(str::kButtonClose), QDialogButtonBox::RejectRole);
+    QPushButton* find = buttons->addButton(ToQString(str::kFindButton), QDialogButtonBox::AcceptRole);
+    buttons->addButton(ToQString(str::kButtonClose), QDialogButtonBox::RejectRole);
     find->setDefault(true);
     connect(buttons, &QDialogButtonBox::accepted, this, &CFindDlg::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &CFindDlg::reject);
@@ -75,7 +67,7 @@ void CFindDlg::UpdateData(bool fromControls)
 {
     if (fromControls) {
         m_nDirection = m_pUp->isChecked() ? 0 : m_pDown->isChecked() ? 1 : -1;
-        m_strFind = m_pFind->text().toStdString();
+        m_strFind = ToStdString(m_pFind->text());
         m_bMatchCase = m_pMatchCase->isChecked();
         m_bItemNames = m_pItemNames->isChecked();
         m_bProperties = m_pProperties->isChecked();
@@ -85,7 +77,7 @@ void CFindDlg::UpdateData(bool fromControls)
     }
     m_pUp->setChecked(m_nDirection == 0);
     m_pDown->setChecked(m_nDirection == 1);
-    m_pFind->setText(QString::fromStdString(m_strFind));
+    m_pFind->setText(ToQString(m_strFind));
     m_pMatchCase->setChecked(m_bMatchCase);
     m_pItemNames->setChecked(m_bItemNames);
     m_pProperties->setChecked(m_bProperties);

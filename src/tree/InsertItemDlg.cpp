@@ -9,21 +9,22 @@
 
 #include "model/NameRules.h"
 #include "model/StringTable.h"
+#include "qt/QtString.h"
 #include "services/Prompt.h"
 
 CInsertItemDlg::CInsertItemDlg(QWidget* parent) : CBitmapDialog(parent)
 {
-    setWindowTitle(QString::fromUtf8(str::kCaptionInsertItem));
+    setWindowTitle(ToQString(str::kCaptionInsertItem));
     m_pName = new QLineEdit(this);
     m_pValue = new QPlainTextEdit(this);
     m_pValue->setTabChangesFocus(true); // Enter makes a new line; Tab leaves the box
-    auto* nameLabel = new QLabel(QString::fromUtf8(str::kLabelName), this);
-    auto* valueLabel = new QLabel(QString::fromUtf8(str::kLabelValue), this);
+    auto* nameLabel = new QLabel(ToQString(str::kLabelName), this);
+    auto* valueLabel = new QLabel(ToQString(str::kLabelValue), this);
     nameLabel->setBuddy(m_pName);
     valueLabel->setBuddy(m_pValue);
     auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton(QString::fromUtf8(str::kButtonOk), QDialogButtonBox::AcceptRole);
-    buttons->addButton(QString::fromUtf8(str::kButtonCancel), QDialogButtonBox::RejectRole);
+    QPushButton* ok = buttons->addButton(ToQString(str::kButtonOk), QDialogButtonBox::AcceptRole);
+    buttons->addButton(ToQString(str::kButtonCancel), QDialogButtonBox::RejectRole);
     ok->setDefault(true);
     connect(buttons, &QDialogButtonBox::accepted, this, &CInsertItemDlg::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &CInsertItemDlg::reject);
@@ -39,12 +40,12 @@ CInsertItemDlg::CInsertItemDlg(QWidget* parent) : CBitmapDialog(parent)
 
 void CInsertItemDlg::accept()
 {
-    m_strName = m_pName->text().toStdString();
-    m_strValue = m_pValue->toPlainText().toStdString();
+    m_strName = ToStdString(m_pName->text());
+    m_strValue = ToStdString(m_pValue->toPlainText());
     if (!IsValidName(m_strName)) {
         Prompt().MessageBox(str::kEscapeCharsRemoved, MsgButtons::Ok);
         RemoveEscapeChars(m_strName);
-        m_pName->setText(QString::fromStdString(m_strName));
+        m_pName->setText(ToQString(m_strName));
     }
     if (m_strName.empty() && m_strValue.empty()) {
         Prompt().MessageBox(str::kTypeNameOrValue, MsgButtons::Ok);

@@ -16,6 +16,7 @@
 #include "model/PropertyRules.h"
 #include "model/StringTable.h"
 #include "model/XMLItem.h"
+#include "qt/QtString.h"
 #include "qt/TreeStoreModel.h"
 #include "services/Prompt.h"
 #include "store/ListRows.h"
@@ -64,7 +65,7 @@ CLeftView::CLeftView(CTreeStore& tree, CXMLEditorDoc& doc, CListRows& rows, QWid
     // show message boxes, so it runs once the editor is gone.
     connect(m_pModel, &CTreeStoreModel::labelEdited, this, [this](TreeItem item, const QString& text) {
         QMetaObject::invokeMethod(
-            this, [this, item, t = text.toStdString()] { OnEndLabelEdit(item, t); }, Qt::QueuedConnection);
+            this, [this, item, t = ToStdString(text)] { OnEndLabelEdit(item, t); }, Qt::QueuedConnection);
     });
 
     m_pScrollTimer = new QTimer(this);
@@ -438,7 +439,7 @@ QMenu* CLeftView::CreateContextMenu(QWidget* parent)
 {
     auto* menu = new QMenu(parent);
     auto add = [this, menu](int id, const char* text, void (CLeftView::*handler)()) {
-        QAction* action = menu->addAction(QString::fromUtf8(text));
+        QAction* action = menu->addAction(ToQString(text));
         action->setData(id);
         connect(action, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
         return action;

@@ -7,6 +7,8 @@
 #include <QScreen>
 #include <map>
 
+#include "qt/QtString.h"
+
 namespace {
 
 struct CursorPicture {
@@ -57,7 +59,7 @@ const QCursor& DragCursor(DragCursorId id)
         const QScreen* screen = QGuiApplication::primaryScreen();
         const qreal ratio = screen ? screen->devicePixelRatio() : 1.0;
         // The hot spot is in the cursor's own 32 by 32 units, whatever the scale.
-        const QPixmap pixmap = QIcon(QString::fromLatin1(picture.path)).pixmap(QSize(32, 32), ratio);
+        const QPixmap pixmap = QIcon(ToQString(picture.path)).pixmap(QSize(32, 32), ratio);
         cursor = QCursor(pixmap, picture.hotX, picture.hotY);
     }
     return cursors.emplace(id, cursor).first->second;
