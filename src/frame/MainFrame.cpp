@@ -32,6 +32,7 @@
 #include "frame/ProductsDlg.h"
 #include "frame/UpdateRules.h"
 #include "frame/WindowLayout.h"
+#include "model/PropertyRules.h"
 #include "model/StringTable.h"
 #include "props/XMLEditorView.h"
 #include "qt/ListRowsModel.h"
@@ -882,10 +883,7 @@ void CMainFrame::OnDeleteProperty()
 
 void CMainFrame::OnDeleteAllProperties()
 {
-    if (Prompt().MessageBox(str::kDeleteAllPropertiesAsk, MsgButtons::YesNo, MsgIcon::Question) != MsgAnswer::Yes)
-        return;
-    // The emptied rows reach the record at the next write-back.
-    m_pRight->DeleteAllRows();
+    DeleteAllPropertyRows(&m_doc, m_rows);
 }
 
 void CMainFrame::OnParsePropertyString()

@@ -1,6 +1,7 @@
 #include "model/PropertyRules.h"
 
 #include "base/TextServices.h"
+#include "model/EditStep.h"
 #include "model/StringTable.h"
 #include "services/Prompt.h"
 #include "store/ListRows.h"
@@ -33,4 +34,13 @@ AddRowResult AddPropertyRow(CListRows& rows, const std::string& strName, const s
     const int row = rows.InsertItem(rows.GetItemCount(), strName, PropertyImageFor(strName));
     rows.SetItemText(row, 1, strValue);
     return AddRowResult::Added;
+}
+
+bool DeleteAllPropertyRows(CXMLEditorDoc* doc, CListRows& rows)
+{
+    if (Prompt().MessageBox(str::kDeleteAllPropertiesAsk, MsgButtons::YesNo, MsgIcon::Question) != MsgAnswer::Yes)
+        return false;
+    CEditStep step(doc, str::kStepDeleteAllProperties);
+    rows.DeleteAllItems();
+    return true;
 }

@@ -212,12 +212,6 @@ void CPropertyListView::DeleteSelectedProperties()
         m_rows.DeleteItem(row);
 }
 
-void CPropertyListView::DeleteAllRows()
-{
-    CEditStep step(m_pDoc, str::kStepDeleteAllProperties);
-    m_rows.DeleteAllItems();
-}
-
 void CPropertyListView::OnDeleteProperty()
 {
     DeleteSelectedProperties();

@@ -71,8 +71,6 @@ public:
     // One name="value" token: false when it is not a pair; otherwise adds the row
     // (unless the cleaned name is empty) and returns true.
     bool ParsePropertyPair(std::string_view strToken);
-    // Empties the rows (Delete all properties, after its question).
-    void DeleteAllRows();
 
     // The context menu, built afresh with its rules; the caller owns it. Its entries
     // are enabled by the rule the frame installs (command id in, enabled out); without

@@ -477,11 +477,7 @@ void CLeftView::ShowContextMenu(const QPoint& ptClient)
 
 void CLeftView::OnDeleteAllProperties()
 {
-    if (Prompt().MessageBox(str::kDeleteAllPropertiesAsk, MsgButtons::YesNo, MsgIcon::Question) != MsgAnswer::Yes)
-        return;
-    // The emptied rows reach the record as the step ends.
-    CEditStep step(m_doc, str::kStepDeleteAllProperties);
-    m_rows.DeleteAllItems();
+    DeleteAllPropertyRows(&m_doc, m_rows);
 }
 
 void CLeftView::OnAddProperty()

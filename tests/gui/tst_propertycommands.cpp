@@ -1,7 +1,7 @@
 // The property commands with their dialogs driven by real keys (Add property, Parse
 // property string), the in-place value editor (how it starts, commits, cancels and
-// asks about an empty value), and the frame's part: its own Add property, Parse from
-// either pane, an open editor committed before a command runs.
+// asks about an empty value), and the frame's part: its own Add property, Parse and
+// Delete all properties from either pane, an open editor committed before a command runs.
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -502,6 +502,44 @@ private slots:
         auto* record = reinterpret_cast<CXMLItem*>(tree.GetItemData(root));
         QCOMPARE(record->GetPropertyCount(), 4);
         QVERIFY(m_prompt.m_shown.empty());
+    }
+
+    void frameDeletesAllPropertiesFromEitherPane_data()
+    {
+        QTest::addColumn<int>("pane");
+        QTest::addColumn<int>("answer");
+        for (const CMainFrame::Pane pane : {CMainFrame::Pane::Tree, CMainFrame::Pane::Props}) {
+            const char* name = pane == CMainFrame::Pane::Tree ? "tree pane" : "property pane";
+            QTest::newRow(qPrintable(QString(name) + ", Yes")) << int(pane) << int(MsgAnswer::Yes);
+            QTest::newRow(qPrintable(QString(name) + ", No")) << int(pane) << int(MsgAnswer::No);
+        }
+    }
+    void frameDeletesAllPropertiesFromEitherPane()
+    {
+        QFETCH(int, pane);
+        QFETCH(int, answer);
+        m_prompt.Clear();
+        CMainFrame frame;
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        CTreeStore& tree = frame.GetTree();
+        const TreeItem root = AddElement(tree, "root", {{"p", "1"}, {"q", "2"}});
+        tree.SelectItem(root);
+        frame.GetDocument().ClearHistory();
+        frame.SetActivePane(CMainFrame::Pane(pane));
+        m_prompt.m_answers = {MsgAnswer(answer)};
+        frame.OnCommand(cmd::kDeleteAllProperties);
+
+        // One question, the same from both panes; Yes is one step, and the record follows.
+        QCOMPARE(m_prompt.Texts(), std::vector<std::string>{str::kDeleteAllPropertiesAsk});
+        QCOMPARE(m_prompt.m_shown[0].buttons, MsgButtons::YesNo);
+        QCOMPARE(m_prompt.m_shown[0].icon, MsgIcon::Question);
+        const bool yes = answer == int(MsgAnswer::Yes);
+        QCOMPARE(frame.GetRows().GetItemCount(), yes ? 0 : 2);
+        QCOMPARE(CXMLEditorDoc::GetItemRecord(tree, root)->GetPropertyCount(), yes ? 0 : 2);
+        frame.UpdateActions();
+        QCOMPARE(frame.GetAction(cmd::kEditUndo)->text(), QString(yes ? "&Undo Delete all properties" : "&Undo"));
+        frame.GetDocument().SetModifiedFlag(false);
     }
 
     void frameCommitsAnOpenEditorBeforeACommand()
