@@ -17,37 +17,10 @@
 #include "qt/TreeStoreModel.h"
 #include "store/ListRows.h"
 #include "store/TreeStore.h"
+#include "support/TreeBuild.h"
 #include "support/TreeDump.h"
 
 namespace {
-
-// Builds a tree from "r(a(a1),b)"; returns the items by label.
-std::map<std::string, TreeItem> Build(CTreeStore& t, const std::string& spec)
-{
-    std::map<std::string, TreeItem> items;
-    std::vector<TreeItem> parents{TreeItem()};
-    TreeItem last;
-    size_t i = 0;
-    while (i < spec.size()) {
-        const char c = spec[i];
-        if (c == '(' || c == ')' || c == ',') {
-            if (c == '(')
-                parents.push_back(last);
-            else if (c == ')')
-                parents.pop_back();
-            ++i;
-            continue;
-        }
-        size_t j = spec.find_first_of("(),", i);
-        if (j == std::string::npos)
-            j = spec.size();
-        const std::string label = spec.substr(i, j - i);
-        last = t.InsertItem(label, 1, 0, parents.back());
-        items[label] = last;
-        i = j;
-    }
-    return items;
-}
 
 std::string Repeat(const std::string& format, int n, const char* sep)
 {
@@ -57,7 +30,7 @@ std::string Repeat(const std::string& format, int n, const char* sep)
     return s;
 }
 
-// The tree as the model shows it, in Build's notation (walked without recursion).
+// The tree as the model shows it, in BuildTree's notation (walked without recursion).
 QString DumpModel(const QAbstractItemModel& m)
 {
     QString out;
@@ -128,7 +101,7 @@ void TestModels::treeModelUnderEdits()
 {
     QFETCH(QString, spec);
     CTreeStore store;
-    auto items = Build(store, spec.toStdString());
+    auto items = BuildTree(store, spec.toStdString());
     CTreeStoreModel model(&store);
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     QTreeView view;
@@ -190,7 +163,7 @@ void TestModels::treeModelUnderEdits()
     QCOMPARE(DumpModel(model), DumpStore(store));
     store.DeleteAllItems();
     QCOMPARE(model.rowCount(), 0);
-    Build(store, spec.toStdString());
+    BuildTree(store, spec.toStdString());
     QCOMPARE(DumpModel(model), spec);
     QVERIFY(!QTest::currentTestFailed());
 }
@@ -198,7 +171,7 @@ void TestModels::treeModelUnderEdits()
 void TestModels::labelEditOnlyAsks()
 {
     CTreeStore store;
-    auto items = Build(store, "r(e,t)");
+    auto items = BuildTree(store, "r(e,t)");
     store.SetItemData(items["r"], 1);
     store.SetItemData(items["e"], 1);
     store.SetBold(items["t"], true);
@@ -231,7 +204,7 @@ void TestModels::labelEditOnlyAsks()
 void TestModels::iconFollowsCaret()
 {
     CTreeStore store;
-    auto items = Build(store, "r(a,b)");
+    auto items = BuildTree(store, "r(a,b)");
     store.SetItemImage(items["b"], 2, 2);
     CTreeStoreModel model(&store);
     const QVector<QIcon> icons{ColourIcon(Qt::yellow), ColourIcon(Qt::darkYellow), ColourIcon(Qt::magenta)};
@@ -271,7 +244,7 @@ void TestModels::iconFollowsCaret()
 void TestModels::expandAndFont()
 {
     CTreeStore store;
-    auto items = Build(store, "r(a(t))");
+    auto items = BuildTree(store, "r(a(t))");
     store.SetBold(items["t"], true);
     CTreeStoreModel model(&store);
     QSignalSpy spy(&model, &CTreeStoreModel::expandChanged);

@@ -10,42 +10,12 @@
 #include <vector>
 
 #include "store/TreeStore.h"
+#include "support/TreeBuild.h"
 #include "support/TreeDump.h"
 
 namespace {
 
-// Builds a tree from "r(a(a1),b)": labels are runs of letters and digits, children
-// in parentheses, siblings separated by commas. Returns the items by label.
-std::map<std::string, TreeItem> Build(CTreeStore& t, std::string_view spec)
-{
-    std::map<std::string, TreeItem> items;
-    std::vector<TreeItem> parents{TreeItem()};
-    TreeItem last;
-    size_t i = 0;
-    while (i < spec.size()) {
-        const char c = spec[i];
-        if (c == '(') {
-            parents.push_back(last);
-            ++i;
-        } else if (c == ')') {
-            parents.pop_back();
-            ++i;
-        } else if (c == ',') {
-            ++i;
-        } else {
-            size_t j = i;
-            while (j < spec.size() && spec[j] != '(' && spec[j] != ')' && spec[j] != ',')
-                ++j;
-            const std::string label(spec.substr(i, j - i));
-            last = t.InsertItem(label, 1, 0, parents.back());
-            items[label] = last;
-            i = j;
-        }
-    }
-    return items;
-}
-
-// The whole tree in Build's notation, walked with the store's own navigation.
+// The whole tree in BuildTree's notation, walked with the store's own navigation.
 std::string Dump(const CTreeStore& t)
 {
     return DumpLabels(t);
@@ -133,7 +103,7 @@ TEST(TreeStore, InsertPositions)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CTreeStore t;
-        auto items = Build(t, "r(a(a1),b,c,gone)");
+        auto items = BuildTree(t, "r(a(a1),b,c,gone)");
         const TreeItem stale = items["gone"];
         t.DeleteItem(stale);
         auto pick = [&](const std::string& s) { return s.empty() ? TreeItem() : s == "~" ? stale : items.at(s); };
@@ -155,7 +125,7 @@ TEST(TreeStore, InsertPositions)
 TEST(TreeStore, Navigation)
 {
     CTreeStore t;
-    auto it = Build(t, "r(a(a1,a2),b),s");
+    auto it = BuildTree(t, "r(a(a1,a2),b),s");
     t.SelectItem(it["a2"]);
     struct Case {
         const char* item;
@@ -298,7 +268,7 @@ TEST(TreeStore, AttributesAndStaleHandles)
 TEST(TreeStore, UseAfterDeletion)
 {
     CTreeStore t;
-    auto it = Build(t, "r(a(a1(a11,a12),a2),b)");
+    auto it = BuildTree(t, "r(a(a1(a11,a12),a2),b)");
     std::vector<TreeItem> gone;
     for (const char* s : {"a", "a1", "a11", "a12", "a2"}) {
         gone.push_back(it[s]);
@@ -341,7 +311,7 @@ TEST(TreeStore, UseAfterDeletion)
 TEST(TreeStore, DeleteAllItems)
 {
     CTreeStore t;
-    auto it = Build(t, "r(a(a1),b),s");
+    auto it = BuildTree(t, "r(a(a1),b),s");
     t.SelectItem(it["a1"]);
     t.Expand(it["a"], TreeExpand::Expand);
     CRecorder rec(t);
@@ -375,7 +345,7 @@ TEST(TreeStore, CaretMovesOnDeletion)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.caret) + " deleting " + c.deleted);
         CTreeStore t;
-        auto it = Build(t, "r(a(a1),b,c)");
+        auto it = BuildTree(t, "r(a(a1),b,c)");
         for (auto& [label, item] : it)
             t.SetItemData(item, 42);
         t.SelectItem(*c.caret ? it[c.caret] : TreeItem());
@@ -389,7 +359,7 @@ TEST(TreeStore, CaretMovesOnDeletion)
 TEST(TreeStore, ExpandAndEnsureVisible)
 {
     CTreeStore t;
-    auto it = Build(t, "r(a(b(c)))");
+    auto it = BuildTree(t, "r(a(b(c)))");
     CRecorder rec(t);
     EXPECT_TRUE(t.Expand(it["a"], TreeExpand::Expand));
     EXPECT_TRUE(t.Expand(it["a"], TreeExpand::Expand));
@@ -413,7 +383,7 @@ TEST(TreeStore, ExpandAndEnsureVisible)
 TEST(TreeStore, Reports)
 {
     CTreeStore t;
-    auto it = Build(t, "r(a(a1),b)");
+    auto it = BuildTree(t, "r(a(a1),b)");
     CRecorder rec(t);
     t.SetItemText(it["b"], "bb");
     t.SetItemImage(it["b"], 2, 2);
@@ -661,7 +631,7 @@ TEST(TreeStore, DeleteWithAnObserverKeepsTheChildIndexRight)
     // Ten children and no index yet: the removal's row lookup builds the index, which
     // must then lose the deleted slot.
     CTreeStore t;
-    auto items = Build(t, "r(c0,c1,c2,c3,c4,c5,c6,c7,c8,c9)");
+    auto items = BuildTree(t, "r(c0,c1,c2,c3,c4,c5,c6,c7,c8,c9)");
     CRecorder rec(t);
     ASSERT_TRUE(t.DeleteItem(items["c5"]));
     EXPECT_EQ(rec.Take(), "rem r 5; /rem");
@@ -702,7 +672,7 @@ TEST(TreeStore, MoveItem)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CTreeStore t;
-        auto items = Build(t, start);
+        auto items = BuildTree(t, start);
         t.SelectItem(items[c.item]);
         t.Expand(items["a"], TreeExpand::Expand);
         CRecorder rec(t);
@@ -740,7 +710,7 @@ TEST(TreeStore, MoveInALongIndexedListKeepsRowsRight)
 TEST(TreeStore, DetachedSubtreesAreKeptAndComeBack)
 {
     CTreeStore t;
-    auto items = Build(t, "r(a(a1,a2),b)");
+    auto items = BuildTree(t, "r(a(a1,a2),b)");
     t.SetItemData(items["a1"], 42);
     t.SelectItem(items["a2"]);
     CRecorder rec(t);
@@ -967,7 +937,7 @@ TEST(TreeStore, EditsAtTheEndsOfSiblingLists)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CTreeStore t;
-        Items items = Build(t, "r(a(a1),b,c(c1)),s");
+        Items items = BuildTree(t, "r(a(a1),b,c(c1)),s");
         if (*c.caret)
             t.SelectItem(items[c.caret]);
         ASSERT_TRUE(c.edit(t, items));

@@ -1,5 +1,5 @@
 #pragma once
-// A document for the tree commands' tests, built from a compact notation, with a
+// A document for the tree commands' tests, built from the notation of BuildTree, with a
 // stand-in for the panes: the "rows" that a move writes back into the record.
 
 #include <map>
@@ -11,14 +11,11 @@
 #include "model/XMLItem.h"
 #include "services/Prompt.h"
 #include "store/TreeStore.h"
+#include "support/TreeBuild.h"
 #include "support/TreeDump.h"
 #include "tree/ItemCommands.h"
 
 namespace treetest {
-
-// "cat[v=1](book[id=1](\"Hello\"),shelf)": elements with properties in brackets,
-// children in parentheses, text items quoted. Items by label (first one wins).
-std::map<std::string, TreeItem> Build(CXMLEditorDoc& doc, std::string_view spec);
 
 class CFakePanes : public IDocumentPanes {
 public:
@@ -48,7 +45,7 @@ struct Doc {
         panes.m_doc = &doc;
         panes.m_commands = &commands;
         doc.SetPanes(&panes);
-        items = Build(doc, spec);
+        items = BuildTree(doc, spec);
     }
     ~Doc() { doc.SetPanes(nullptr); }
     TreeItem operator[](const std::string& label) { return items.at(label); }

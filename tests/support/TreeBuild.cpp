@@ -1,0 +1,98 @@
+#include "support/TreeBuild.h"
+
+#include <algorithm>
+#include <functional>
+#include <stdexcept>
+#include <vector>
+
+#include "model/XMLEditorDoc.h"
+#include "model/XMLItem.h"
+
+namespace {
+
+// What one item of the notation asks for: under parent, an element (with the pairs
+// between its brackets, "a=1 b=2") or a text item.
+struct SpecItem {
+    TreeItem parent;
+    std::string label;
+    bool text = false;
+    std::string_view properties;
+};
+
+// Reads spec in document order, the open elements on a stack (no recursion); make
+// inserts each item and returns it.
+std::map<std::string, TreeItem> Build(std::string_view spec, const std::function<TreeItem(const SpecItem&)>& make)
+{
+    std::map<std::string, TreeItem> items;
+    std::vector<TreeItem> parents{TreeItem()};
+    TreeItem last;
+    size_t i = 0;
+    while (i < spec.size()) {
+        const char c = spec[i];
+        if (c == '(') {
+            parents.push_back(last);
+            ++i;
+            continue;
+        }
+        if (c == ')') {
+            parents.pop_back();
+            ++i;
+            continue;
+        }
+        if (c == ',') {
+            ++i;
+            continue;
+        }
+        SpecItem item{parents.back(), {}, c == '"', {}};
+        if (item.text) {
+            const size_t end = spec.find('"', i + 1);
+            item.label = std::string(spec.substr(i + 1, end - i - 1));
+            i = end + 1;
+        } else {
+            const size_t end = std::min(spec.find_first_of("()[],", i), spec.size());
+            item.label = std::string(spec.substr(i, end - i));
+            i = end;
+            if (i < spec.size() && spec[i] == '[') {
+                const size_t close = spec.find(']', i);
+                item.properties = spec.substr(i + 1, close - i - 1);
+                i = close + 1;
+            }
+        }
+        last = make(item);
+        items.emplace(item.label, last);
+    }
+    return items;
+}
+
+} // namespace
+
+std::map<std::string, TreeItem> BuildTree(CTreeStore& tree, std::string_view spec)
+{
+    return Build(spec, [&tree](const SpecItem& item) {
+        if (!item.properties.empty())
+            throw std::invalid_argument("properties need a document: " + item.label);
+        if (!item.text)
+            return tree.InsertItem(item.label, kImageElementClosed, kImageElementOpen, item.parent);
+        const TreeItem text = tree.InsertItem(item.label, kImageText, kImageText, item.parent);
+        tree.SetBold(text, true);
+        return text;
+    });
+}
+
+std::map<std::string, TreeItem> BuildTree(CXMLEditorDoc& doc, std::string_view spec)
+{
+    return Build(spec, [&doc](const SpecItem& item) {
+        if (item.text)
+            return doc.InsertText(item.parent, InsertPos::AtLast(), item.label);
+        const TreeItem element = doc.InsertElement(item.parent, InsertPos::AtLast(), item.label);
+        CXMLItem* record = CXMLEditorDoc::GetItemRecord(doc.Tree(), element);
+        for (std::string_view rest = item.properties; !rest.empty();) {
+            const size_t blank = rest.find(' ');
+            const std::string_view pair = rest.substr(0, blank);
+            const size_t eq = pair.find('=');
+            record->SetProperty(pair.substr(0, eq), pair.substr(eq + 1), true);
+            rest = blank == std::string_view::npos ? std::string_view() : rest.substr(blank + 1);
+        }
+        return element;
+    });
+}
