@@ -1,18 +1,14 @@
 #include "tree/LeftView.h"
 
-#include <QApplication>
 #include <QContextMenuEvent>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QScrollBar>
-#include <QTimer>
 #include <algorithm>
 #include <vector>
 
-#include "model/EditStep.h"
 #include "model/PropertyRules.h"
 #include "model/StringTable.h"
 #include "model/XMLItem.h"
@@ -20,11 +16,9 @@
 #include "qt/TreeStoreModel.h"
 #include "services/Prompt.h"
 #include "store/ListRows.h"
-#include "tree/DragImage.h"
 #include "tree/EditItemDlg.h"
 #include "tree/InsertItemDlg.h"
 #include "tree/TreeSearch.h"
-#include "widgets/DragCursors.h"
 
 CLeftView::CLeftView(CTreeStore& tree, CXMLEditorDoc& doc, CListRows& rows, QWidget* parent)
     : QTreeView(parent), m_commands(doc, *this), m_hCopiedItem(m_commands.m_hCopiedItem),
@@ -67,14 +61,6 @@ CLeftView::CLeftView(CTreeStore& tree, CXMLEditorDoc& doc, CListRows& rows, QWid
         QMetaObject::invokeMethod(
             this, [this, item, t = ToStdString(text)] { OnEndLabelEdit(item, t); }, Qt::QueuedConnection);
     });
-
-    m_pScrollTimer = new QTimer(this);
-    m_pScrollTimer->setInterval(kAutoScrollMs);
-    connect(m_pScrollTimer, &QTimer::timeout, this, &CLeftView::OnAutoScroll);
-    m_pExpandTimer = new QTimer(this);
-    m_pExpandTimer->setSingleShot(true);
-    m_pExpandTimer->setInterval(kAutoExpandMs);
-    connect(m_pExpandTimer, &QTimer::timeout, this, &CLeftView::OnAutoExpand);
 
     m_doc.SetPanes(this);
     OnInitialUpdate();
@@ -327,45 +313,21 @@ void CLeftView::mousePressEvent(QMouseEvent* event)
         // from the selected item.
         if (hit)
             m_tree.SelectItem(hit);
-        // A drag starts once the mouse moves far enough with the button held.
-        m_bDragPending = bool(hit);
-        m_ptPress = pt;
+        m_drag.OnLeftPress(pt, bool(hit));
     }
     QTreeView::mousePressEvent(event);
 }
 
 void CLeftView::mouseMoveEvent(QMouseEvent* event)
 {
-    const QPoint pt = event->position().toPoint();
-    if (m_bDragging) {
-        if (!(event->buttons() & Qt::LeftButton)) {
-            // The release went elsewhere: no drag outlives its button.
-            EndDrag();
-            return;
-        }
-        m_bCopyKey = event->modifiers().testFlag(Qt::ControlModifier);
-        OnDragMove(pt);
-        event->accept(); // the view does not select rows under a drag
+    if (m_drag.OnMouseMove(*event))
         return;
-    }
-    if (m_bDragPending && (event->buttons() & Qt::LeftButton) &&
-        (pt - m_ptPress).manhattanLength() >= QApplication::startDragDistance()) {
-        m_bDragPending = false;
-        m_bCopyKey = event->modifiers().testFlag(Qt::ControlModifier);
-        OnBeginDrag(m_ptPress);
-        OnDragMove(pt);
-        event->accept();
-        return;
-    }
     QTreeView::mouseMoveEvent(event);
 }
 
 void CLeftView::mouseReleaseEvent(QMouseEvent* event)
 {
-    m_bDragPending = false;
-    if (event->button() == Qt::LeftButton && m_bDragging) {
-        m_bCopyKey = event->modifiers().testFlag(Qt::ControlModifier);
-        OnDrop(event->position().toPoint());
+    if (m_drag.OnMouseRelease(*event)) {
         // The release ends the view's own press, but a drag is no click: no renaming.
         m_bPressOnSelected = false;
         QTreeView::mouseReleaseEvent(event);
@@ -390,14 +352,9 @@ void CLeftView::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    if (m_bDragging && event->key() == Qt::Key_Escape) {
-        EndDrag();
+    if (m_drag.OnKeyPress(*event)) {
         event->accept();
         return;
-    }
-    if (event->key() == Qt::Key_Control && m_bDragging) {
-        m_bCopyKey = true;
-        UpdateDragCursor();
     }
     if (event->key() == Qt::Key_Asterisk) {
         // The view's own expand-everything would expand row by row: ours lays out once.
@@ -411,19 +368,14 @@ void CLeftView::keyPressEvent(QKeyEvent* event)
 
 void CLeftView::keyReleaseEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Control && m_bDragging) {
-        m_bCopyKey = false;
-        UpdateDragCursor();
-    }
+    m_drag.OnKeyRelease(*event);
     QTreeView::keyReleaseEvent(event);
 }
 
 void CLeftView::focusOutEvent(QFocusEvent* event)
 {
     QTreeView::focusOutEvent(event);
-    // Another window, pane or a message box took the focus: the drag is over.
-    EndDrag();
-    m_bCopyKey = false;
+    m_drag.OnFocusOut();
 }
 
 void CLeftView::contextMenuEvent(QContextMenuEvent* event)
@@ -590,7 +542,7 @@ void CLeftView::FindString(const std::string& str, int nDirection, bool bItemNam
     scrollTo(m_pModel->indexFor(ShownItem(hit)));
 }
 
-// --- dragging items ------------------------------------------------------------------
+// --- drop targets ------------------------------------------------------------------
 
 TreeItem CLeftView::FindDropTarget(const QPoint& pt) const
 {
@@ -606,121 +558,4 @@ TreeItem CLeftView::ItemAtWindowPoint(const QPoint& ptWindow) const
     if (!viewport()->rect().contains(pt))
         return {};
     return RowItemAt(pt);
-}
-
-void CLeftView::OnBeginDrag(const QPoint& ptDrag)
-{
-    EndDrag();
-    // A left press selects its row first, so the dragged item is the selected one.
-    m_hDragItem = m_tree.GetSelectedItem();
-    const QModelIndex index = m_pModel->indexFor(m_hDragItem);
-    if (!m_hDragItem || !index.isValid())
-        return;
-    if (state() == QAbstractItemView::EditingState)
-        return;
-    // The item's picture as the pane shows it: from its indentation to the end of its text.
-    QRect rcItem = visualRect(index);
-    QStyleOptionViewItem option;
-    initViewItemOption(&option);
-    rcItem.setWidth(std::min(rcItem.width(), itemDelegate()->sizeHint(option, index).width() + 4));
-    const qreal ratio = viewport()->devicePixelRatioF();
-    QPixmap image(rcItem.size() * ratio);
-    image.setDevicePixelRatio(ratio);
-    image.fill(Qt::transparent);
-    viewport()->render(&image, QPoint(), QRegion(rcItem), QWidget::DrawWindowBackground);
-    m_pDragImage = new CDragImage(viewport(), image, ptDrag - rcItem.topLeft());
-    m_pDragImage->show();
-    m_pDragImage->raise();
-    m_ptDragLast = ptDrag;
-    m_bDragging = true;
-    // Moves without the button reach the pane too: a release it never saw ends the drag.
-    m_bViewportTracked = viewport()->hasMouseTracking();
-    viewport()->setMouseTracking(true);
-    m_pScrollTimer->start();
-    UpdateDragCursor();
-}
-
-void CLeftView::OnDragMove(const QPoint& pt)
-{
-    m_ptDragLast = pt;
-    if (m_pDragImage)
-        m_pDragImage->MoveTo(pt);
-    UpdateDragCursor();
-    // Resting on a closed element opens it after a while.
-    const TreeItem target = FindDropTarget(pt);
-    if (target != m_hExpandItem) {
-        m_hExpandItem = target;
-        if (target && m_tree.ItemHasChildren(target) && !m_tree.IsExpanded(target))
-            m_pExpandTimer->start();
-        else
-            m_pExpandTimer->stop();
-    }
-}
-
-void CLeftView::UpdateDragCursor()
-{
-    if (!m_bDragging)
-        return;
-    // For the whole application: the mouse may leave the pane while the button is held.
-    ShowDragCursor(m_nDragCursor, ChooseDragCursor(bool(FindDropTarget(m_ptDragLast)), m_bCopyKey));
-}
-
-void CLeftView::OnAutoScroll()
-{
-    if (!m_bDragging)
-        return;
-    const int y = m_ptDragLast.y();
-    // Near an edge or past it, as long as the mouse is above or below the pane itself.
-    const bool inside = m_ptDragLast.x() >= 0 && m_ptDragLast.x() < viewport()->width();
-    QScrollBar* bar = verticalScrollBar();
-    const int before = bar->value();
-    if (inside && y < kAutoScrollMargin)
-        bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
-    else if (inside && y >= viewport()->height() - kAutoScrollMargin)
-        bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-    if (bar->value() == before)
-        return;
-    // Other rows lie under the mouse now.
-    m_pDragImage->SaveBackground();
-    UpdateDragCursor();
-}
-
-void CLeftView::OnAutoExpand()
-{
-    if (!m_bDragging || !m_hExpandItem || m_hExpandItem != FindDropTarget(m_ptDragLast))
-        return;
-    if (ViewDepth(m_hExpandItem) >= kMaxViewDepth - 1)
-        return;
-    m_tree.Expand(m_hExpandItem, TreeExpand::Expand);
-    executeDelayedItemsLayout();
-    m_pDragImage->SaveBackground();
-}
-
-void CLeftView::OnDrop(const QPoint& pt)
-{
-    const TreeItem source = m_hDragItem;
-    const TreeItem target = FindDropTarget(pt);
-    const bool copy = m_bCopyKey;
-    // The picture goes first: a message box may come, and the tree changes below it.
-    EndDrag();
-    if (target)
-        m_commands.DropItem(source, target, copy);
-}
-
-void CLeftView::EndDrag()
-{
-    m_bDragging = false;
-    m_bDragPending = false;
-    m_hDragItem = {};
-    m_hExpandItem = {};
-    if (m_pScrollTimer)
-        m_pScrollTimer->stop();
-    if (m_pExpandTimer)
-        m_pExpandTimer->stop();
-    // Deleting the picture shows the tree below it again, without a trace.
-    if (m_pDragImage)
-        viewport()->setMouseTracking(m_bViewportTracked);
-    delete m_pDragImage;
-    m_pDragImage = nullptr;
-    HideDragCursor(m_nDragCursor);
 }

@@ -2,7 +2,8 @@
 // The tree pane: a view over the document's tree store. It keeps the view's current
 // item and the store's caret in step, moves the selected element's properties
 // between its record and the property rows, renames elements in place under the
-// name rule and shows the pane's context menu.
+// name rule and shows the pane's context menu. Dragging items is its helper's,
+// CItemDrag (tree/ItemDrag.h), which gets the pane's mouse, key and focus events.
 
 #include <QTreeView>
 #include <functional>
@@ -12,13 +13,12 @@
 #include "model/XMLEditorDoc.h"
 #include "store/TreeStore.h"
 #include "tree/ItemCommands.h"
+#include "tree/ItemDrag.h"
 #include "tree/ModifiedTracker.h"
 
-class CDragImage;
 class CListRows;
 class CTreeStoreModel;
 class QMenu;
-class QTimer;
 
 class CLeftView : public QTreeView, public IDocumentPanes {
     Q_OBJECT
@@ -96,21 +96,15 @@ public:
     // Dragging items with the left button: onto an element the item moves there with
     // its subtree, with Ctrl held it is copied. EndDrag ends or cancels a drag and is
     // safe to call when none is under way.
-    void EndDrag();
-    bool IsDragging() const { return m_bDragging; }
+    void EndDrag() { m_drag.End(); }
+    bool IsDragging() const { return m_drag.IsDragging(); }
     // The cursor the drag shows now (kCursorNone when not dragging).
-    int DragCursorShown() const { return m_nDragCursor; }
+    int DragCursorShown() const { return m_drag.CursorShown(); }
     // The element on the row under a viewport point: the drop target there, if any.
     TreeItem FindDropTarget(const QPoint& pt) const;
     // The item on the row under a point of the pane's window (its coordinates), when
     // the point lies over the tree's rows; otherwise null (dragged property rows ask).
     TreeItem ItemAtWindowPoint(const QPoint& ptWindow) const;
-    // While dragging: the pane scrolls when the mouse rests this close to its top or
-    // bottom edge, every kAutoScrollMs, and opens a closed element it rests on for
-    // kAutoExpandMs.
-    static constexpr int kAutoScrollMargin = 16;
-    static constexpr int kAutoScrollMs = 50;
-    static constexpr int kAutoExpandMs = 700;
 
 private:
     CItemCommands m_commands; // before the two references below
@@ -142,12 +136,9 @@ private:
     void RevealItem(TreeItem item);             // opens its ancestors, as far as the view goes
     bool IsShown(TreeItem item) const;          // every ancestor open
     bool IsElement(TreeItem item) const { return m_tree.IsElement(item); }
-    void OnBeginDrag(const QPoint& ptDrag);
-    void OnDragMove(const QPoint& pt);
-    void OnDrop(const QPoint& pt);
-    void UpdateDragCursor();
-    void OnAutoScroll();
-    void OnAutoExpand();
+
+    // The drag draws the item as the view does, lays out and drops through the commands.
+    friend class CItemDrag;
 
     CTreeStore& m_tree;
     CXMLEditorDoc& m_doc;
@@ -158,18 +149,7 @@ private:
     std::function<bool(int)> m_menuRule;
 
     bool m_bImagesReady = false;
-    bool m_bDragging = false;
-    TreeItem m_hDragItem;               // the item being dragged
-    CDragImage* m_pDragImage = nullptr; // its picture over the pane, during a drag
-    bool m_bCopyKey = false;            // Ctrl is down: the drop copies
-    bool m_bDragPending = false;        // a left press on a row, not yet moved far enough
-    QPoint m_ptPress;                   // where that press was
-    QPoint m_ptDragLast;                // the mouse's last place during a drag
-    int m_nDragCursor = 0;              // the drag cursor shown, or 0
-    bool m_bViewportTracked = false;    // the viewport's mouse tracking before the drag
-    TreeItem m_hExpandItem;             // the closed element the mouse rests on
-    QTimer* m_pScrollTimer = nullptr;
-    QTimer* m_pExpandTimer = nullptr;
+    CItemDrag m_drag{*this};
     bool m_bSyncing = false;         // the view is being set from the store
     bool m_bBulkExpand = false;      // Expand or Collapse all: the view lays out once afterwards
     int m_nModelChanging = 0;        // rows being removed or the model being reset
