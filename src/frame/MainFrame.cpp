@@ -5,8 +5,6 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QElapsedTimer>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
@@ -20,13 +18,11 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
-#include <algorithm>
 #include <string_view>
 
 #include "base/TextServices.h"
 #include "frame/AboutDlg.h"
 #include "frame/CommandTable.h"
-#include "frame/FileWatch.h"
 #include "frame/LoadProgress.h"
 #include "frame/MenuStyle.h"
 #include "frame/ProductsDlg.h"
@@ -39,29 +35,10 @@
 #include "qt/QtString.h"
 #include "qt/TreeStoreModel.h"
 #include "services/Clipboard.h"
-#include "services/Prompt.h"
 #include "tree/FindDlg.h"
 #include "tree/LeftView.h"
 
 namespace {
-
-// "XML Document (*.xml *.xsd ...);;All files (*)": the document's own kind first, so
-// that it gives the default suffix, then the other XML kinds, then every file.
-std::string FileFilter()
-{
-    return std::string(str::kFileFilterName) + " (" + str::kFileFilter + " " + str::kOtherXmlFileKinds + ");;" +
-           str::kAllFilesFilter;
-}
-
-std::string AbsolutePath(const std::string& path)
-{
-    return ToStdString(QFileInfo(ToQString(path)).absoluteFilePath());
-}
-
-std::string FolderOf(const std::string& path)
-{
-    return ToStdString(QFileInfo(ToQString(path)).absolutePath());
-}
 
 // The selection of a pane without the focus is drawn in the inactive colours, so that
 // the highlight shows which pane the commands go to. Where the style's inactive
@@ -90,15 +67,15 @@ constexpr char kNoToolTip[] = "veltrinNoToolTip";
 } // namespace
 
 CMainFrame::CMainFrame(QWidget* parent)
-    : QMainWindow(parent), m_pParts(std::make_unique<CDocumentParts>()), m_tree(m_pParts->tree), m_doc(m_pParts->doc)
+    : QMainWindow(parent), m_controller(*this), m_tree(m_controller.Tree()), m_rows(m_controller.Rows()),
+      m_doc(m_controller.Document()), m_history(m_controller.UndoHistory())
 {
     setWindowIcon(QIcon(QStringLiteral(":/res/app.svg")));
     setAcceptDrops(true);
     resize(CWindowLayout::FitToScreen(*this, QSize(kInitialWidth, kInitialHeight)));
 
-    m_recentFiles.Load();
     CreatePanes();
-    m_pLoader = std::make_unique<CDocumentLoader>(m_doc, m_pLeft->ModifiedTracker());
+    m_controller.ConnectPanes(m_pLeft->ModifiedTracker());
     CreateActions();
     CreateMenus();
     CreateToolBar();
@@ -123,14 +100,11 @@ CMainFrame::CMainFrame(QWidget* parent)
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { OnFocusChanged(now); });
     qApp->installEventFilter(this);
     m_doc.SetModifiedListener([this](bool) { UpdateTitle(); });
-    // Every edit is a step of one unbounded history; the menu follows it.
-    m_doc.SetUndoHistory(&m_history);
+    // The menu follows the history.
     m_history.SetChangeListener([this] { ScheduleUpdate(); });
-    m_pFileWatch = new CFileWatch(this);
-    connect(m_pFileWatch, &CFileWatch::changed, this, &CMainFrame::OnFileChangedOnDisk);
-    connect(m_pFileWatch, &CFileWatch::removed, this, &CMainFrame::OnFileRemoved);
+    connect(&m_controller, &CDocumentController::loadFinished, this, &CMainFrame::OnLoadFinished);
 
-    RebuildRecentFileMenu();
+    UpdateRecentFiles();
     UpdateTitle();
     UpdateActions();
     m_pLeft->setFocus();
@@ -139,26 +113,15 @@ CMainFrame::CMainFrame(QWidget* parent)
 
 CMainFrame::~CMainFrame()
 {
-    m_pLoader.reset(); // a load under way stops before anything it uses goes
+    m_controller.DisconnectPanes(); // a load under way stops before anything it uses goes
     m_doc.SetModifiedListener({});
     m_history.SetChangeListener({});
-    // The panes refer to the store, the rows and the document: they go first.
+    // The panes refer to the store, the rows and the document: they go first, and the
+    // controller, with the document, after the window.
     delete m_pSplitter;
     m_pSplitter = nullptr;
     m_pLeft = nullptr;
     m_pRight = nullptr;
-    // The steps free what they keep while the document is whole.
-    m_doc.ClearHistory();
-    m_doc.SetUndoHistory(nullptr);
-    if (m_bLeaveDocumentAtExit && m_bClosed)
-        KeepUntilExit(std::move(m_pParts));
-}
-
-void CMainFrame::KeepUntilExit(std::unique_ptr<CDocumentParts> parts)
-{
-    // Held by a static, so leak checkers see it as still in use.
-    static auto* s_kept = new std::unique_ptr<CDocumentParts>;
-    *s_kept = std::move(parts);
 }
 
 // --- building the window ---------------------------------------------------------------
@@ -183,17 +146,11 @@ void CMainFrame::CreatePanes()
     // The tree pane's Add property runs the property pane's command (the panes do not
     // know each other); its context menu follows the same rules as the main menu.
     m_pLeft->SetAddPropertyCommand([this] { m_pRight->OnAddProperty(); });
-    m_pLeft->SetMenuRule([this](int id) {
-        return IsTreeMenuCommandEnabled(id, UpdateContext{m_tree, m_rows, m_pLeft->RemembersItem(),
-                                                          Clipboard().HasText(), IsLoading() || m_bSaving});
-    });
+    m_pLeft->SetMenuRule([this](int id) { return IsTreeMenuCommandEnabled(id, RuleContext()); });
     // Property rows dragged out of the list land on the tree pane's elements.
     m_pRight->SetDropTargets(
         &m_doc, [this](const QPoint& ptWindow) { return m_pLeft ? m_pLeft->ItemAtWindowPoint(ptWindow) : TreeItem{}; });
-    m_pRight->SetContextMenuRule([this](int id) {
-        return IsPropertyMenuCommandEnabled(id, UpdateContext{m_tree, m_rows, m_pLeft && m_pLeft->RemembersItem(),
-                                                              Clipboard().HasText(), IsLoading() || m_bSaving});
-    });
+    m_pRight->SetContextMenuRule([this](int id) { return IsPropertyMenuCommandEnabled(id, RuleContext()); });
 
     // The rules follow the store and the rows: re-evaluated once the events are done.
     const CTreeStoreModel* tree = m_pLeft->Model();
@@ -320,19 +277,16 @@ void CMainFrame::CreateStatusBar()
     m_pIndicatorNum = indicator(str::kIndicatorNum);
     m_pIndicatorScroll = indicator(str::kIndicatorScroll);
     connect(m_pLoadProgress, &CLoadProgress::cancelRequested, this, &CMainFrame::CancelLoad);
-    connect(m_pLoader.get(), &CDocumentLoader::progress, m_pLoadProgress, &CLoadProgress::SetProgress);
-    connect(m_pLoader.get(), &CDocumentLoader::ending, this, &CMainFrame::OnLoadEnding);
-    connect(m_pLoader.get(), &CDocumentLoader::finished, this, &CMainFrame::OnLoadFinished);
 }
 
-void CMainFrame::RebuildRecentFileMenu()
+void CMainFrame::UpdateRecentFiles()
 {
     for (QAction* action : m_recentActions) {
         m_pFileMenu->removeAction(action);
         action->deleteLater(); // it may be the entry being triggered right now
     }
     m_recentActions.clear();
-    const std::vector<std::string>& files = m_recentFiles.Files();
+    const std::vector<std::string>& files = m_controller.RecentFiles().Files();
     if (files.empty())
         return;
     QAction* exitAction = m_actions.at(cmd::kAppExit);
@@ -351,6 +305,51 @@ void CMainFrame::RebuildRecentFileMenu()
     m_recentActions.push_back(separator);
 }
 
+// --- the document's life, shown ----------------------------------------------------------
+
+void CMainFrame::CommitEdits()
+{
+    if (m_pRight)
+        m_pRight->CommitValueEdit();
+}
+
+void CMainFrame::ClearPanes()
+{
+    m_pLeft->Model()->ShowEmptyUntilReset();
+    m_pLeft->OnInitialUpdate();
+    m_pRight->OnInitialUpdate();
+}
+
+void CMainFrame::BeginTask(DocumentTask task, const std::string& message)
+{
+    // Until a load or New's emptying is done the panes take no input; a save takes
+    // none either (the events it lets through are no input). The commands that need
+    // the document are off meanwhile, and the window shows the wait cursor.
+    if (task != DocumentTask::Save)
+        m_pSplitter->setEnabled(false);
+    setCursor(Qt::WaitCursor);
+    if (!message.empty())
+        m_pMessagePane->setText(ToQString(message));
+    // A load's and a save's share in the status bar; only a load can be cancelled.
+    if (task != DocumentTask::Clear)
+        m_pLoadProgress->Begin(task == DocumentTask::Load);
+    UpdateActions();
+}
+
+void CMainFrame::SetTaskProgress(double share)
+{
+    m_pLoadProgress->SetProgress(share);
+}
+
+void CMainFrame::EndTask(DocumentTask task)
+{
+    m_pLoadProgress->End();
+    unsetCursor();
+    m_pMessagePane->setText(ToQString(str::kReady));
+    if (task != DocumentTask::Save)
+        m_pSplitter->setEnabled(true);
+}
+
 void CMainFrame::UpdateTitle()
 {
     // "catalog.xml[*] - Veltrin": Qt shows the marker while the document is modified.
@@ -358,252 +357,35 @@ void CMainFrame::UpdateTitle()
     setWindowModified(m_doc.IsModified());
 }
 
-// --- document lifecycle ----------------------------------------------------------------
-
-bool CMainFrame::SaveModified()
-{
-    // A value edit still open is a change to ask about (closing, a recent file or a
-    // dropped file come here without a command).
-    if (m_pRight)
-        m_pRight->CommitValueEdit();
-    if (!m_doc.IsModified())
-        return true;
-    const std::string question = text::Format(str::kSaveChanges, {m_doc.GetTitle()});
-    switch (Prompt().MessageBox(question, MsgButtons::YesNoCancel, MsgIcon::Warning)) {
-    case MsgAnswer::Yes:
-        return DoFileSave();
-    case MsgAnswer::No:
-        return true;
-    default:
-        return false;
-    }
-}
-
-void CMainFrame::NewDocument()
-{
-    m_pFileWatch->Stop();
-    {
-        CModifiedTracker::Suppress replacing(m_pLeft->ModifiedTracker());
-        // The panes show nothing of the old tree from here on; its records go in
-        // slices, as a cancelled load's do, and the history with them.
-        m_pLeft->Model()->ShowEmptyUntilReset();
-        m_rows.DeleteAllItems();
-        m_doc.SetPathName({});
-        m_doc.SetModifiedFlag(false);
-        m_doc.SetDroppedMarkup({});
-        m_pLeft->OnInitialUpdate();
-        m_pRight->OnInitialUpdate();
-    }
-    UpdateTitle();
-    // A small tree is gone here at once (OnLoadFinished has run).
-    if (m_pLoader->StartClear() != CDocumentLoader::Outcome::Loading)
-        return;
-    m_pSplitter->setEnabled(false);
-    setCursor(Qt::WaitCursor);
-    UpdateActions();
-}
-
-bool CMainFrame::OpenDocumentFile(const std::string& path)
-{
-    m_pLoader->Stop(); // a file dropped or named while another loads replaces it
-    const std::string absolute = AbsolutePath(path);
-    m_pFileWatch->Stop();
-    // A fresh history: nothing of the old document can be undone into the new one.
-    m_doc.ClearHistory();
-    {
-        CModifiedTracker::Suppress replacing(m_pLeft->ModifiedTracker());
-        // The old tree goes in the load's first slices; the panes show nothing of it
-        // from here on.
-        m_pLeft->Model()->ShowEmptyUntilReset();
-        m_rows.DeleteAllItems();
-        m_doc.SetPathName(absolute);
-        m_doc.SetModifiedFlag(false);
-        m_pLeft->OnInitialUpdate();
-        m_pRight->OnInitialUpdate();
-    }
-    UpdateTitle();
-    // A small file is loaded here at once (OnLoadFinished has run); a larger one goes on.
-    if (m_pLoader->Start(absolute) != CDocumentLoader::Outcome::Loading)
-        return m_doc.GetPathName() == absolute;
-    // Until the tree is there: the panes take no input, the commands that need the
-    // document are off, the window shows the wait cursor and the status bar what loads.
-    m_pSplitter->setEnabled(false);
-    setCursor(Qt::WaitCursor);
-    m_pMessagePane->setText(ToQString(text::Format(str::kOpeningFile, {m_doc.GetTitle()})));
-    m_pLoadProgress->Begin(true);
-    UpdateActions();
-    return true;
-}
-
-void CMainFrame::CancelLoad()
-{
-    m_pLoader->Cancel();
-}
-
-void CMainFrame::OnLoadEnding()
-{
-    m_pLoadProgress->End();
-    unsetCursor();
-    m_pMessagePane->setText(ToQString(str::kReady));
-    m_pSplitter->setEnabled(true);
-}
-
 void CMainFrame::OnLoadFinished(CDocumentLoader::Outcome outcome)
 {
-    if (outcome == CDocumentLoader::Outcome::Cleared) {
-        m_doc.ClearHistory(); // what the emptying may have noted
-        UpdateTitle();
-        UpdateActions();
-        if (isActiveWindow() && !QApplication::focusWidget())
-            m_pLeft->setFocus();
-        emit documentCleared();
-        return;
-    }
-    const std::string path = m_doc.GetPathName();
-    const bool loaded = outcome == CDocumentLoader::Outcome::Loaded;
-    {
-        CModifiedTracker::Suppress replacing(m_pLeft->ModifiedTracker());
-        if (!loaded) {
-            // Nothing of a file that failed or was cancelled is kept, not even its
-            // name: a later Save must not write an empty tree over it.
-            m_doc.ClearTree();
-            m_doc.SetPathName({});
-        }
-        m_doc.SetModifiedFlag(false);
-    }
-    m_doc.ClearHistory();
-    m_pFileWatch->Watch(loaded ? path : std::string());
-    if (loaded)
-        m_recentFiles.Add(path);
-    else if (outcome == CDocumentLoader::Outcome::Failed)
-        m_recentFiles.Remove(path);
-    RebuildRecentFileMenu();
-    UpdateTitle();
-    UpdateActions();
     if (isActiveWindow() && !QApplication::focusWidget())
         m_pLeft->setFocus(); // it left the panes while they were disabled
-    emit documentLoaded(loaded);
-}
-
-bool CMainFrame::NothingToSave()
-{
-    // An empty document would make a file that no parser reads back.
-    if (m_tree.GetRootItem())
-        return false;
-    Prompt().MessageBox(str::kNothingToSave, MsgButtons::Ok, MsgIcon::Information);
-    return true;
-}
-
-bool CMainFrame::DoFileSave()
-{
-    if (NothingToSave())
-        return false;
-    const std::string path = m_doc.GetPathName();
-    return path.empty() ? DoFileSaveAs() : DoSave(path);
-}
-
-bool CMainFrame::DoFileSaveAs()
-{
-    if (NothingToSave())
-        return false;
-    const std::string current = m_doc.GetPathName();
-    const std::string suggested = current.empty() ? std::string(str::kUntitled) + str::kDefaultExtension : current;
-    const std::optional<std::string> path = Prompt().AskSavePath(FileFilter(), suggested);
-    if (!path || path->empty())
-        return false;
-    return DoSave(*path);
-}
-
-bool CMainFrame::DoSave(const std::string& path)
-{
-    // What the format cannot keep is named once before the first save; No writes nothing.
-    if (!m_doc.ConfirmDroppedMarkup())
-        return false;
-    const std::string absolute = AbsolutePath(path);
-    // Another program's version of the file is not replaced without a word.
-    if (absolute == m_doc.GetPathName() && m_pFileWatch->Path() == absolute && m_pFileWatch->ChangedOnDisk() &&
-        QFileInfo(ToQString(absolute)).isFile() &&
-        Prompt().MessageBox(text::Format(str::kSaveOverChanged, {m_doc.GetTitle()}), MsgButtons::YesNo,
-                            MsgIcon::Warning) != MsgAnswer::Yes)
-        return false;
-    // The document stores the selected element's rows first, then writes atomically;
-    // a failure is reported there and leaves the file on disk as it was. Our own save
-    // is not watched: the watch starts again on the file it made.
-    const std::string watched = m_pFileWatch->Path();
-    m_pFileWatch->Stop();
-    const bool saved = SaveWithProgress(absolute);
-    m_pFileWatch->Watch(saved ? absolute : watched);
-    if (saved) {
-        m_recentFiles.Add(absolute);
-        RebuildRecentFileMenu();
-    }
-    UpdateTitle();
-    return saved;
-}
-
-bool CMainFrame::SaveWithProgress(const std::string& path)
-{
-    // The save walks the tree on this thread; a long one shows its share in the status
-    // bar and lets the window paint between blocks, taking no input until it is done.
-    // The share is of the size the file had (the one being replaced, or the one opened).
-    qint64 estimate = QFileInfo(ToQString(path)).size();
-    if (estimate <= 0 && !m_doc.GetPathName().empty())
-        estimate = QFileInfo(ToQString(m_doc.GetPathName())).size();
-    m_bSaving = true;
-    m_pLoadProgress->Begin(false);
-    setCursor(Qt::WaitCursor);
-    m_pMessagePane->setText(
-        ToQString(text::Format(str::kSavingFile, {ToStdString(QFileInfo(ToQString(path)).fileName())})));
-    UpdateActions();
-    QElapsedTimer sincePaint; // not started: the first block lets the window paint
-    const bool saved = m_doc.OnSaveDocument(path, [&](uint64_t written) {
-        m_pLoadProgress->SetProgress(estimate > 0 ? std::min(0.99, double(written) / double(estimate)) : -1.0);
-        if (!sincePaint.isValid() || sincePaint.elapsed() >= CDocumentLoader::kSliceMs) {
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-            sincePaint.restart();
-        }
-    });
-    m_pLoadProgress->End();
-    unsetCursor();
-    m_pMessagePane->setText(ToQString(str::kReady));
-    m_bSaving = false;
-    UpdateActions();
-    return saved;
+    if (outcome == CDocumentLoader::Outcome::Cleared)
+        emit documentCleared();
+    else
+        emit documentLoaded(outcome == CDocumentLoader::Outcome::Loaded);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
-    if (m_bSaving) { // asked while a save paints its progress: the save finishes first
+    if (!m_controller.QueryClose()) {
         event->ignore();
         return;
     }
-    // Nothing of a half-loaded file (or of one New is emptying) is worth a question.
-    if (!IsLoading() && !SaveModified()) {
-        event->ignore();
-        return;
-    }
-    m_pFileWatch->Stop();
     CWindowLayout::Save(*this, *m_pSplitter, *m_pToolBar, *statusBar());
     // Gone from the screen before a large document is freed, so no frozen window
     // stays there meanwhile. A load under way stops first.
     hide();
-    m_pLoader->Stop();
-    m_bClosed = true;
-    {
-        CModifiedTracker::Suppress closing(m_pLeft->ModifiedTracker());
-        if (!m_bLeaveDocumentAtExit)
-            m_doc.OnCloseDocument();
-        // The document is gone: nothing is left to ask about.
-        m_doc.SetPathName({});
-        m_doc.SetModifiedFlag(false);
-    }
+    m_controller.Close();
     event->accept();
 }
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent* event)
 {
     const QMimeData* data = event->mimeData();
-    if (!IsLoading() && data->hasUrls() && !data->urls().isEmpty() && data->urls().constFirst().isLocalFile())
+    if (!m_controller.IsLoading() && data->hasUrls() && !data->urls().isEmpty() &&
+        data->urls().constFirst().isLocalFile())
         event->acceptProposedAction();
 }
 
@@ -615,14 +397,7 @@ void CMainFrame::dropEvent(QDropEvent* event)
     event->acceptProposedAction();
     const std::string path = ToStdString(urls.constFirst().toLocalFile());
     activateWindow();
-    // Opened like File Open, once the drop itself is over (the question is modal).
-    QMetaObject::invokeMethod(
-        this,
-        [this, path] {
-            if (SaveModified())
-                OpenDocumentFile(path);
-        },
-        Qt::QueuedConnection);
+    m_controller.OpenDropped(path);
 }
 
 // --- commands: routing and enabling ----------------------------------------------------
@@ -652,13 +427,18 @@ void CMainFrame::OnCommand(int id)
     emit commandExecuted(id);
 }
 
-bool CMainFrame::IsCommandEnabled(int id) const
+UpdateContext CMainFrame::RuleContext() const
 {
     UpdateContext context{m_tree, m_rows, m_pLeft && m_pLeft->RemembersItem(), Clipboard().HasText(),
-                          IsLoading() || m_bSaving};
+                          m_controller.IsBusy()};
     context.canUndo = m_history.CanUndo();
     context.canRedo = m_history.CanRedo();
-    return ::IsCommandEnabled(id, context);
+    return context;
+}
+
+bool CMainFrame::IsCommandEnabled(int id) const
+{
+    return ::IsCommandEnabled(id, RuleContext());
 }
 
 void CMainFrame::UpdateActions()
@@ -762,47 +542,28 @@ void CMainFrame::UpdateLockIndicators(const QKeyEvent* event)
 
 void CMainFrame::OnFileNew()
 {
-    if (SaveModified())
-        NewDocument();
-}
-
-std::string CMainFrame::StartFolder() const
-{
-    // The open document's folder; for an untitled one, that of the last file opened.
-    if (!m_doc.GetPathName().empty())
-        return FolderOf(m_doc.GetPathName());
-    if (!m_recentFiles.Files().empty())
-        return FolderOf(m_recentFiles.Files().front());
-    return {};
+    m_controller.New();
 }
 
 void CMainFrame::OnFileOpen()
 {
-    const std::optional<std::string> path = Prompt().AskOpenPath(FileFilter(), StartFolder());
-    if (!path || path->empty())
-        return;
-    if (SaveModified())
-        OpenDocumentFile(*path);
+    m_controller.Open();
 }
 
 void CMainFrame::OnFileSave()
 {
-    DoFileSave();
+    m_controller.Save();
 }
 
 void CMainFrame::OnFileSaveAs()
 {
-    DoFileSaveAs();
+    m_controller.SaveAs();
 }
 
 void CMainFrame::OnOpenRecentFile(int index)
 {
-    const std::vector<std::string>& files = m_recentFiles.Files();
-    if (index < 0 || index >= static_cast<int>(files.size()) || !IsCommandEnabled(cmd::kFileMruFirst + index))
-        return;
-    const std::string path = files[index];
-    if (SaveModified())
-        OpenDocumentFile(path); // a file that fails leaves the list
+    if (IsCommandEnabled(cmd::kFileMruFirst + index))
+        m_controller.OpenRecentFile(index);
 }
 
 void CMainFrame::OnAppExit()
@@ -845,35 +606,6 @@ void CMainFrame::UpdateUndoTexts()
         ->setText(ToQString(undo.empty() ? MenuTextOf(str::kMenuUndo) : text::Format(str::kMenuUndoStep, {undo})));
     m_actions.at(cmd::kEditRedo)
         ->setText(ToQString(redo.empty() ? MenuTextOf(str::kMenuRedo) : text::Format(str::kMenuRedoStep, {redo})));
-}
-
-void CMainFrame::OnFileChangedOnDisk()
-{
-    if (m_bAskingReload || m_bSaving || IsLoading() || m_doc.GetPathName() != m_pFileWatch->Path())
-        return;
-    if (m_doc.InStep()) { // a command is asking something: its step ends first
-        QTimer::singleShot(CFileWatch::kSettleMs, this, &CMainFrame::OnFileChangedOnDisk);
-        return;
-    }
-    m_bAskingReload = true;
-    const char* question = m_doc.IsModified() ? str::kFileChangedReloadLoses : str::kFileChangedReload;
-    const MsgAnswer answer =
-        Prompt().MessageBox(text::Format(question, {m_doc.GetTitle()}), MsgButtons::YesNo, MsgIcon::Question);
-    m_bAskingReload = false;
-    // The reload goes through the one way a file opens; it starts a fresh history.
-    if (answer == MsgAnswer::Yes)
-        OpenDocumentFile(m_doc.GetPathName());
-}
-
-void CMainFrame::OnFileRemoved()
-{
-    if (m_bSaving || IsLoading() || m_doc.GetPathName() != m_pFileWatch->Path())
-        return;
-    Prompt().MessageBox(text::Format(str::kFileGone, {m_doc.GetTitle()}), MsgButtons::Ok, MsgIcon::Warning);
-    // Only the document has the contents now: closing asks to save, whatever undo does.
-    m_history.ResetClean();
-    m_doc.SetModifiedFlag(true);
-    UpdateTitle();
 }
 
 void CMainFrame::OnDeleteProperty()
