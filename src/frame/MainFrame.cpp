@@ -635,20 +635,12 @@ void CMainFrame::OnInsertItem()
 
 void CMainFrame::OnExpandAll()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_pLeft->setUpdatesEnabled(false);
-    m_pLeft->ExpandAll(TreeItem());
-    m_pLeft->setUpdatesEnabled(true);
-    QApplication::restoreOverrideCursor();
+    m_pLeft->ExpandWholeTree();
 }
 
 void CMainFrame::OnCollapseAll()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_pLeft->setUpdatesEnabled(false);
-    m_pLeft->CollapseAll(TreeItem());
-    m_pLeft->setUpdatesEnabled(true);
-    QApplication::restoreOverrideCursor();
+    m_pLeft->CollapseWholeTree();
 }
 
 void CMainFrame::OnMoveItemUp()

@@ -5,6 +5,7 @@
 
 #include <QAbstractItemModel>
 #include <QIcon>
+#include <QScopeGuard>
 #include <QVector>
 
 #include "store/TreeStore.h"
@@ -28,13 +29,16 @@ public:
     // Runs change (which may expand or collapse any number of items) inside one model
     // reset: views forget their expanded rows at once, which costs far less than
     // being told of each. The store's other reports during change are not passed on.
+    // The reset ends however change ends.
     template <class Change> void ResetAround(Change&& change)
     {
         beginResetModel();
         m_bResetting = true;
+        const auto end = qScopeGuard([this] {
+            m_bResetting = false;
+            endResetModel();
+        });
         change();
-        m_bResetting = false;
-        endResetModel();
     }
 
     // The one pair of conversions between indexes and handles.

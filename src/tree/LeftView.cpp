@@ -1,11 +1,14 @@
 #include "tree/LeftView.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <algorithm>
 #include <vector>
 
@@ -511,9 +514,8 @@ void CLeftView::ExpandAll(TreeItem hItem)
     // that the store reports is only noted; QTreeView's own expand would lay out the
     // rows below every item it opens.
     scheduleDelayedItemsLayout();
-    m_bBulkExpand = true;
+    const QScopedValueRollback<bool> bulk(m_bBulkExpand, true);
     m_commands.ExpandAll(hItem, kMaxViewDepth - (hItem ? ViewDepth(hItem) : 0));
-    m_bBulkExpand = false;
 }
 
 void CLeftView::CollapseAll(TreeItem hItem)
@@ -525,6 +527,33 @@ void CLeftView::CollapseAll(TreeItem hItem)
     // Everything: in one reset of the view, which then forgets its expanded rows at once
     // (its own collapseAll drops them one by one).
     m_pModel->ResetAround([this] { m_commands.CollapseAll({}); });
+}
+
+namespace {
+
+// Runs a change of the whole tree's expansion with the wait cursor shown and the pane's
+// painting held, both given back however the change ends.
+template <class Change> void WhileBusy(QWidget& pane, Change&& change)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    pane.setUpdatesEnabled(false);
+    const auto restore = qScopeGuard([&pane] {
+        pane.setUpdatesEnabled(true);
+        QApplication::restoreOverrideCursor();
+    });
+    change();
+}
+
+} // namespace
+
+void CLeftView::ExpandWholeTree()
+{
+    WhileBusy(*this, [this] { ExpandAll({}); });
+}
+
+void CLeftView::CollapseWholeTree()
+{
+    WhileBusy(*this, [this] { CollapseAll({}); });
 }
 
 void CLeftView::FindString(const std::string& str, int nDirection, bool bItemNames, bool bItemValues, bool bProperties,

@@ -81,6 +81,10 @@ public:
     // Operations the frame calls.
     void ExpandAll(TreeItem hItem);
     void CollapseAll(TreeItem hItem);
+    // Expand all and Collapse all of the menu: the whole tree, with the wait cursor
+    // shown and the pane's painting held meanwhile, both given back however it ends.
+    void ExpandWholeTree();
+    void CollapseWholeTree();
     void DeleteSelectedItem();
     void InsertNewItem();
     void MoveItemUp();

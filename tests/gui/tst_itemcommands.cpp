@@ -12,6 +12,7 @@
 #include <QtTest>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 
 #include "frame/CommandTable.h"
 #include "frame/MainFrame.h"
@@ -49,6 +50,17 @@ QPushButton* Button(QWidget& dialog, const char* text)
     }
     return nullptr;
 }
+
+// Throws at the store's first report of an expansion while it lives.
+class CThrowOnExpand : public ITreeObserver {
+public:
+    explicit CThrowOnExpand(CTreeStore& tree) : m_tree(tree) { m_tree.AddObserver(this); }
+    ~CThrowOnExpand() override { m_tree.RemoveObserver(this); }
+    void OnExpandChanged(TreeItem, bool) override { throw std::runtime_error("expanding failed"); }
+
+private:
+    CTreeStore& m_tree;
+};
 
 } // namespace
 
@@ -276,6 +288,34 @@ private slots:
         Left().expand(Index(m_root));
         QVERIFY(Tree().IsExpanded(m_root));
         QVERIFY(!Left().isExpanded(Index(m_book)));
+    }
+
+    // A step that throws half-way (here an observer of the store) leaves nothing behind:
+    // no wait cursor, a pane that paints, a model out of its reset, and a view that
+    // follows the store's expansions again.
+    void expandAndCollapseAllLeaveNothingBehindAThrow_data()
+    {
+        QTest::addColumn<int>("command");
+        QTest::newRow("Expand all") << int(cmd::kExpandAll);
+        QTest::newRow("Collapse all") << int(cmd::kCollapseAll);
+    }
+    void expandAndCollapseAllLeaveNothingBehindAThrow()
+    {
+        QFETCH(int, command);
+        if (command == cmd::kCollapseAll)
+            Frame().OnCommand(cmd::kExpandAll);
+        QSignalSpy resetBegun(Left().Model(), &QAbstractItemModel::modelAboutToBeReset);
+        QSignalSpy resetEnded(Left().Model(), &QAbstractItemModel::modelReset);
+        {
+            CThrowOnExpand thrower(Tree());
+            QVERIFY_THROWS_EXCEPTION(std::runtime_error, Frame().OnCommand(command));
+        }
+        QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+        QVERIFY(Left().updatesEnabled());
+        QCOMPARE(resetEnded.size(), resetBegun.size());
+        Frame().OnCommand(cmd::kExpandAll);
+        Tree().Expand(m_book, TreeExpand::Collapse);
+        QVERIFY(Left().isExpanded(Index(m_root)) && !Left().isExpanded(Index(m_book)));
     }
 
     void cutAndPasteWithKeysThenPasteIsGreyed()
