@@ -242,18 +242,20 @@ bool CDocumentController::SaveWithProgress(const std::string& path)
     m_bSaving = true;
     m_window.BeginTask(DocumentTask::Save,
                        text::Format(str::kSavingFile, {ToStdString(QFileInfo(ToQString(path)).fileName())}));
+    // However the save ends: a flag left set would keep the window from closing for good.
+    const auto end = qScopeGuard([this] {
+        m_window.EndTask(DocumentTask::Save);
+        m_bSaving = false;
+        m_window.UpdateActions();
+    });
     QElapsedTimer sincePaint; // not started: the first block lets the window paint
-    const bool saved = doc.OnSaveDocument(path, [&](uint64_t written) {
+    return doc.OnSaveDocument(path, [&](uint64_t written) {
         m_window.SetTaskProgress(estimate > 0 ? std::min(0.99, double(written) / double(estimate)) : -1.0);
         if (!sincePaint.isValid() || sincePaint.elapsed() >= CDocumentLoader::kSliceMs) {
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
             sincePaint.restart();
         }
     });
-    m_window.EndTask(DocumentTask::Save);
-    m_bSaving = false;
-    m_window.UpdateActions();
-    return saved;
 }
 
 // --- opening --------------------------------------------------------------------------------

@@ -15,9 +15,11 @@
 #include <QToolTip>
 #include <QtTest>
 #include <memory>
+#include <stdexcept>
 
 #include "app/EditorApp.h"
 #include "frame/CommandTable.h"
+#include "frame/LoadProgress.h"
 #include "frame/MainFrame.h"
 #include "frame/WindowLayout.h"
 #include "gui/GuiTestSupport.h"
@@ -39,6 +41,15 @@ const QByteArray kOther = "<other></other>\r\n\r\n";
 const std::string kFilter = "XML Document (*.xml *.xsd *.xsl *.xslt *.svg *.xhtml *.rss *.atom *.plist *.config "
                             "*.csproj *.vbproj *.vcxproj *.props *.targets *.nuspec *.resx *.xaml *.wsdl *.kml "
                             "*.gpx *.opml *.xul *.ui *.qrc);;All files (*)";
+
+// Every message box throws, as a step of a command might.
+class CThrowingPrompt : public CScriptedPrompt {
+public:
+    MsgAnswer MessageBox(std::string_view text, MsgButtons, MsgIcon) override
+    {
+        throw std::runtime_error(std::string(text));
+    }
+};
 
 QString ActionEntry(const QAction* action)
 {
@@ -393,6 +404,26 @@ private slots:
         QCOMPARE(Frame().GetTree().GetItemText(Frame().GetTree().GetRootItem()), std::string_view("library"));
         QVERIFY(Frame().GetDocument().IsModified());
         QVERIFY(QDir(m_files.path()).rmdir("catalog.xml"));
+    }
+
+    // A save whose step throws (here the prompt that reports its failure) leaves no
+    // saving state behind: the commands, the status bar and the cursor are back, and
+    // the window closes.
+    void saveThatThrowsLeavesTheWindowClosable()
+    {
+        AddElement(Frame().GetTree(), "fresh");
+        {
+            CThrowingPrompt throwing;
+            CPromptScope scope(throwing);
+            QVERIFY_THROWS_EXCEPTION(std::runtime_error, Frame().DoSave(Path("missing/fresh.xml")));
+        }
+        QVERIFY(Frame().IsCommandEnabled(cmd::kFileSave));
+        QVERIFY(!Frame().GetLoadProgress()->IsActive());
+        QCOMPARE(Frame().cursor().shape(), Qt::ArrowCursor);
+        QCOMPARE(Frame().statusBar()->findChildren<QLabel*>().constFirst()->text(), QString("Ready"));
+        Frame().GetDocument().SetModifiedFlag(false);
+        QVERIFY(Frame().close());
+        QVERIFY(m_prompt.m_shown.empty());
     }
 
     void fileThatCannotBeLoadedLeavesAnUntitledDocument_data()
