@@ -12,23 +12,24 @@ namespace {
 
 // What one item of the notation asks for: under parent, an element (with the pairs
 // between its brackets, "a=1 b=2") or a text item.
-struct SpecItem {
+struct NotationItem {
     TreeItem parent;
     std::string label;
     bool text = false;
     std::string_view properties;
 };
 
-// Reads spec in document order, the open elements on a stack (no recursion); make
+// Reads the notation in document order, the open elements on a stack (no recursion); make
 // inserts each item and returns it.
-std::map<std::string, TreeItem> Build(std::string_view spec, const std::function<TreeItem(const SpecItem&)>& make)
+std::map<std::string, TreeItem> Build(std::string_view notation,
+                                      const std::function<TreeItem(const NotationItem&)>& make)
 {
     std::map<std::string, TreeItem> items;
     std::vector<TreeItem> parents{TreeItem()};
     TreeItem last;
     size_t i = 0;
-    while (i < spec.size()) {
-        const char c = spec[i];
+    while (i < notation.size()) {
+        const char c = notation[i];
         if (c == '(') {
             parents.push_back(last);
             ++i;
@@ -43,18 +44,18 @@ std::map<std::string, TreeItem> Build(std::string_view spec, const std::function
             ++i;
             continue;
         }
-        SpecItem item{parents.back(), {}, c == '"', {}};
+        NotationItem item{parents.back(), {}, c == '"', {}};
         if (item.text) {
-            const size_t end = spec.find('"', i + 1);
-            item.label = std::string(spec.substr(i + 1, end - i - 1));
+            const size_t end = notation.find('"', i + 1);
+            item.label = std::string(notation.substr(i + 1, end - i - 1));
             i = end + 1;
         } else {
-            const size_t end = std::min(spec.find_first_of("()[],", i), spec.size());
-            item.label = std::string(spec.substr(i, end - i));
+            const size_t end = std::min(notation.find_first_of("()[],", i), notation.size());
+            item.label = std::string(notation.substr(i, end - i));
             i = end;
-            if (i < spec.size() && spec[i] == '[') {
-                const size_t close = spec.find(']', i);
-                item.properties = spec.substr(i + 1, close - i - 1);
+            if (i < notation.size() && notation[i] == '[') {
+                const size_t close = notation.find(']', i);
+                item.properties = notation.substr(i + 1, close - i - 1);
                 i = close + 1;
             }
         }
@@ -66,9 +67,9 @@ std::map<std::string, TreeItem> Build(std::string_view spec, const std::function
 
 } // namespace
 
-std::map<std::string, TreeItem> BuildTree(CTreeStore& tree, std::string_view spec)
+std::map<std::string, TreeItem> BuildTree(CTreeStore& tree, std::string_view notation)
 {
-    return Build(spec, [&tree](const SpecItem& item) {
+    return Build(notation, [&tree](const NotationItem& item) {
         if (!item.properties.empty())
             throw std::invalid_argument("properties need a document: " + item.label);
         if (!item.text)
@@ -79,9 +80,9 @@ std::map<std::string, TreeItem> BuildTree(CTreeStore& tree, std::string_view spe
     });
 }
 
-std::map<std::string, TreeItem> BuildTree(CXMLEditorDoc& doc, std::string_view spec)
+std::map<std::string, TreeItem> BuildTree(CXMLEditorDoc& doc, std::string_view notation)
 {
-    return Build(spec, [&doc](const SpecItem& item) {
+    return Build(notation, [&doc](const NotationItem& item) {
         if (item.text)
             return doc.InsertText(item.parent, InsertPos::AtLast(), item.label);
         const TreeItem element = doc.InsertElement(item.parent, InsertPos::AtLast(), item.label);

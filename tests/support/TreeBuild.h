@@ -17,6 +17,6 @@ class CXMLEditorDoc;
 // Plain store items, as the loader shapes them but without records: elements with
 // the closed and open folder pictures, text items bold with the text picture. A
 // property in brackets needs a document (std::invalid_argument).
-std::map<std::string, TreeItem> BuildTree(CTreeStore& tree, std::string_view spec);
+std::map<std::string, TreeItem> BuildTree(CTreeStore& tree, std::string_view notation);
 // Elements with records and text items, through the document's edit operations.
-std::map<std::string, TreeItem> BuildTree(CXMLEditorDoc& doc, std::string_view spec);
+std::map<std::string, TreeItem> BuildTree(CXMLEditorDoc& doc, std::string_view notation);
