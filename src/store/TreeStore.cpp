@@ -171,7 +171,7 @@ uint32_t CTreeStore::ChildAt(uint32_t parent, uint32_t row) const
 
 int CTreeStore::GetRow(TreeItem item) const
 {
-    const uint32_t i = Live(item);
+    const uint32_t i = LiveSlot(item);
     if (!i || ((m_slots[i].flags & kDetached) && m_slots[i].parent == 0))
         return -1; // a detached subtree's root has no row anywhere
     return static_cast<int>(RowOf(i));
@@ -249,7 +249,7 @@ TreeItem CTreeStore::InsertItem(std::string_view label, int image, int selectedI
                                 TreeLabel kind)
 {
     uint32_t p = 0;
-    if (parent && !(p = Live(parent))) {
+    if (parent && !(p = LiveSlot(parent))) {
         StaleNote("InsertItem");
         return {};
     }
@@ -261,7 +261,7 @@ TreeItem CTreeStore::InsertItem(std::string_view label, int image, int selectedI
         after = LastChild(p);
         break;
     case InsertPos::After:
-        after = Live(pos.after);
+        after = LiveSlot(pos.after);
         if (!after || m_slots[after].parent != p)
             return {};
         break;
@@ -356,7 +356,7 @@ bool CTreeStore::FreeSubtree(uint32_t root)
 
 bool CTreeStore::DeleteItem(TreeItem item)
 {
-    const uint32_t i = Live(item);
+    const uint32_t i = LiveSlot(item);
     if (!i) {
         StaleNote("DeleteItem");
         return false;
@@ -451,7 +451,7 @@ TreeItem CTreeStore::InsertDetachedItem(std::string_view label, int image, int s
     m_updateDepth = 1; // nothing is reported for it
     const TreeItem item = InsertItem(label, image, selectedImage, {}, InsertPos::AtLast());
     m_updateDepth = depth;
-    const uint32_t i = Live(item);
+    const uint32_t i = LiveSlot(item);
     if (!i)
         return {};
     Unlink(i, m_slots[0].childCount - 1, m_slots[0].indexed);
@@ -461,13 +461,13 @@ TreeItem CTreeStore::InsertDetachedItem(std::string_view label, int image, int s
 
 bool CTreeStore::IsDetached(TreeItem item) const
 {
-    const uint32_t i = Live(item);
+    const uint32_t i = LiveSlot(item);
     return i && (m_slots[i].flags & kDetached);
 }
 
 bool CTreeStore::DetachItem(TreeItem item)
 {
-    const uint32_t i = Live(item);
+    const uint32_t i = LiveSlot(item);
     if (!i || (m_slots[i].flags & kDetached)) {
         StaleNote("DetachItem");
         return false;
@@ -499,9 +499,9 @@ bool CTreeStore::DetachItem(TreeItem item)
 
 bool CTreeStore::AttachItem(TreeItem item, TreeItem parent, InsertPos pos)
 {
-    const uint32_t i = Live(item);
+    const uint32_t i = LiveSlot(item);
     uint32_t p = 0;
-    if (!i || !(m_slots[i].flags & kDetached) || m_slots[i].parent != 0 || (parent && !(p = Live(parent)))) {
+    if (!i || !(m_slots[i].flags & kDetached) || m_slots[i].parent != 0 || (parent && !(p = LiveSlot(parent)))) {
         StaleNote("AttachItem");
         return false;
     }
@@ -511,7 +511,7 @@ bool CTreeStore::AttachItem(TreeItem item, TreeItem parent, InsertPos pos)
     if (pos.kind == InsertPos::Last) {
         after = LastChild(p);
     } else if (pos.kind == InsertPos::After) {
-        after = Live(pos.after);
+        after = LiveSlot(pos.after);
         if (!after || m_slots[after].parent != p || (m_slots[after].flags & kDetached))
             return false;
     }
@@ -532,7 +532,7 @@ bool CTreeStore::AttachItem(TreeItem item, TreeItem parent, InsertPos pos)
 
 bool CTreeStore::FreeDetachedItem(TreeItem item)
 {
-    const uint32_t i = Live(item);
+    const uint32_t i = LiveSlot(item);
     if (!i || !(m_slots[i].flags & kDetached) || m_slots[i].parent != 0) {
         StaleNote("FreeDetachedItem");
         return false;
@@ -543,9 +543,9 @@ bool CTreeStore::FreeDetachedItem(TreeItem item)
 
 bool CTreeStore::MoveItem(TreeItem item, TreeItem parent, InsertPos pos)
 {
-    const uint32_t i = Live(item);
+    const uint32_t i = LiveSlot(item);
     uint32_t p = 0;
-    if (!i || (m_slots[i].flags & kDetached) || (parent && !(p = Live(parent)))) {
+    if (!i || (m_slots[i].flags & kDetached) || (parent && !(p = LiveSlot(parent)))) {
         StaleNote("MoveItem");
         return false;
     }
@@ -559,7 +559,7 @@ bool CTreeStore::MoveItem(TreeItem item, TreeItem parent, InsertPos pos)
     if (pos.kind == InsertPos::Last) {
         after = LastChild(p);
     } else if (pos.kind == InsertPos::After) {
-        after = Live(pos.after);
+        after = LiveSlot(pos.after);
         if (!after || m_slots[after].parent != p)
             return false;
     }
@@ -586,13 +586,13 @@ bool CTreeStore::MoveItem(TreeItem item, TreeItem parent, InsertPos pos)
 
 std::string_view CTreeStore::GetItemText(TreeItem item) const
 {
-    const uint32_t i = Live(item);
+    const uint32_t i = LiveSlot(item);
     return i ? CLabelArena::View(m_slots[i].label) : std::string_view();
 }
 
 bool CTreeStore::SetItemText(TreeItem item, std::string_view label)
 {
-    const uint32_t i = Live(item);
+    const uint32_t i = LiveSlot(item);
     if (!i) {
         StaleNote("SetItemText");
         return false;
@@ -609,19 +609,19 @@ bool CTreeStore::SetItemText(TreeItem item, std::string_view label)
 
 int CTreeStore::GetItemImage(TreeItem item) const
 {
-    const uint32_t i = Live(item);
+    const uint32_t i = LiveSlot(item);
     return i ? m_slots[i].image : -1;
 }
 
 int CTreeStore::GetItemSelectedImage(TreeItem item) const
 {
-    const uint32_t i = Live(item);
+    const uint32_t i = LiveSlot(item);
     return i ? m_slots[i].selImage : -1;
 }
 
 bool CTreeStore::SetItemImage(TreeItem item, int image, int selectedImage)
 {
-    const uint32_t i = Live(item);
+    const uint32_t i = LiveSlot(item);
     if (!i) {
         StaleNote("SetItemImage");
         return false;
@@ -637,13 +637,13 @@ bool CTreeStore::SetItemImage(TreeItem item, int image, int selectedImage)
 
 bool CTreeStore::IsBold(TreeItem item) const
 {
-    const uint32_t i = Live(item);
+    const uint32_t i = LiveSlot(item);
     return i && (m_slots[i].flags & kBold);
 }
 
 bool CTreeStore::SetBold(TreeItem item, bool bold)
 {
-    const uint32_t i = Live(item);
+    const uint32_t i = LiveSlot(item);
     if (!i) {
         StaleNote("SetBold");
         return false;
@@ -659,7 +659,7 @@ bool CTreeStore::SetBold(TreeItem item, bool bold)
 
 bool CTreeStore::SetItemData(TreeItem item, uintptr_t data)
 {
-    const uint32_t i = Live(item);
+    const uint32_t i = LiveSlot(item);
     if (!i) {
         StaleNote("SetItemData");
         return false;
@@ -680,7 +680,7 @@ TreeItem CTreeStore::GetNextItem(TreeItem item, TreeNext code) const
     default:
         break;
     }
-    const uint32_t i = Live(item);
+    const uint32_t i = LiveSlot(item);
     if (!i)
         return {};
     const Slot& s = m_slots[i];
@@ -712,7 +712,7 @@ void CTreeStore::ReportCaret(TreeItem oldCaret)
 bool CTreeStore::SelectItem(TreeItem item)
 {
     uint32_t i = 0;
-    if (item && !(i = Live(item))) {
+    if (item && !(i = LiveSlot(item))) {
         StaleNote("SelectItem");
         return false;
     }
@@ -745,7 +745,7 @@ bool CTreeStore::SetExpanded(uint32_t index, bool expanded)
 
 bool CTreeStore::Expand(TreeItem item, TreeExpand code)
 {
-    const uint32_t i = Live(item);
+    const uint32_t i = LiveSlot(item);
     if (!i) {
         StaleNote("Expand");
         return false;
@@ -757,13 +757,13 @@ bool CTreeStore::Expand(TreeItem item, TreeExpand code)
 
 bool CTreeStore::IsExpanded(TreeItem item) const
 {
-    const uint32_t i = Live(item);
+    const uint32_t i = LiveSlot(item);
     return i && (m_slots[i].flags & kExpanded);
 }
 
 bool CTreeStore::EnsureVisible(TreeItem item)
 {
-    const uint32_t i = Live(item);
+    const uint32_t i = LiveSlot(item);
     if (!i) {
         StaleNote("EnsureVisible");
         return false;

@@ -267,7 +267,7 @@ private:
 
     // The slot of a live item, 0 for a null or stale handle. Inline: views call it for
     // every row they lay out.
-    uint32_t Live(TreeItem item) const
+    uint32_t LiveSlot(TreeItem item) const
     {
         const uint32_t i = item.m_index;
         if (i == 0 || i >= m_slots.size() || item.m_gen == 0 || m_slots[i].gen != item.m_gen)
@@ -324,25 +324,25 @@ private:
 
 inline bool CTreeStore::IsValid(TreeItem item) const
 {
-    return Live(item) != 0;
+    return LiveSlot(item) != 0;
 }
 
 inline uintptr_t CTreeStore::GetItemData(TreeItem item) const
 {
-    const uint32_t i = Live(item);
+    const uint32_t i = LiveSlot(item);
     return i ? m_slots[i].data : 0;
 }
 
 inline bool CTreeStore::ItemHasChildren(TreeItem item) const
 {
-    const uint32_t i = Live(item);
+    const uint32_t i = LiveSlot(item);
     return i && m_slots[i].childCount > 0;
 }
 
 inline int CTreeStore::GetChildCount(TreeItem parent) const
 {
     uint32_t p = 0;
-    if (parent && !(p = Live(parent)))
+    if (parent && !(p = LiveSlot(parent)))
         return 0;
     return static_cast<int>(m_slots[p].childCount);
 }
@@ -350,7 +350,7 @@ inline int CTreeStore::GetChildCount(TreeItem parent) const
 inline TreeItem CTreeStore::GetChildAt(TreeItem parent, int row) const
 {
     uint32_t p = 0;
-    if ((parent && !(p = Live(parent))) || row < 0)
+    if ((parent && !(p = LiveSlot(parent))) || row < 0)
         return {};
     // The parent whose children were asked for last: straight from its index.
     if (m_lastIndex && m_lastIndexParent == p && m_slots[p].indexed) {
