@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
+#include "base/Sanitizer.h"
 #include "model/NameRules.h"
 #include "model/PropertyRules.h"
 #include "model/XMLItem.h"
@@ -61,6 +65,23 @@ TEST(XMLItem, CopyIsIndependent)
     // A record is its properties alone (the name is the item's label).
     EXPECT_EQ(sizeof(CXMLItem), sizeof(void*));
 }
+
+#if defined(VELTRIN_ADDRESS_SANITIZER)
+// Records live in the pool's chunks, outside the heap; the leak checker scans them,
+// so that a property block that only a record points to is in use while the record
+// is. The window leaves its document to the system at the end: no leak.
+TEST(XMLItemDeathTest, WhatALiveRecordPointsToIsNoLeak)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            static CXMLItem* kept = new CXMLItem;
+            kept->SetProperty("big", std::string(1000, 'x'), true); // too large for the pool: from the heap
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+}
+#endif
 
 TEST(PropertyMap, AssignSortsAndKeepsTheLastOrFirstDuplicate)
 {

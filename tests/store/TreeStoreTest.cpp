@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "base/Sanitizer.h"
 #include "store/TreeStore.h"
 #include "support/TreeDump.h"
 
@@ -229,6 +231,53 @@ TEST(TreeStore, Labels)
         EXPECT_EQ(t.GetItemText(items[1]), labels[4]);
     }
 }
+
+// Sanitizer builds keep the label pages that ship and poison what they have not
+// handed out, and the pages of an emptied store: a stale label is reported, even
+// once the store has mapped new pages. (Built there only: a skipped test would fail
+// the unprivileged rerun.)
+#if defined(VELTRIN_ADDRESS_SANITIZER)
+TEST(TreeStoreDeathTest, StaleLabelsAreReportedInSanitizerBuilds)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto read = [](const char* p) { (void)*static_cast<const volatile char*>(p); };
+    struct Case {
+        const char* name;
+        std::function<void()> touch;
+    };
+    const Case cases[] = {
+        {"past a label, in its page's unused room",
+         [&] {
+             CTreeStore t;
+             const std::string_view label = t.GetItemText(t.InsertItem("label", 1, 0));
+             read(label.data() + label.size());
+         }},
+        {"a label of an emptied store",
+         [&] {
+             CTreeStore t;
+             const std::string_view label = t.GetItemText(t.InsertItem("label", 1, 0));
+             t.DeleteAllItems();
+             t.InsertItem("the next document", 1, 0); // maps a page of its own
+             read(label.data());
+         }},
+        {"a label of a store that is gone",
+         [&] {
+             std::string_view label;
+             {
+                 CTreeStore t;
+                 label = t.GetItemText(t.InsertItem(std::string(300000, 'x'), 1, 0));
+             }
+             CTreeStore next;
+             next.InsertItem(std::string(300000, 'y'), 1, 0);
+             read(label.data() + 1000);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_DEATH(c.touch(), "use-after-poison");
+    }
+}
+#endif
 
 TEST(TreeStore, AttributesAndStaleHandles)
 {
