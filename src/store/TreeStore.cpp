@@ -1,5 +1,6 @@
 #include "store/TreeStore.h"
 
+#include "base/AllocationFault.h"
 #include "base/DeferredRelease.h"
 
 #include <algorithm>
@@ -39,20 +40,27 @@ CTreeStore::SlotArray::~SlotArray()
     CDeferredRelease::Free(m_data, m_capacity * sizeof(Slot));
 }
 
-void CTreeStore::SlotArray::Reset()
+void CTreeStore::SlotArray::Reset() noexcept
 {
-    CDeferredRelease::Free(m_data, m_capacity * sizeof(Slot));
-    m_data = nullptr;
-    m_size = 0;
-    m_capacity = 0;
-    emplace_back();
+    // Slot 0 needs a block, and emptying must not fail half-way: a large block is
+    // swapped for one of the first size only when that can be had, else it is kept.
+    if (m_capacity > kFirstCapacity) {
+        if (void* fresh = std::malloc(kFirstCapacity * sizeof(Slot))) {
+            CDeferredRelease::Free(m_data, m_capacity * sizeof(Slot));
+            m_data = static_cast<Slot*>(fresh);
+            m_capacity = kFirstCapacity;
+        }
+    }
+    ::new (static_cast<void*>(m_data)) Slot();
+    m_size = 1;
 }
 
 void CTreeStore::SlotArray::Grow()
 {
     static_assert(std::is_trivially_copyable_v<Slot> && std::is_trivially_destructible_v<Slot>,
                   "slots are moved as bytes by realloc");
-    const size_t capacity = m_capacity ? m_capacity * 2 : 1024;
+    CAllocationFault::Check();
+    const size_t capacity = m_capacity ? m_capacity * 2 : kFirstCapacity;
     if (capacity > std::numeric_limits<size_t>::max() / sizeof(Slot))
         throw std::bad_alloc();
     void* p = std::realloc(m_data, capacity * sizeof(Slot));
@@ -228,7 +236,7 @@ inline void CTreeStore::Link(uint32_t index, uint32_t parent, uint32_t after, ui
     }
     ++ps.childCount;
     if (ps.indexed) {
-        ChildIndex& ci = IndexFor(parent);
+        ChildIndex& ci = IndexFor(parent); // room reserved by the caller
         if (atEnd && ci.validRows == ci.items.size()) {
             s.row = static_cast<uint32_t>(ci.items.size());
             ++ci.validRows;
@@ -238,6 +246,19 @@ inline void CTreeStore::Link(uint32_t index, uint32_t parent, uint32_t after, ui
             ci.validRows = std::min(ci.validRows, row);
         }
     }
+}
+
+// Room for one more entry in an indexed parent's child index, so that Link cannot
+// fail: an insertion, an attachment or a move calls it before it reports.
+void CTreeStore::ReserveChildRoom(uint32_t parent)
+{
+    if (!m_slots[parent].indexed)
+        return;
+    std::vector<uint32_t>& items = IndexFor(parent).items;
+    if (items.size() < items.capacity())
+        return;
+    CAllocationFault::Check();
+    items.reserve(std::max<size_t>(16, items.capacity() * 2));
 }
 
 TreeItem CTreeStore::InsertItem(std::string_view label, int image, int selectedImage, TreeItem parent, InsertPos pos)
@@ -280,11 +301,12 @@ TreeItem CTreeStore::InsertItem(std::string_view label, int image, int selectedI
     uint32_t row = m_slots[p].childCount;
     if (!atEnd && (notify || m_slots[p].indexed))
         row = after ? RowOf(after) + 1 : 0;
-    if (notify) {
-        const TreeItem parentItem = Handle(p);
-        m_observers.Notify([&](ITreeObserver& o) { o.OnBeginInsert(parentItem, static_cast<int>(row)); });
-    }
 
+    // What can fail comes before the report, so that a throw leaves the store as it
+    // was and the views told nothing: the label's text (unused, it stays in the arena
+    // until the store is emptied), room in the parent's child index, then the slot.
+    const char* text = kind == TreeLabel::Shared ? m_labels.Intern(label) : m_labels.Store(label);
+    ReserveChildRoom(p);
     uint32_t i;
     if (m_freeHead) {
         i = m_freeHead;
@@ -298,16 +320,18 @@ TreeItem CTreeStore::InsertItem(std::string_view label, int image, int selectedI
     s.gen = m_nextGen++;
     if (m_nextGen == 0)
         m_nextGen = 1;
-    s.parent = p;
     s.flags = m_slots[p].flags & kDetached;
-    s.label = kind == TreeLabel::Shared ? m_labels.Intern(label) : m_labels.Store(label);
+    s.label = text;
     s.image = static_cast<int8_t>(image);
     s.selImage = static_cast<int8_t>(selectedImage);
 
+    const TreeItem item = Handle(i);
+    if (notify) {
+        const TreeItem parentItem = Handle(p);
+        m_observers.Notify([&](ITreeObserver& o) { o.OnBeginInsert(parentItem, static_cast<int>(row)); });
+    }
     Link(i, p, after, row);
     ++m_live;
-
-    const TreeItem item = Handle(i);
     if (notify)
         m_observers.Notify([&](ITreeObserver& o) { o.OnEndInsert(item); });
     return item;
@@ -519,6 +543,7 @@ bool CTreeStore::AttachItem(TreeItem item, TreeItem parent, InsertPos pos)
     uint32_t row = m_slots[p].childCount;
     if (after != LastChild(p) && (notify || m_slots[p].indexed))
         row = after ? RowOf(after) + 1 : 0;
+    ReserveChildRoom(p); // before the report, as for an insertion
     if (notify) {
         const TreeItem parentItem = Handle(p);
         m_observers.Notify([&](ITreeObserver& o) { o.OnBeginInsert(parentItem, static_cast<int>(row)); });
@@ -568,6 +593,8 @@ bool CTreeStore::MoveItem(TreeItem item, TreeItem parent, InsertPos pos)
         return true; // it already stands there
     const uint32_t srcRow = RowOf(i);
     const uint32_t dstRow = after ? RowOf(after) + 1 : 0; // counted before the move
+    if (oldParent != p)
+        ReserveChildRoom(p); // before the report: nothing fails once the item is unlinked
     const bool notify = Notifying();
     if (notify) {
         const TreeItem from = Handle(oldParent), to = Handle(p);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/AllocationFault.h"
 #include "base/Sanitizer.h"
 #include "store/TreeStore.h"
 #include "support/TreeDump.h"
@@ -597,6 +598,128 @@ TEST(TreeStore, PositionsAfterRandomEdits)
     }
     CheckPositions(t, parents);
     EXPECT_GT(t.GetChildCount(parents[1]), 100);
+}
+
+// Long runs of one character as "x*300000", so that long labels read in a line.
+std::string Runs(const std::string& s)
+{
+    std::string out;
+    for (size_t i = 0; i < s.size();) {
+        size_t j = i;
+        while (j < s.size() && s[j] == s[i])
+            ++j;
+        if (j - i > 16)
+            out += s[i] + ("*" + std::to_string(j - i));
+        else
+            out.append(s, i, j - i);
+        i = j;
+    }
+    return out;
+}
+
+// Calls add, each time with the next allocation set to fail, until one fails: the
+// next change of that kind then needs memory.
+void UntilFull(const std::function<void()>& add)
+{
+    for (int i = 0; i < (1 << 20); ++i) {
+        CAllocationFault::FailAfter(0);
+        try {
+            add();
+        } catch (const std::bad_alloc&) {
+            CAllocationFault::Disarm();
+            return;
+        }
+    }
+    CAllocationFault::Disarm();
+    FAIL() << "no allocation was needed";
+}
+
+// A change whose allocation fails leaves the store as it was and has told the
+// observers nothing: everything that can fail comes before the first report. Each
+// change is tried with the first, second, ... allocation failing until it goes
+// through, and must then leave the same tree and reports as on a twin store where
+// nothing failed.
+TEST(TreeStore, FailedAllocationLeavesNoHalfChange)
+{
+    using Items = std::map<std::string, TreeItem>;
+    const std::string longLabel(300000, 'x'); // a label page of its own
+    const char* const kWide = "r(a,b,c,d,e,f,g,h,i,j),m";
+    auto fullIndex = [](bool first) {
+        return [first](CTreeStore& t, Items& it) {
+            t.GetChildAt(it["r"], 5); // builds r's child index
+            UntilFull([&] {
+                t.InsertItem("n", 1, 0, it["r"], first ? InsertPos::AtFirst() : InsertPos::AtLast(), TreeLabel::Shared);
+            });
+        };
+    };
+    struct Case {
+        const char* name;
+        const char* tree;
+        std::function<void(CTreeStore&, Items&)> prepare;
+        std::function<void(CTreeStore&, Items&)> change;
+        bool allocates;
+    };
+    const Case cases[] = {
+        {"the first label of a store", "", nullptr, [](CTreeStore& t, Items&) { t.InsertItem("r", 1, 0); }, true},
+        {"a label with a page of its own", "r(a,b)", nullptr,
+         [&](CTreeStore& t, Items& it) { t.InsertItem(longLabel, 1, 0, it["r"], InsertPos::AtFirst()); }, true},
+        {"a full slot array", "r",
+         [](CTreeStore& t, Items& it) {
+             UntilFull([&] { t.InsertItem("s", 1, 0, it["r"], InsertPos::AtLast(), TreeLabel::Shared); });
+         },
+         [](CTreeStore& t, Items& it) { t.InsertItem("z", 1, 0, it["r"], InsertPos::AtFirst()); }, true},
+        {"first into a full child index", kWide, fullIndex(true),
+         [](CTreeStore& t, Items& it) { t.InsertItem("z", 1, 0, it["r"], InsertPos::AtFirst()); }, true},
+        {"appended to a full child index", kWide, fullIndex(false),
+         [](CTreeStore& t, Items& it) { t.InsertItem("z", 1, 0, it["r"], InsertPos::AtLast()); }, true},
+        {"moved into a full child index", kWide, fullIndex(true),
+         [](CTreeStore& t, Items& it) { t.MoveItem(it["m"], it["r"], InsertPos::AfterItem(it["c"])); }, true},
+        {"attached to a full child index", kWide,
+         [&](CTreeStore& t, Items& it) {
+             t.DetachItem(it["m"]);
+             fullIndex(true)(t, it);
+         },
+         [](CTreeStore& t, Items& it) { t.AttachItem(it["m"], it["r"], InsertPos::AtFirst()); }, true},
+        {"renamed to a label with a page of its own", "r(a)", nullptr,
+         [&](CTreeStore& t, Items& it) { t.SetItemText(it["a"], longLabel); }, true},
+        {"emptied", "r(a,b)", nullptr, [](CTreeStore& t, Items&) { t.DeleteAllItems(); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTreeStore t, twin;
+        Items it = Build(t, c.tree), twinItems = Build(twin, c.tree);
+        if (c.prepare) {
+            c.prepare(t, it);
+            c.prepare(twin, twinItems);
+        }
+        CRecorder rec(t), twinRec(twin);
+        c.change(twin, twinItems);
+        const std::string before = Runs(Dump(t));
+        const size_t count = t.GetCount();
+        int failures = 0;
+        for (int allowed = 0; allowed < 8; ++allowed) {
+            CAllocationFault::FailAfter(allowed);
+            try {
+                c.change(t, it);
+                CAllocationFault::Disarm();
+                break;
+            } catch (const std::bad_alloc&) {
+                CAllocationFault::Disarm();
+                ++failures;
+                EXPECT_EQ(Runs(rec.Take()), "") << "failing after " << allowed;
+                EXPECT_EQ(Runs(Dump(t)), before) << "failing after " << allowed;
+                EXPECT_EQ(t.GetCount(), count);
+            }
+        }
+        EXPECT_EQ(failures > 0, c.allocates);
+        EXPECT_EQ(Runs(rec.Take()), Runs(twinRec.Take()));
+        EXPECT_EQ(Runs(Dump(t)), Runs(Dump(twin)));
+        EXPECT_EQ(t.GetCount(), twin.GetCount());
+        std::vector<TreeItem> parents{TreeItem()};
+        for (const auto& [label, item] : it)
+            parents.push_back(item);
+        CheckPositions(t, parents);
+    }
 }
 
 TEST(TreeStore, DeepChainWithoutRecursion)
