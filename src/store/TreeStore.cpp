@@ -249,11 +249,16 @@ inline void CTreeStore::Link(uint32_t index, uint32_t parent, uint32_t after, ui
 }
 
 // Room for one more entry in an indexed parent's child index, so that Link cannot
-// fail: an insertion, an attachment or a move calls it before it reports.
-void CTreeStore::ReserveChildRoom(uint32_t parent)
+// fail: an insertion, an attachment or a move calls it before it reports. Inline:
+// the loader's parents have no index.
+inline void CTreeStore::ReserveChildRoom(uint32_t parent)
 {
-    if (!m_slots[parent].indexed)
-        return;
+    if (m_slots[parent].indexed)
+        GrowChildIndex(parent);
+}
+
+void CTreeStore::GrowChildIndex(uint32_t parent)
+{
     std::vector<uint32_t>& items = IndexFor(parent).items;
     if (items.size() < items.capacity())
         return;
@@ -303,12 +308,13 @@ TreeItem CTreeStore::InsertItem(std::string_view label, int image, int selectedI
         row = after ? RowOf(after) + 1 : 0;
 
     // What can fail comes before the report, so that a throw leaves the store as it
-    // was and the views told nothing: the label's text (unused, it stays in the arena
-    // until the store is emptied), room in the parent's child index, then the slot.
-    const char* text = kind == TreeLabel::Shared ? m_labels.Intern(label) : m_labels.Store(label);
+    // was and the views told nothing: room in the parent's child index, the slot,
+    // then the label's text (should that fail, the slot goes back). The slot is
+    // taken first so that writing it overlaps the label's lookup.
     ReserveChildRoom(p);
+    const bool reused = m_freeHead != 0;
     uint32_t i;
-    if (m_freeHead) {
+    if (reused) {
         i = m_freeHead;
         m_freeHead = m_slots[i].next;
         m_slots[i] = Slot();
@@ -316,12 +322,22 @@ TreeItem CTreeStore::InsertItem(std::string_view label, int image, int selectedI
         i = static_cast<uint32_t>(m_slots.size());
         m_slots.emplace_back();
     }
+    try {
+        m_slots[i].label = kind == TreeLabel::Shared ? m_labels.Intern(label) : m_labels.Store(label);
+    } catch (...) {
+        if (reused) {
+            m_slots[i].next = m_freeHead;
+            m_freeHead = i;
+        } else {
+            m_slots.pop_back();
+        }
+        throw;
+    }
     Slot& s = m_slots[i];
     s.gen = m_nextGen++;
     if (m_nextGen == 0)
         m_nextGen = 1;
     s.flags = m_slots[p].flags & kDetached;
-    s.label = text;
     s.image = static_cast<int8_t>(image);
     s.selImage = static_cast<int8_t>(selectedImage);
 

@@ -248,6 +248,7 @@ private:
             ::new (static_cast<void*>(m_data + m_size)) Slot();
             ++m_size;
         }
+        void pop_back() { --m_size; }
         // Releases every slot but slot 0 (a large block on the release thread).
         void Reset() noexcept;
 
@@ -299,6 +300,7 @@ private:
     void Unlink(uint32_t index, uint32_t row, bool indexed);
     void Link(uint32_t index, uint32_t parent, uint32_t after, uint32_t row);
     void ReserveChildRoom(uint32_t parent);
+    void GrowChildIndex(uint32_t parent); // when the index is full
     void MarkDetached(uint32_t root, bool detached);
     bool Reported(uint32_t parent) const; // changes under parent reach the observers
     bool SetExpanded(uint32_t index, bool expanded);

@@ -663,6 +663,9 @@ TEST(TreeStore, FailedAllocationLeavesNoHalfChange)
         {"the first label of a store", "", nullptr, [](CTreeStore& t, Items&) { t.InsertItem("r", 1, 0); }, true},
         {"a label with a page of its own", "r(a,b)", nullptr,
          [&](CTreeStore& t, Items& it) { t.InsertItem(longLabel, 1, 0, it["r"], InsertPos::AtFirst()); }, true},
+        {"a label with a page of its own, in a freed slot", "r(a,b)",
+         [](CTreeStore& t, Items& it) { t.DeleteItem(it["a"]); },
+         [&](CTreeStore& t, Items& it) { t.InsertItem(longLabel, 1, 0, it["r"], InsertPos::AtFirst()); }, true},
         {"a full slot array", "r",
          [](CTreeStore& t, Items& it) {
              UntilFull([&] { t.InsertItem("s", 1, 0, it["r"], InsertPos::AtLast(), TreeLabel::Shared); });
