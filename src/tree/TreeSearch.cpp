@@ -21,11 +21,11 @@ constexpr std::array<bool, 256> kSeparator = MakeSeparators();
 
 bool IsAscii(std::string_view s)
 {
-    for (const char ch : s) {
-        if (static_cast<unsigned char>(ch) >= 0x80)
-            return false;
-    }
-    return true;
+    // Without a branch per byte: most texts are short, and long ones vectorise.
+    unsigned char bits = 0;
+    for (const char ch : s)
+        bits |= static_cast<unsigned char>(ch);
+    return bits < 0x80;
 }
 
 char LowerAscii(char c)
