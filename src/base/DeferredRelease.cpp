@@ -9,14 +9,7 @@
 #include <thread>
 #include <utility>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define VELTRIN_RELEASE_WHOLE 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VELTRIN_RELEASE_WHOLE 1
-#endif
-#endif
-#if defined(__linux__) && !defined(VELTRIN_RELEASE_WHOLE)
+#if defined(__linux__)
 #include <sys/mman.h>
 #include <unistd.h>
 #endif
@@ -116,7 +109,7 @@ private:
 // milliseconds. The allocator's own words at both ends of the block stay.
 void DropPagesInPieces(void* block, size_t bytes)
 {
-#if defined(__linux__) && !defined(VELTRIN_RELEASE_WHOLE)
+#if defined(__linux__)
     constexpr uintptr_t kPiece = uintptr_t(32) << 20;
     constexpr uintptr_t kKept = 64; // bytes at either end the allocator may use
     static const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));

@@ -1,30 +1,24 @@
 #include "base/SmallBlockPool.h"
 
 #include "base/DeferredRelease.h"
+#include "base/MappedPages.h"
+#include "base/Sanitizer.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <new>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define VELTRIN_POOL_DISABLED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VELTRIN_POOL_DISABLED 1
-#endif
-#endif
-
-#if defined(__linux__)
-#include <sys/mman.h>
+#if !defined(NDEBUG)
+#include <thread>
 #endif
 
 namespace pool {
-#if !defined(VELTRIN_POOL_DISABLED)
 namespace {
 
 constexpr size_t kGranule = 8; // the alignment of a pointer: records are one
 constexpr size_t kClasses = kMaxPooled / kGranule;
-constexpr size_t kChunkBytes = size_t(8) << 20;
 
 struct FreeCell {
     FreeCell* next;
@@ -39,44 +33,54 @@ struct State {
     size_t liveBytes = 0; // their size classes' bytes
 };
 
+// Made before anything runs and never destroyed: a record freed by a static
+// destructor at the process's end still finds its pool.
+union StateHolder {
+    constexpr StateHolder() : state() {}
+    ~StateHolder() {}
+    State state;
+};
+constinit StateHolder g_state;
+
 State& TheState()
 {
-    static State state;
-    return state;
+    return g_state.state;
 }
+
+[[noreturn]] void Fail(const char* what)
+{
+    std::fprintf(stderr, "small-block pool: %s\n", what);
+    std::fflush(stderr);
+    std::abort();
+}
+
+#if !defined(NDEBUG)
+// The pool belongs to the thread that used it first, the window's thread: it has no
+// lock, so a second thread would corrupt its free lists. Debug builds say so.
+void CheckThread()
+{
+    static const std::thread::id owner = std::this_thread::get_id();
+    if (std::this_thread::get_id() != owner)
+        Fail("used from a second thread; it belongs to the thread that used it first (the window's) and has no lock");
+}
+#endif
 
 size_t ClassOf(size_t bytes)
 {
     return (bytes + kGranule - 1) / kGranule - 1;
 }
 
-char* NewChunk()
+void ReleaseChunk(char* chunk) noexcept
 {
-#if defined(__linux__)
-    void* p = mmap(nullptr, kChunkBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED)
-        throw std::bad_alloc();
-    madvise(p, kChunkBytes, MADV_HUGEPAGE);
-    return static_cast<char*>(p);
-#else
-    return static_cast<char*>(::operator new(kChunkBytes, std::align_val_t(kGranule)));
-#endif
-}
-
-void ReleaseChunk(char* chunk)
-{
-#if defined(__linux__)
-    munmap(chunk, kChunkBytes);
-#else
-    ::operator delete(chunk, std::align_val_t(kGranule));
-#endif
+    pages::Unmap(chunk, kChunkBytes, pages::Use::Blocks);
 }
 
 // The rare path: a new chunk (the rest of the current one is left unused).
 [[gnu::noinline]] void* Refill(State& s, size_t size)
 {
     s.chunks.reserve(s.chunks.size() + 1);
-    char* chunk = NewChunk();
+    size_t bytes = kChunkBytes;
+    char* chunk = pages::Map(bytes, pages::Use::Blocks);
     s.chunks.push_back(chunk);
     s.cursor = chunk + size;
     s.left = kChunkBytes - size;
@@ -113,78 +117,74 @@ void ReleaseAll(State& s) noexcept
         list = nullptr;
     s.cursor = kept;
     s.left = kChunkBytes;
+    sanitizer::Poison(kept, kChunkBytes); // every cell in it was freed
 }
 
 } // namespace
-#endif
 
 void* Allocate(size_t bytes)
 {
-#if defined(VELTRIN_POOL_DISABLED)
-    return ::operator new(bytes);
-#else
     if (bytes == 0 || bytes > kMaxPooled)
         return ::operator new(bytes);
+#if !defined(NDEBUG)
+    CheckThread();
+#endif
     State& s = TheState();
     const size_t c = ClassOf(bytes);
+    const size_t size = (c + 1) * kGranule;
     void* p;
     if (FreeCell* cell = s.freeLists[c]) {
+        sanitizer::Unpoison(cell, sizeof(FreeCell));
         s.freeLists[c] = cell->next;
+        sanitizer::Poison(cell, size);
         p = cell;
+    } else if (size <= s.left) {
+        p = s.cursor;
+        s.cursor += size;
+        s.left -= size;
     } else {
-        const size_t size = (c + 1) * kGranule;
-        if (size <= s.left) {
-            p = s.cursor;
-            s.cursor += size;
-            s.left -= size;
-        } else {
-            p = Refill(s, size);
-        }
+        p = Refill(s, size);
     }
+    sanitizer::Unpoison(p, bytes); // the rest of the size class stays out of bounds
     ++s.live;
-    s.liveBytes += (c + 1) * kGranule;
+    s.liveBytes += size;
     return p;
-#endif
 }
 
-void Free(void* p, [[maybe_unused]] size_t bytes) noexcept
+void Free(void* p, size_t bytes) noexcept
 {
     if (!p)
         return;
-#if defined(VELTRIN_POOL_DISABLED)
-    ::operator delete(p);
-#else
     if (bytes == 0 || bytes > kMaxPooled) {
         ::operator delete(p);
         return;
     }
+#if !defined(NDEBUG)
+    CheckThread();
+#endif
+    if (sanitizer::IsPoisoned(p))
+        Fail("a block freed twice, or one that is not the pool's");
     State& s = TheState();
     auto* cell = static_cast<FreeCell*>(p);
     const size_t c = ClassOf(bytes);
+    const size_t size = (c + 1) * kGranule;
+    sanitizer::Unpoison(cell, sizeof(FreeCell));
     cell->next = s.freeLists[c];
+    sanitizer::Poison(cell, size);
     s.freeLists[c] = cell;
-    s.liveBytes -= (c + 1) * kGranule;
+    s.liveBytes -= size;
     if (--s.live == 0)
         ReleaseAll(s);
-#endif
 }
 
 size_t ReservedBytes()
 {
-#if defined(VELTRIN_POOL_DISABLED)
-    return 0;
-#else
     return TheState().chunks.size() * kChunkBytes;
-#endif
 }
 
 size_t PooledBytes()
 {
-#if defined(VELTRIN_POOL_DISABLED)
-    return 0;
-#else
     return TheState().liveBytes;
-#endif
 }
 
 } // namespace pool

@@ -7,14 +7,20 @@
 // document was emptied), every chunk but one goes back to the system, unmapped on
 // the release thread (CDeferredRelease) so that the caller does not wait for it.
 //
-// Only for the user-interface thread: not thread-safe. In sanitizer builds every
-// block comes from operator new, so use after free is still caught.
+// Only for the thread that uses it first, the window's thread: it has no lock.
+// Debug builds stop with a message when a second thread uses it. Sanitizer builds
+// use the same pool and poison what it has not handed out (freed cells, the room
+// past a block's size, unused chunk room, chunks given back), so that a read of a
+// freed record is reported, and they stop on a block freed twice. The leak checker
+// scans the chunks for pointers (a record points to its property block, which may
+// come from the heap) but cannot tell a lost block of the pool's own.
 
 #include <cstddef>
 
 namespace pool {
 
-inline constexpr size_t kMaxPooled = 256; // larger blocks come from operator new
+inline constexpr size_t kMaxPooled = 256;              // larger blocks come from operator new
+inline constexpr size_t kChunkBytes = size_t(8) << 20; // what the blocks are carved from
 
 void* Allocate(size_t bytes);
 // bytes must be the size given to Allocate.

@@ -93,6 +93,24 @@ std::string ToLower(std::string_view s)
     return out;
 }
 
+void LowerWithOrigins(std::string_view s, std::string& out, std::vector<size_t>& origins)
+{
+    out.clear();
+    origins.clear();
+    out.reserve(s.size());
+    origins.reserve(s.size() + 1);
+    for (size_t pos = 0; pos < s.size();) {
+        const size_t start = pos;
+        const size_t before = out.size();
+        AppendLowerChar(out, DecodeNext(s, pos));
+        if (out.size() > before) {
+            origins.push_back(start);
+            origins.resize(out.size(), std::string_view::npos);
+        }
+    }
+    origins.push_back(s.size());
+}
+
 bool EqualsNoCase(std::string_view a, std::string_view b)
 {
     if (a.size() == b.size() && a == b)
@@ -116,22 +134,11 @@ size_t Find(std::string_view hay, std::string_view needle, size_t from, bool mat
     // Compare lower-cased characters while keeping offsets into the original text.
     const std::string lowNeedle = ToLower(needle);
     std::string lowHay;
-    std::vector<size_t> origin; // origin[i]: offset in hay of the character lowHay[i] came from
-    lowHay.reserve(hay.size() - from);
-    origin.reserve(hay.size() - from + 1);
-    for (size_t pos = from; pos < hay.size();) {
-        const size_t start = pos;
-        const char32_t cp = DecodeNext(hay, pos);
-        const size_t before = lowHay.size();
-        AppendLowerChar(lowHay, cp);
-        for (size_t i = before; i < lowHay.size(); ++i)
-            origin.push_back(i == before ? start : std::string_view::npos);
-    }
-    origin.push_back(hay.size());
+    std::vector<size_t> origins;
+    LowerWithOrigins(hay.substr(from), lowHay, origins);
     for (size_t pos = lowHay.find(lowNeedle); pos != std::string::npos; pos = lowHay.find(lowNeedle, pos + 1)) {
-        const size_t end = pos + lowNeedle.size();
-        if (origin[pos] != std::string_view::npos && origin[end] != std::string_view::npos)
-            return origin[pos];
+        if (origins[pos] != std::string_view::npos && origins[pos + lowNeedle.size()] != std::string_view::npos)
+            return from + origins[pos];
     }
     return std::string_view::npos;
 }

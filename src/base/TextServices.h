@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace text {
 
@@ -23,6 +24,13 @@ bool IsAlnum(char32_t cp); // a letter or digit, as ICU's u_isalnum
 std::string ToLower(std::string_view s);
 // Appends the lower-cased text to out, with no allocation beyond out's growth.
 void AppendLower(std::string& out, std::string_view s);
+
+// Lower-cases s into out, replacing what it held, and fills origins with one entry
+// per byte of out and one past its end: the offset in s of the character whose
+// lowering begins at that byte, npos inside a lowering, and s.size() at the end.
+// Lowering changes lengths (KELVIN SIGN, 3 bytes, lowers to "k"), so a match in out
+// stands for whole characters of s exactly when both its ends have an origin.
+void LowerWithOrigins(std::string_view s, std::string& out, std::vector<size_t>& origins);
 
 // Equal after full lower-casing.
 bool EqualsNoCase(std::string_view a, std::string_view b);

@@ -3,6 +3,8 @@
 
 #include "model/XMLEditorDoc.h"
 
+#include <memory>
+
 #include "model/UndoStep.h"
 #include "model/XMLItem.h"
 #include "services/UndoHistory.h"
@@ -91,10 +93,12 @@ void CXMLEditorDoc::ClearHistory()
 
 TreeItem CXMLEditorDoc::InsertElement(TreeItem parent, InsertPos pos, std::string_view name, std::string_view value)
 {
+    // The record first: should the insertion fail, no element is left without one.
+    auto record = std::make_unique<CXMLItem>();
     const TreeItem item = m_tree.InsertItem(name, kImageElementClosed, kImageElementOpen, parent, pos);
     if (!item)
         return {};
-    m_tree.SetItemData(item, reinterpret_cast<uintptr_t>(new CXMLItem(name, value)));
+    m_tree.SetItemData(item, reinterpret_cast<uintptr_t>(record.release()));
     NoteInserted(item);
     if (!value.empty())
         InsertText(item, InsertPos::AtLast(), value);
@@ -117,12 +121,16 @@ TreeItem CXMLEditorDoc::InsertCopyOf(TreeItem source, TreeItem parent)
         return {};
     const std::string_view label = m_tree.GetItemText(source);
     const int image = m_tree.GetItemImage(source), selImage = m_tree.GetItemSelectedImage(source);
+    // The record's copy first, as for a new element.
+    std::unique_ptr<CXMLItem> record;
+    if (const CXMLItem* original = GetItemRecord(m_tree, source))
+        record = std::make_unique<CXMLItem>(*original);
     const TreeItem item = parent ? m_tree.InsertItem(label, image, selImage, parent, InsertPos::AtLast())
                                  : m_tree.InsertDetachedItem(label, image, selImage);
     if (!item)
         return {};
-    if (const CXMLItem* record = GetItemRecord(m_tree, source))
-        m_tree.SetItemData(item, reinterpret_cast<uintptr_t>(new CXMLItem(*record)));
+    if (record)
+        m_tree.SetItemData(item, reinterpret_cast<uintptr_t>(record.release()));
     else
         m_tree.SetBold(item, true);
     NoteInserted(item);

@@ -1,7 +1,5 @@
 #include "model/XMLItem.h"
 
-CXMLItem::CXMLItem(std::string_view, std::string_view) {}
-
 bool CXMLItem::GetProperty(int position, std::string& name, std::string& value) const
 {
     if (position < 0 || position >= GetPropertyCount()) {

@@ -14,8 +14,9 @@
 
 class CXMLItem {
 public:
-    // The name and value are the item's label and text child, kept there, not here.
-    explicit CXMLItem(std::string_view name = {}, std::string_view value = {});
+    // A record has no properties when it is made: the element's name lives in its
+    // item's label only, and a value given at insertion is a text child.
+    CXMLItem() = default;
     CXMLItem(const CXMLItem& other) = default;
     CXMLItem& operator=(const CXMLItem&) = delete;
 

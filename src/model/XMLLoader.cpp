@@ -1,5 +1,6 @@
 #include "model/XMLLoader.h"
 
+#include <memory>
 #include <new>
 
 #include "model/XMLEditorDoc.h"
@@ -10,11 +11,12 @@
 void CXMLLoader::OpenElement(std::string_view name, const std::vector<CPropertyMap::Entry>& properties)
 {
     const TreeItem parent = m_stack.empty() ? TreeItem() : m_stack.back();
+    auto made = std::make_unique<CXMLItem>(); // first, so that no element is left without its record
     const TreeItem item =
         m_tree.InsertItem(name, kImageElementClosed, kImageElementOpen, parent, InsertPos::AtLast(), TreeLabel::Shared);
     if (!item)
         throw std::bad_alloc();
-    auto* record = new CXMLItem(name);
+    CXMLItem* record = made.release();
     m_tree.SetItemData(item, reinterpret_cast<uintptr_t>(record)); // the store now owns it for ClearTree
     if (!m_root)
         m_root = item;

@@ -1,22 +1,11 @@
 #include "store/LabelArena.h"
 
 #include "base/DeferredRelease.h"
+#include "base/MappedPages.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define VELTRIN_LABELS_ON_HEAP 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VELTRIN_LABELS_ON_HEAP 1
-#endif
-#endif
-#if defined(__linux__) && !defined(VELTRIN_LABELS_ON_HEAP)
-#include <sys/mman.h>
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -24,33 +13,6 @@ constexpr size_t kFirstPage = 16 * 1024;
 constexpr size_t kMaxPage = 1024 * 1024;
 constexpr size_t kInternMax = 64;
 constexpr unsigned kLongLabel = 255; // a first byte of 255: a 4-byte length follows
-
-// Label pages are mapped on their own, not taken from the C library's heap: freed
-// on the release thread, a heap page would be given back by trimming the heap under
-// the allocator's lock, which stalls every allocation of the window's thread
-// meanwhile. Sanitizer builds keep them on the heap, so that a stale label is caught.
-char* MapPage(size_t& size)
-{
-#if defined(__linux__) && !defined(VELTRIN_LABELS_ON_HEAP)
-    static const size_t granule = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-    size = (size + granule - 1) / granule * granule;
-    void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED)
-        throw std::bad_alloc();
-    return static_cast<char*>(p);
-#else
-    return new char[size];
-#endif
-}
-
-void UnmapPage(char* page, [[maybe_unused]] size_t size)
-{
-#if defined(__linux__) && !defined(VELTRIN_LABELS_ON_HEAP)
-    munmap(page, size);
-#else
-    delete[] page;
-#endif
-}
 
 uint64_t HashText(std::string_view s)
 {
@@ -101,20 +63,22 @@ char* CLabelArena::Refill(size_t n)
     m_pages.reserve(m_pages.size() + 1); // so that a mapped page is always kept
     if (n > kMaxPage / 4) {
         size_t size = n;
-        char* p = MapPage(size);
+        char* p = pages::Map(size, pages::Use::Text);
         m_pages.push_back({p, size});
         m_bytes += size;
         m_abandoned += size - n;
+        sanitizer::Unpoison(p, n);
         return p;
     }
     m_abandoned += m_left;
     m_pageSize = m_pageSize ? std::min(m_pageSize * 2, kMaxPage) : kFirstPage;
     size_t size = std::max(m_pageSize, n);
-    char* p = MapPage(size);
+    char* p = pages::Map(size, pages::Use::Text);
     m_pages.push_back({p, size});
     m_bytes += size;
     m_cur = p + n;
     m_left = size - n;
+    sanitizer::Unpoison(p, n);
     return p;
 }
 
@@ -174,13 +138,13 @@ void CLabelArena::Reset()
         CDeferredRelease::Post(
             [released] {
                 for (const Page& page : *released)
-                    UnmapPage(page.data, page.size);
+                    pages::Unmap(page.data, page.size, pages::Use::Text);
                 delete released;
             },
             m_bytes);
     }
     for (const Page& page : m_pages)
-        UnmapPage(page.data, page.size);
+        pages::Unmap(page.data, page.size, pages::Use::Text);
     m_pages.clear();
     m_pages.shrink_to_fit();
     m_cur = nullptr;

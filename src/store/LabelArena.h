@@ -6,8 +6,13 @@
 #include <string_view>
 #include <vector>
 
+#include "base/Sanitizer.h"
+
 // Label text in large pages with a bump pointer: [length][bytes], the length in
-// one byte below 255, else 255 and a 4-byte length.
+// one byte below 255, else 255 and a 4-byte length. The pages are mapped on their
+// own (pages::Map); in sanitizer builds what is not handed out stays poisoned, and
+// the pages of an emptied arena stay poisoned for a while, so that a stale label is
+// reported.
 class CLabelArena {
 public:
     CLabelArena() = default;
@@ -28,6 +33,7 @@ private:
             char* p = m_cur;
             m_cur += n;
             m_left -= n;
+            sanitizer::Unpoison(p, n);
             return p;
         }
         return Refill(n);

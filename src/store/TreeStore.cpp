@@ -1,5 +1,6 @@
 #include "store/TreeStore.h"
 
+#include "base/AllocationFault.h"
 #include "base/DeferredRelease.h"
 
 #include <algorithm>
@@ -39,20 +40,27 @@ CTreeStore::SlotArray::~SlotArray()
     CDeferredRelease::Free(m_data, m_capacity * sizeof(Slot));
 }
 
-void CTreeStore::SlotArray::Reset()
+void CTreeStore::SlotArray::Reset() noexcept
 {
-    CDeferredRelease::Free(m_data, m_capacity * sizeof(Slot));
-    m_data = nullptr;
-    m_size = 0;
-    m_capacity = 0;
-    emplace_back();
+    // Slot 0 needs a block, and emptying must not fail half-way: a large block is
+    // swapped for one of the first size only when that can be had, else it is kept.
+    if (m_capacity > kFirstCapacity) {
+        if (void* fresh = std::malloc(kFirstCapacity * sizeof(Slot))) {
+            CDeferredRelease::Free(m_data, m_capacity * sizeof(Slot));
+            m_data = static_cast<Slot*>(fresh);
+            m_capacity = kFirstCapacity;
+        }
+    }
+    ::new (static_cast<void*>(m_data)) Slot();
+    m_size = 1;
 }
 
 void CTreeStore::SlotArray::Grow()
 {
     static_assert(std::is_trivially_copyable_v<Slot> && std::is_trivially_destructible_v<Slot>,
                   "slots are moved as bytes by realloc");
-    const size_t capacity = m_capacity ? m_capacity * 2 : 1024;
+    CAllocationFault::Check();
+    const size_t capacity = m_capacity ? m_capacity * 2 : kFirstCapacity;
     if (capacity > std::numeric_limits<size_t>::max() / sizeof(Slot))
         throw std::bad_alloc();
     void* p = std::realloc(m_data, capacity * sizeof(Slot));
@@ -171,7 +179,7 @@ uint32_t CTreeStore::ChildAt(uint32_t parent, uint32_t row) const
 
 int CTreeStore::GetRow(TreeItem item) const
 {
-    const uint32_t i = Live(item);
+    const uint32_t i = LiveSlot(item);
     if (!i || ((m_slots[i].flags & kDetached) && m_slots[i].parent == 0))
         return -1; // a detached subtree's root has no row anywhere
     return static_cast<int>(RowOf(i));
@@ -228,7 +236,7 @@ inline void CTreeStore::Link(uint32_t index, uint32_t parent, uint32_t after, ui
     }
     ++ps.childCount;
     if (ps.indexed) {
-        ChildIndex& ci = IndexFor(parent);
+        ChildIndex& ci = IndexFor(parent); // room reserved by the caller
         if (atEnd && ci.validRows == ci.items.size()) {
             s.row = static_cast<uint32_t>(ci.items.size());
             ++ci.validRows;
@@ -240,6 +248,24 @@ inline void CTreeStore::Link(uint32_t index, uint32_t parent, uint32_t after, ui
     }
 }
 
+// Room for one more entry in an indexed parent's child index, so that Link cannot
+// fail: an insertion, an attachment or a move calls it before it reports. Inline:
+// the loader's parents have no index.
+inline void CTreeStore::ReserveChildRoom(uint32_t parent)
+{
+    if (m_slots[parent].indexed)
+        GrowChildIndex(parent);
+}
+
+void CTreeStore::GrowChildIndex(uint32_t parent)
+{
+    std::vector<uint32_t>& items = IndexFor(parent).items;
+    if (items.size() < items.capacity())
+        return;
+    CAllocationFault::Check();
+    items.reserve(std::max<size_t>(16, items.capacity() * 2));
+}
+
 TreeItem CTreeStore::InsertItem(std::string_view label, int image, int selectedImage, TreeItem parent, InsertPos pos)
 {
     return InsertItem(label, image, selectedImage, parent, pos, TreeLabel::Own);
@@ -249,7 +275,7 @@ TreeItem CTreeStore::InsertItem(std::string_view label, int image, int selectedI
                                 TreeLabel kind)
 {
     uint32_t p = 0;
-    if (parent && !(p = Live(parent))) {
+    if (parent && !(p = LiveSlot(parent))) {
         StaleNote("InsertItem");
         return {};
     }
@@ -261,7 +287,7 @@ TreeItem CTreeStore::InsertItem(std::string_view label, int image, int selectedI
         after = LastChild(p);
         break;
     case InsertPos::After:
-        after = Live(pos.after);
+        after = LiveSlot(pos.after);
         if (!after || m_slots[after].parent != p)
             return {};
         break;
@@ -280,13 +306,15 @@ TreeItem CTreeStore::InsertItem(std::string_view label, int image, int selectedI
     uint32_t row = m_slots[p].childCount;
     if (!atEnd && (notify || m_slots[p].indexed))
         row = after ? RowOf(after) + 1 : 0;
-    if (notify) {
-        const TreeItem parentItem = Handle(p);
-        m_observers.Notify([&](ITreeObserver& o) { o.OnBeginInsert(parentItem, static_cast<int>(row)); });
-    }
 
+    // What can fail comes before the report, so that a throw leaves the store as it
+    // was and the views told nothing: room in the parent's child index, the slot,
+    // then the label's text (should that fail, the slot goes back). The slot is
+    // taken first so that writing it overlaps the label's lookup.
+    ReserveChildRoom(p);
+    const bool reused = m_freeHead != 0;
     uint32_t i;
-    if (m_freeHead) {
+    if (reused) {
         i = m_freeHead;
         m_freeHead = m_slots[i].next;
         m_slots[i] = Slot();
@@ -294,20 +322,32 @@ TreeItem CTreeStore::InsertItem(std::string_view label, int image, int selectedI
         i = static_cast<uint32_t>(m_slots.size());
         m_slots.emplace_back();
     }
+    try {
+        m_slots[i].label = kind == TreeLabel::Shared ? m_labels.Intern(label) : m_labels.Store(label);
+    } catch (...) {
+        if (reused) {
+            m_slots[i].next = m_freeHead;
+            m_freeHead = i;
+        } else {
+            m_slots.pop_back();
+        }
+        throw;
+    }
     Slot& s = m_slots[i];
     s.gen = m_nextGen++;
     if (m_nextGen == 0)
         m_nextGen = 1;
-    s.parent = p;
     s.flags = m_slots[p].flags & kDetached;
-    s.label = kind == TreeLabel::Shared ? m_labels.Intern(label) : m_labels.Store(label);
     s.image = static_cast<int8_t>(image);
     s.selImage = static_cast<int8_t>(selectedImage);
 
+    const TreeItem item = Handle(i);
+    if (notify) {
+        const TreeItem parentItem = Handle(p);
+        m_observers.Notify([&](ITreeObserver& o) { o.OnBeginInsert(parentItem, static_cast<int>(row)); });
+    }
     Link(i, p, after, row);
     ++m_live;
-
-    const TreeItem item = Handle(i);
     if (notify)
         m_observers.Notify([&](ITreeObserver& o) { o.OnEndInsert(item); });
     return item;
@@ -356,7 +396,7 @@ bool CTreeStore::FreeSubtree(uint32_t root)
 
 bool CTreeStore::DeleteItem(TreeItem item)
 {
-    const uint32_t i = Live(item);
+    const uint32_t i = LiveSlot(item);
     if (!i) {
         StaleNote("DeleteItem");
         return false;
@@ -451,7 +491,7 @@ TreeItem CTreeStore::InsertDetachedItem(std::string_view label, int image, int s
     m_updateDepth = 1; // nothing is reported for it
     const TreeItem item = InsertItem(label, image, selectedImage, {}, InsertPos::AtLast());
     m_updateDepth = depth;
-    const uint32_t i = Live(item);
+    const uint32_t i = LiveSlot(item);
     if (!i)
         return {};
     Unlink(i, m_slots[0].childCount - 1, m_slots[0].indexed);
@@ -461,13 +501,13 @@ TreeItem CTreeStore::InsertDetachedItem(std::string_view label, int image, int s
 
 bool CTreeStore::IsDetached(TreeItem item) const
 {
-    const uint32_t i = Live(item);
+    const uint32_t i = LiveSlot(item);
     return i && (m_slots[i].flags & kDetached);
 }
 
 bool CTreeStore::DetachItem(TreeItem item)
 {
-    const uint32_t i = Live(item);
+    const uint32_t i = LiveSlot(item);
     if (!i || (m_slots[i].flags & kDetached)) {
         StaleNote("DetachItem");
         return false;
@@ -499,9 +539,9 @@ bool CTreeStore::DetachItem(TreeItem item)
 
 bool CTreeStore::AttachItem(TreeItem item, TreeItem parent, InsertPos pos)
 {
-    const uint32_t i = Live(item);
+    const uint32_t i = LiveSlot(item);
     uint32_t p = 0;
-    if (!i || !(m_slots[i].flags & kDetached) || m_slots[i].parent != 0 || (parent && !(p = Live(parent)))) {
+    if (!i || !(m_slots[i].flags & kDetached) || m_slots[i].parent != 0 || (parent && !(p = LiveSlot(parent)))) {
         StaleNote("AttachItem");
         return false;
     }
@@ -511,7 +551,7 @@ bool CTreeStore::AttachItem(TreeItem item, TreeItem parent, InsertPos pos)
     if (pos.kind == InsertPos::Last) {
         after = LastChild(p);
     } else if (pos.kind == InsertPos::After) {
-        after = Live(pos.after);
+        after = LiveSlot(pos.after);
         if (!after || m_slots[after].parent != p || (m_slots[after].flags & kDetached))
             return false;
     }
@@ -519,6 +559,7 @@ bool CTreeStore::AttachItem(TreeItem item, TreeItem parent, InsertPos pos)
     uint32_t row = m_slots[p].childCount;
     if (after != LastChild(p) && (notify || m_slots[p].indexed))
         row = after ? RowOf(after) + 1 : 0;
+    ReserveChildRoom(p); // before the report, as for an insertion
     if (notify) {
         const TreeItem parentItem = Handle(p);
         m_observers.Notify([&](ITreeObserver& o) { o.OnBeginInsert(parentItem, static_cast<int>(row)); });
@@ -532,7 +573,7 @@ bool CTreeStore::AttachItem(TreeItem item, TreeItem parent, InsertPos pos)
 
 bool CTreeStore::FreeDetachedItem(TreeItem item)
 {
-    const uint32_t i = Live(item);
+    const uint32_t i = LiveSlot(item);
     if (!i || !(m_slots[i].flags & kDetached) || m_slots[i].parent != 0) {
         StaleNote("FreeDetachedItem");
         return false;
@@ -543,9 +584,9 @@ bool CTreeStore::FreeDetachedItem(TreeItem item)
 
 bool CTreeStore::MoveItem(TreeItem item, TreeItem parent, InsertPos pos)
 {
-    const uint32_t i = Live(item);
+    const uint32_t i = LiveSlot(item);
     uint32_t p = 0;
-    if (!i || (m_slots[i].flags & kDetached) || (parent && !(p = Live(parent)))) {
+    if (!i || (m_slots[i].flags & kDetached) || (parent && !(p = LiveSlot(parent)))) {
         StaleNote("MoveItem");
         return false;
     }
@@ -559,7 +600,7 @@ bool CTreeStore::MoveItem(TreeItem item, TreeItem parent, InsertPos pos)
     if (pos.kind == InsertPos::Last) {
         after = LastChild(p);
     } else if (pos.kind == InsertPos::After) {
-        after = Live(pos.after);
+        after = LiveSlot(pos.after);
         if (!after || m_slots[after].parent != p)
             return false;
     }
@@ -568,6 +609,8 @@ bool CTreeStore::MoveItem(TreeItem item, TreeItem parent, InsertPos pos)
         return true; // it already stands there
     const uint32_t srcRow = RowOf(i);
     const uint32_t dstRow = after ? RowOf(after) + 1 : 0; // counted before the move
+    if (oldParent != p)
+        ReserveChildRoom(p); // before the report: nothing fails once the item is unlinked
     const bool notify = Notifying();
     if (notify) {
         const TreeItem from = Handle(oldParent), to = Handle(p);
@@ -586,13 +629,13 @@ bool CTreeStore::MoveItem(TreeItem item, TreeItem parent, InsertPos pos)
 
 std::string_view CTreeStore::GetItemText(TreeItem item) const
 {
-    const uint32_t i = Live(item);
+    const uint32_t i = LiveSlot(item);
     return i ? CLabelArena::View(m_slots[i].label) : std::string_view();
 }
 
 bool CTreeStore::SetItemText(TreeItem item, std::string_view label)
 {
-    const uint32_t i = Live(item);
+    const uint32_t i = LiveSlot(item);
     if (!i) {
         StaleNote("SetItemText");
         return false;
@@ -609,19 +652,19 @@ bool CTreeStore::SetItemText(TreeItem item, std::string_view label)
 
 int CTreeStore::GetItemImage(TreeItem item) const
 {
-    const uint32_t i = Live(item);
+    const uint32_t i = LiveSlot(item);
     return i ? m_slots[i].image : -1;
 }
 
 int CTreeStore::GetItemSelectedImage(TreeItem item) const
 {
-    const uint32_t i = Live(item);
+    const uint32_t i = LiveSlot(item);
     return i ? m_slots[i].selImage : -1;
 }
 
 bool CTreeStore::SetItemImage(TreeItem item, int image, int selectedImage)
 {
-    const uint32_t i = Live(item);
+    const uint32_t i = LiveSlot(item);
     if (!i) {
         StaleNote("SetItemImage");
         return false;
@@ -637,13 +680,13 @@ bool CTreeStore::SetItemImage(TreeItem item, int image, int selectedImage)
 
 bool CTreeStore::IsBold(TreeItem item) const
 {
-    const uint32_t i = Live(item);
+    const uint32_t i = LiveSlot(item);
     return i && (m_slots[i].flags & kBold);
 }
 
 bool CTreeStore::SetBold(TreeItem item, bool bold)
 {
-    const uint32_t i = Live(item);
+    const uint32_t i = LiveSlot(item);
     if (!i) {
         StaleNote("SetBold");
         return false;
@@ -659,7 +702,7 @@ bool CTreeStore::SetBold(TreeItem item, bool bold)
 
 bool CTreeStore::SetItemData(TreeItem item, uintptr_t data)
 {
-    const uint32_t i = Live(item);
+    const uint32_t i = LiveSlot(item);
     if (!i) {
         StaleNote("SetItemData");
         return false;
@@ -680,7 +723,7 @@ TreeItem CTreeStore::GetNextItem(TreeItem item, TreeNext code) const
     default:
         break;
     }
-    const uint32_t i = Live(item);
+    const uint32_t i = LiveSlot(item);
     if (!i)
         return {};
     const Slot& s = m_slots[i];
@@ -712,7 +755,7 @@ void CTreeStore::ReportCaret(TreeItem oldCaret)
 bool CTreeStore::SelectItem(TreeItem item)
 {
     uint32_t i = 0;
-    if (item && !(i = Live(item))) {
+    if (item && !(i = LiveSlot(item))) {
         StaleNote("SelectItem");
         return false;
     }
@@ -745,7 +788,7 @@ bool CTreeStore::SetExpanded(uint32_t index, bool expanded)
 
 bool CTreeStore::Expand(TreeItem item, TreeExpand code)
 {
-    const uint32_t i = Live(item);
+    const uint32_t i = LiveSlot(item);
     if (!i) {
         StaleNote("Expand");
         return false;
@@ -757,13 +800,13 @@ bool CTreeStore::Expand(TreeItem item, TreeExpand code)
 
 bool CTreeStore::IsExpanded(TreeItem item) const
 {
-    const uint32_t i = Live(item);
+    const uint32_t i = LiveSlot(item);
     return i && (m_slots[i].flags & kExpanded);
 }
 
 bool CTreeStore::EnsureVisible(TreeItem item)
 {
-    const uint32_t i = Live(item);
+    const uint32_t i = LiveSlot(item);
     if (!i) {
         StaleNote("EnsureVisible");
         return false;

@@ -85,7 +85,9 @@ public:
     // item, or null when the parent or the sibling for After is not valid (or the
     // sibling is not a child of parent).
     // Images are small indexes: values outside the int8_t range (-128 to 127) are
-    // refused (null), as are labels of 4 GiB or more.
+    // refused (null), as are labels of 4 GiB or more. When memory runs out it throws
+    // std::bad_alloc before anything is reported, and the store is as it was; the
+    // same holds for every change below that reports (attach, move, set text).
     TreeItem InsertItem(std::string_view label, int image, int selectedImage, TreeItem parent = {},
                         InsertPos pos = InsertPos::AtLast());
     TreeItem InsertItem(std::string_view label, int image, int selectedImage, TreeItem parent, InsertPos pos,
@@ -115,10 +117,10 @@ public:
     // sibling for After that is not parent's child. Labels, data, expansion and the
     // caret go along; moving an item to where it stands is no change.
     bool MoveItem(TreeItem item, TreeItem parent, InsertPos pos);
-    // Deletes every item; the caret becomes null (reported when it was set). The
-    // slot array and the label pages of a large store go back to the system on the
-    // release thread (CDeferredRelease), so the call does not wait for the unmapping;
-    // the same holds for the destructor.
+    // Deletes every item, and never fails; the caret becomes null (reported when it
+    // was set). The slot array and the label pages of a large store go back to the
+    // system on the release thread (CDeferredRelease), so the call does not wait for
+    // the unmapping; the same holds for the destructor.
     void DeleteAllItems();
 
     bool IsValid(TreeItem item) const;
@@ -230,7 +232,7 @@ private:
     // trivially copyable aggregate, which is what makes moving it as bytes sound.
     class SlotArray {
     public:
-        SlotArray() { Reset(); } // holds slot 0
+        SlotArray() { emplace_back(); } // slot 0
         ~SlotArray();
         SlotArray(const SlotArray&) = delete;
         SlotArray& operator=(const SlotArray&) = delete;
@@ -246,10 +248,12 @@ private:
             ::new (static_cast<void*>(m_data + m_size)) Slot();
             ++m_size;
         }
+        void pop_back() { --m_size; }
         // Releases every slot but slot 0 (a large block on the release thread).
-        void Reset();
+        void Reset() noexcept;
 
     private:
+        static constexpr size_t kFirstCapacity = 1024;
         void Grow(); // throws std::bad_alloc when the block cannot grow
 
         Slot* m_data = nullptr;
@@ -267,7 +271,7 @@ private:
 
     // The slot of a live item, 0 for a null or stale handle. Inline: views call it for
     // every row they lay out.
-    uint32_t Live(TreeItem item) const
+    uint32_t LiveSlot(TreeItem item) const
     {
         const uint32_t i = item.m_index;
         if (i == 0 || i >= m_slots.size() || item.m_gen == 0 || m_slots[i].gen != item.m_gen)
@@ -295,6 +299,8 @@ private:
     bool FreeSubtree(uint32_t root);
     void Unlink(uint32_t index, uint32_t row, bool indexed);
     void Link(uint32_t index, uint32_t parent, uint32_t after, uint32_t row);
+    void ReserveChildRoom(uint32_t parent);
+    void GrowChildIndex(uint32_t parent); // when the index is full
     void MarkDetached(uint32_t root, bool detached);
     bool Reported(uint32_t parent) const; // changes under parent reach the observers
     bool SetExpanded(uint32_t index, bool expanded);
@@ -324,25 +330,25 @@ private:
 
 inline bool CTreeStore::IsValid(TreeItem item) const
 {
-    return Live(item) != 0;
+    return LiveSlot(item) != 0;
 }
 
 inline uintptr_t CTreeStore::GetItemData(TreeItem item) const
 {
-    const uint32_t i = Live(item);
+    const uint32_t i = LiveSlot(item);
     return i ? m_slots[i].data : 0;
 }
 
 inline bool CTreeStore::ItemHasChildren(TreeItem item) const
 {
-    const uint32_t i = Live(item);
+    const uint32_t i = LiveSlot(item);
     return i && m_slots[i].childCount > 0;
 }
 
 inline int CTreeStore::GetChildCount(TreeItem parent) const
 {
     uint32_t p = 0;
-    if (parent && !(p = Live(parent)))
+    if (parent && !(p = LiveSlot(parent)))
         return 0;
     return static_cast<int>(m_slots[p].childCount);
 }
@@ -350,7 +356,7 @@ inline int CTreeStore::GetChildCount(TreeItem parent) const
 inline TreeItem CTreeStore::GetChildAt(TreeItem parent, int row) const
 {
     uint32_t p = 0;
-    if ((parent && !(p = Live(parent))) || row < 0)
+    if ((parent && !(p = LiveSlot(parent))) || row < 0)
         return {};
     // The parent whose children were asked for last: straight from its index.
     if (m_lastIndex && m_lastIndexParent == p && m_slots[p].indexed) {

@@ -165,7 +165,7 @@ void CItemCommands::RenameItem(TreeItem item, std::string text)
             text = std::string(str::kFicticiousName);
         }
     }
-    // Only the label changes; the record keeps the name it was made with.
+    // The label is the element's name (the record holds only the properties).
     m_doc.SetItemLabel(item, text);
 }
 

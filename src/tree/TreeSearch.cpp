@@ -21,11 +21,11 @@ constexpr std::array<bool, 256> kSeparator = MakeSeparators();
 
 bool IsAscii(std::string_view s)
 {
-    for (const char ch : s) {
-        if (static_cast<unsigned char>(ch) >= 0x80)
-            return false;
-    }
-    return true;
+    // Without a branch per byte: most texts are short, and long ones vectorise.
+    unsigned char bits = 0;
+    for (const char ch : s)
+        bits |= static_cast<unsigned char>(ch);
+    return bits < 0x80;
 }
 
 char LowerAscii(char c)
@@ -72,13 +72,14 @@ TreeItem CTreeSearch::NextItem(TreeItem item) const
     return tree.GetParentItem(item);
 }
 
-bool CTreeSearch::Occurs(std::string_view hay, std::string_view needle) const
+template <class Boundary>
+bool CTreeSearch::Occurs(std::string_view hay, std::string_view needle, Boundary atBoundary) const
 {
     // Each occurrence that starts and ends on a character boundary, from the left;
     // with whole words only one that separators (or the text's ends) surround.
     const size_t n = needle.size();
     for (size_t pos = hay.find(needle); pos != std::string_view::npos; pos = hay.find(needle, pos + 1)) {
-        if (!text::IsBoundary(hay, pos) || !text::IsBoundary(hay, pos + n))
+        if (!atBoundary(pos) || !atBoundary(pos + n))
             continue;
         if (!m_bWholeWords)
             return true;
@@ -92,10 +93,13 @@ bool CTreeSearch::Occurs(std::string_view hay, std::string_view needle) const
 
 bool CTreeSearch::MatchText(std::string_view text)
 {
-    if (m_strFind.size() > text.size())
-        return false;
-    if (m_bMatchCase)
-        return Occurs(text, m_strFind);
+    if (m_bMatchCase) {
+        if (m_strFind.size() > text.size())
+            return false;
+        return Occurs(text, m_strFind, [text](size_t pos) { return text::IsBoundary(text, pos); });
+    }
+    // Without case, lengths are compared only once both sides are lowered: lowering
+    // changes them (KELVIN SIGN, 3 bytes, lowers to "k").
     if (IsAscii(text)) {
         // Most texts: compared where they lie, a byte lowered at a time.
         const std::string_view needle = m_strLowFind;
@@ -117,10 +121,11 @@ bool CTreeSearch::MatchText(std::string_view text)
         }
         return false;
     }
-    // Other texts are lowered into one reused buffer: separators stay as they are.
-    m_lowText.clear();
-    text::AppendLower(m_lowText, text);
-    return Occurs(m_lowText, m_strLowFind);
+    // Other texts are lowered into reused buffers (separators stay as they are); a
+    // match must begin and end where the lowering of one of the text's characters
+    // does, so that it never covers part of one.
+    text::LowerWithOrigins(text, m_lowText, m_lowOrigins);
+    return Occurs(m_lowText, m_strLowFind, [this](size_t pos) { return m_lowOrigins[pos] != std::string_view::npos; });
 }
 
 bool CTreeSearch::Examine(TreeItem item)

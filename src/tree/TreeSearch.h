@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "store/TreeStore.h"
 
@@ -27,11 +28,13 @@ public:
 
 private:
     bool Examine(TreeItem item);
-    bool Occurs(std::string_view hay, std::string_view needle) const;
+    // atBoundary(pos): whether a match may begin or end at pos of hay.
+    template <class Boundary> bool Occurs(std::string_view hay, std::string_view needle, Boundary atBoundary) const;
 
     std::string m_strFind;
-    std::string m_strLowFind; // m_strFind lower-cased, for a search without case
-    std::string m_lowText;    // scratch: a non-ASCII text lower-cased, reused
+    std::string m_strLowFind;         // m_strFind lower-cased, for a search without case
+    std::string m_lowText;            // scratch: a non-ASCII text lower-cased, reused
+    std::vector<size_t> m_lowOrigins; // scratch: where in the text each byte of m_lowText comes from
     const CTreeStore* m_pTree;
     bool m_bDown = true;
     bool m_bWholeWords = false;

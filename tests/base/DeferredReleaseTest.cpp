@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/DeferredRelease.h"
+#include "base/Sanitizer.h"
 #include "base/SmallBlockPool.h"
 #include "store/TreeStore.h"
 
@@ -30,18 +31,6 @@ size_t ResidentBytes()
         std::fclose(f);
     }
     return size_t(resident) * size_t(sysconf(_SC_PAGESIZE));
-}
-
-bool SanitizerBuild()
-{
-#if defined(__SANITIZE_ADDRESS__)
-    return true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    return true;
-#endif
-#endif
-    return false;
 }
 
 // Holds the release thread up until Open(), so what is posted meanwhile stays pending.
@@ -175,7 +164,6 @@ TEST(DeferredRelease, LargeStoresAndThePoolGiveTheirMemoryBackWithoutTheCaller)
              };
          }},
     };
-    const bool pooled = !SanitizerBuild(); // sanitizer builds bypass the pool
     ASSERT_EQ(pool::PooledBytes(), 0u);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -185,16 +173,14 @@ TEST(DeferredRelease, LargeStoresAndThePoolGiveTheirMemoryBackWithoutTheCaller)
         const size_t built = ResidentBytes();
         // The sanitizer's allocator keeps and reuses freed memory: resident figures
         // say nothing there.
-        const bool resident = !SanitizerBuild();
+        const bool resident = !sanitizer::kAddress;
         if (resident) {
             ASSERT_GT(built, before + c.atLeast);
         }
         {
             CGate gate;
             release();
-            if (pooled || c.name[0] == 's') {
-                EXPECT_GE(CDeferredRelease::PendingBytes(), CDeferredRelease::kAtOnce + c.atLeast);
-            }
+            EXPECT_GE(CDeferredRelease::PendingBytes(), CDeferredRelease::kAtOnce + c.atLeast);
         }
         CDeferredRelease::WaitIdle();
         EXPECT_EQ(CDeferredRelease::PendingBytes(), 0u);

@@ -50,7 +50,7 @@ using Props = std::initializer_list<std::pair<const char*, const char*>>;
 inline TreeItem AddElement(CTreeStore& tree, const char* name, Props props = {}, TreeItem parent = {})
 {
     const TreeItem item = tree.InsertItem(name, kImageElementClosed, kImageElementOpen, parent);
-    auto* record = new CXMLItem(name);
+    auto* record = new CXMLItem;
     for (const auto& [n, v] : props)
         record->SetProperty(n, v, false);
     tree.SetItemData(item, reinterpret_cast<uintptr_t>(record));

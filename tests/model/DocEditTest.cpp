@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <new>
+#include <vector>
+
+#include "base/AllocationFault.h"
+#include "base/SmallBlockPool.h"
 #include "model/XMLEditorDoc.h"
 #include "model/XMLItem.h"
 #include "support/TreeDump.h"
@@ -39,6 +45,45 @@ TEST(DocEdit, InsertSetLabelAndProperties)
     // The record keeps its properties; the name is the label's alone.
     EXPECT_EQ(CXMLEditorDoc::GetItemRecord(tree, book)->GetPropertyCount(), 2);
     EXPECT_EQ(tree.GetItemText(book), "novel");
+}
+
+// An element whose record cannot be had is not inserted, and a copy whose record
+// cannot be copied is not made: no item is left in an element's place without its
+// record (it would read as a text item).
+TEST(DocEdit, AnElementWhoseRecordCannotBeHadIsNotInserted)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CXMLEditorDoc&, TreeItem)> insert;
+        const char* after; // once memory is there again
+    };
+    const Case cases[] = {
+        {"a new element", [](CXMLEditorDoc& doc, TreeItem root) { doc.InsertElement(root, InsertPos::AtLast(), "a"); },
+         "root\n  a\n"},
+        {"a copy", [](CXMLEditorDoc& doc, TreeItem root) { doc.InsertCopyOf(root, root); }, "root\n  root\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTreeStore tree;
+        CXMLEditorDoc doc(tree);
+        const TreeItem root = doc.InsertElement({}, InsertPos::AtLast(), "root");
+        // The pool's chunk filled to its last byte: the next record needs a new one.
+        std::vector<void*> filler;
+        const size_t reserved = pool::ReservedBytes();
+        do
+            filler.push_back(pool::Allocate(sizeof(CXMLItem)));
+        while (pool::ReservedBytes() == reserved);
+        for (size_t i = 1; i < pool::kChunkBytes / sizeof(CXMLItem); ++i)
+            filler.push_back(pool::Allocate(sizeof(CXMLItem)));
+        CAllocationFault::FailAfter(0);
+        EXPECT_THROW(c.insert(doc, root), std::bad_alloc);
+        CAllocationFault::Disarm();
+        EXPECT_EQ(DumpTree(tree), "root\n");
+        c.insert(doc, root);
+        EXPECT_EQ(DumpTree(tree), c.after);
+        for (void* p : filler)
+            pool::Free(p, sizeof(CXMLItem));
+    }
 }
 
 TEST(DocEdit, DetachedSubtreeKeepsItsRecordsUntilReleased)

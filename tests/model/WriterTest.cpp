@@ -36,7 +36,7 @@ using Props = std::initializer_list<std::pair<const char*, const char*>>;
 TreeItem AddElement(CTreeStore& tree, TreeItem parent, std::string_view name, Props props = {})
 {
     const TreeItem item = tree.InsertItem(name, kImageElementClosed, kImageElementOpen, parent);
-    auto* record = new CXMLItem(name);
+    auto* record = new CXMLItem;
     for (const auto& [n, v] : props)
         record->SetProperty(n, v, true);
     tree.SetItemData(item, reinterpret_cast<uintptr_t>(record));

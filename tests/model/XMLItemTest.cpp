@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include "base/Sanitizer.h"
 #include "model/NameRules.h"
 #include "model/PropertyRules.h"
 #include "model/XMLItem.h"
@@ -18,7 +24,7 @@ std::string Names(const CXMLItem& item)
 
 TEST(XMLItem, GetPropertyOutOfRangeLeavesBothStringsEmpty)
 {
-    CXMLItem item("a");
+    CXMLItem item;
     item.SetProperty("x", "1", true);
     for (int position : {-1, 1, 100}) {
         std::string name = "old", value = "old";
@@ -30,7 +36,7 @@ TEST(XMLItem, GetPropertyOutOfRangeLeavesBothStringsEmpty)
 
 TEST(XMLItem, SetPropertyOverwritesOnlyWhenAllowed)
 {
-    CXMLItem item("e");
+    CXMLItem item;
     ASSERT_TRUE(item.SetProperty("a", "1", false));
     EXPECT_FALSE(item.SetProperty("a", "2", false));
     EXPECT_EQ(*item.m_mapProperties.Find("a"), "1");
@@ -41,7 +47,7 @@ TEST(XMLItem, SetPropertyOverwritesOnlyWhenAllowed)
 
 TEST(XMLItem, PropertiesEnumerateInByteOrder)
 {
-    CXMLItem item("e");
+    CXMLItem item;
     for (const char* name : {"b", "B", "_", "a", "A", "\xC3\xA9t\xC3\xA9", "Z9", "aa"})
         item.SetProperty(name, "v", true);
     item.SetProperty("", "x", true); // an empty name is stored and sorts first
@@ -50,7 +56,7 @@ TEST(XMLItem, PropertiesEnumerateInByteOrder)
 
 TEST(XMLItem, CopyIsIndependent)
 {
-    CXMLItem source("name", "value");
+    CXMLItem source;
     source.SetProperty("p", "1", true);
     CXMLItem copy(source);
     copy.SetProperty("p", "2", true);
@@ -58,9 +64,28 @@ TEST(XMLItem, CopyIsIndependent)
     EXPECT_EQ(Names(source), "p");
     EXPECT_EQ(*source.m_mapProperties.Find("p"), "1");
     EXPECT_EQ(Names(copy), "p,q");
-    // A record is its properties alone (the name is the item's label).
+    // A record is its properties alone: the name is the item's label, and a record
+    // is made without one.
     EXPECT_EQ(sizeof(CXMLItem), sizeof(void*));
+    static_assert(!std::is_constructible_v<CXMLItem, std::string_view>, "the name lives in the label only");
 }
+
+#if defined(VELTRIN_ADDRESS_SANITIZER)
+// Records live in the pool's chunks, outside the heap; the leak checker scans them,
+// so that a property block that only a record points to is in use while the record
+// is. The window leaves its document to the system at the end: no leak.
+TEST(XMLItemDeathTest, WhatALiveRecordPointsToIsNoLeak)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            static CXMLItem* kept = new CXMLItem;
+            kept->SetProperty("big", std::string(1000, 'x'), true); // too large for the pool: from the heap
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+}
+#endif
 
 TEST(PropertyMap, AssignSortsAndKeepsTheLastOrFirstDuplicate)
 {

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "base/AllocationFault.h"
+#include "base/Sanitizer.h"
 #include "store/TreeStore.h"
 #include "support/TreeBuild.h"
 #include "support/TreeDump.h"
@@ -199,6 +202,53 @@ TEST(TreeStore, Labels)
         EXPECT_EQ(t.GetItemText(items[1]), labels[4]);
     }
 }
+
+// Sanitizer builds keep the label pages that ship and poison what they have not
+// handed out, and the pages of an emptied store: a stale label is reported, even
+// once the store has mapped new pages. (Built there only: a skipped test would fail
+// the unprivileged rerun.)
+#if defined(VELTRIN_ADDRESS_SANITIZER)
+TEST(TreeStoreDeathTest, StaleLabelsAreReportedInSanitizerBuilds)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto read = [](const char* p) { (void)*static_cast<const volatile char*>(p); };
+    struct Case {
+        const char* name;
+        std::function<void()> touch;
+    };
+    const Case cases[] = {
+        {"past a label, in its page's unused room",
+         [&] {
+             CTreeStore t;
+             const std::string_view label = t.GetItemText(t.InsertItem("label", 1, 0));
+             read(label.data() + label.size());
+         }},
+        {"a label of an emptied store",
+         [&] {
+             CTreeStore t;
+             const std::string_view label = t.GetItemText(t.InsertItem("label", 1, 0));
+             t.DeleteAllItems();
+             t.InsertItem("the next document", 1, 0); // maps a page of its own
+             read(label.data());
+         }},
+        {"a label of a store that is gone",
+         [&] {
+             std::string_view label;
+             {
+                 CTreeStore t;
+                 label = t.GetItemText(t.InsertItem(std::string(300000, 'x'), 1, 0));
+             }
+             CTreeStore next;
+             next.InsertItem(std::string(300000, 'y'), 1, 0);
+             read(label.data() + 1000);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_DEATH(c.touch(), "use-after-poison");
+    }
+}
+#endif
 
 TEST(TreeStore, AttributesAndStaleHandles)
 {
@@ -518,6 +568,131 @@ TEST(TreeStore, PositionsAfterRandomEdits)
     }
     CheckPositions(t, parents);
     EXPECT_GT(t.GetChildCount(parents[1]), 100);
+}
+
+// Long runs of one character as "x*300000", so that long labels read in a line.
+std::string Runs(const std::string& s)
+{
+    std::string out;
+    for (size_t i = 0; i < s.size();) {
+        size_t j = i;
+        while (j < s.size() && s[j] == s[i])
+            ++j;
+        if (j - i > 16)
+            out += s[i] + ("*" + std::to_string(j - i));
+        else
+            out.append(s, i, j - i);
+        i = j;
+    }
+    return out;
+}
+
+// Calls add, each time with the next allocation set to fail, until one fails: the
+// next change of that kind then needs memory.
+void UntilFull(const std::function<void()>& add)
+{
+    for (int i = 0; i < (1 << 20); ++i) {
+        CAllocationFault::FailAfter(0);
+        try {
+            add();
+        } catch (const std::bad_alloc&) {
+            CAllocationFault::Disarm();
+            return;
+        }
+    }
+    CAllocationFault::Disarm();
+    FAIL() << "no allocation was needed";
+}
+
+// A change whose allocation fails leaves the store as it was and has told the
+// observers nothing: everything that can fail comes before the first report. Each
+// change is tried with the first, second, ... allocation failing until it goes
+// through, and must then leave the same tree and reports as on a twin store where
+// nothing failed.
+TEST(TreeStore, FailedAllocationLeavesNoHalfChange)
+{
+    using Items = std::map<std::string, TreeItem>;
+    const std::string longLabel(300000, 'x'); // a label page of its own
+    const char* const kWide = "r(a,b,c,d,e,f,g,h,i,j),m";
+    auto fullIndex = [](bool first) {
+        return [first](CTreeStore& t, Items& it) {
+            t.GetChildAt(it["r"], 5); // builds r's child index
+            UntilFull([&] {
+                t.InsertItem("n", 1, 0, it["r"], first ? InsertPos::AtFirst() : InsertPos::AtLast(), TreeLabel::Shared);
+            });
+        };
+    };
+    struct Case {
+        const char* name;
+        const char* tree;
+        std::function<void(CTreeStore&, Items&)> prepare;
+        std::function<void(CTreeStore&, Items&)> change;
+        bool allocates;
+    };
+    const Case cases[] = {
+        {"the first label of a store", "", nullptr, [](CTreeStore& t, Items&) { t.InsertItem("r", 1, 0); }, true},
+        {"a label with a page of its own", "r(a,b)", nullptr,
+         [&](CTreeStore& t, Items& it) { t.InsertItem(longLabel, 1, 0, it["r"], InsertPos::AtFirst()); }, true},
+        {"a label with a page of its own, in a freed slot", "r(a,b)",
+         [](CTreeStore& t, Items& it) { t.DeleteItem(it["a"]); },
+         [&](CTreeStore& t, Items& it) { t.InsertItem(longLabel, 1, 0, it["r"], InsertPos::AtFirst()); }, true},
+        {"a full slot array", "r",
+         [](CTreeStore& t, Items& it) {
+             UntilFull([&] { t.InsertItem("s", 1, 0, it["r"], InsertPos::AtLast(), TreeLabel::Shared); });
+         },
+         [](CTreeStore& t, Items& it) { t.InsertItem("z", 1, 0, it["r"], InsertPos::AtFirst()); }, true},
+        {"first into a full child index", kWide, fullIndex(true),
+         [](CTreeStore& t, Items& it) { t.InsertItem("z", 1, 0, it["r"], InsertPos::AtFirst()); }, true},
+        {"appended to a full child index", kWide, fullIndex(false),
+         [](CTreeStore& t, Items& it) { t.InsertItem("z", 1, 0, it["r"], InsertPos::AtLast()); }, true},
+        {"moved into a full child index", kWide, fullIndex(true),
+         [](CTreeStore& t, Items& it) { t.MoveItem(it["m"], it["r"], InsertPos::AfterItem(it["c"])); }, true},
+        {"attached to a full child index", kWide,
+         [&](CTreeStore& t, Items& it) {
+             t.DetachItem(it["m"]);
+             fullIndex(true)(t, it);
+         },
+         [](CTreeStore& t, Items& it) { t.AttachItem(it["m"], it["r"], InsertPos::AtFirst()); }, true},
+        {"renamed to a label with a page of its own", "r(a)", nullptr,
+         [&](CTreeStore& t, Items& it) { t.SetItemText(it["a"], longLabel); }, true},
+        {"emptied", "r(a,b)", nullptr, [](CTreeStore& t, Items&) { t.DeleteAllItems(); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTreeStore t, twin;
+        Items it = Build(t, c.tree), twinItems = Build(twin, c.tree);
+        if (c.prepare) {
+            c.prepare(t, it);
+            c.prepare(twin, twinItems);
+        }
+        CRecorder rec(t), twinRec(twin);
+        c.change(twin, twinItems);
+        const std::string before = Runs(Dump(t));
+        const size_t count = t.GetCount();
+        int failures = 0;
+        for (int allowed = 0; allowed < 8; ++allowed) {
+            CAllocationFault::FailAfter(allowed);
+            try {
+                c.change(t, it);
+                CAllocationFault::Disarm();
+                break;
+            } catch (const std::bad_alloc&) {
+                CAllocationFault::Disarm();
+                ++failures;
+                EXPECT_EQ(Runs(rec.Take()), "") << "failing after " << allowed;
+                EXPECT_EQ(Runs(Dump(t)), before) << "failing after " << allowed;
+                EXPECT_EQ(t.GetCount(), count);
+            }
+        }
+        EXPECT_EQ(failures > 0, c.allocates);
+        EXPECT_EQ(Runs(rec.Take()), Runs(twinRec.Take()));
+        EXPECT_EQ(Runs(Dump(t)), Runs(Dump(twin)));
+        EXPECT_EQ(t.GetCount(), twin.GetCount());
+        std::vector<TreeItem> parents{TreeItem()};
+        for (const auto& [label, item] : it)
+            parents.push_back(item);
+        CheckPositions(t, parents);
+    }
 }
 
 TEST(TreeStore, DeepChainWithoutRecursion)

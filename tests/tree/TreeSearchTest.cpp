@@ -40,6 +40,21 @@ TEST(TreeSearch, MatchText)
         {"CAFÉ", "un café.", false, true, true},
         {"é", "café", false, true, false},
         {"e", "é", false, false, false}, // never inside a character
+        // Lowering changes byte lengths: signs of 3 bytes lower to letters of 1 or 2.
+        {"\u212A", "k", false, false, true}, // KELVIN SIGN
+        {"k", "\u212A", false, false, true},
+        {"K", "5 \u212A.", false, true, true},
+        {"\u212A", "k", true, false, false},      // with case: another character
+        {"\u2126", "\u03C9", false, false, true}, // OHM SIGN, omega
+        {"\u03A9", "\u2126", false, false, true}, // capital omega, OHM SIGN
+        {"\u212B", "\u00E5", false, false, true}, // ANGSTROM SIGN, a with ring
+        {"\u00C5", "\u212B", false, false, true},
+        {"\u1E9E", "\u00DF", false, false, true}, // capital sharp s, sharp s
+        {"\u00DF", "stra\u1E9Ee", false, false, true},
+        {"i\u0307", "\u0130", false, false, true}, // i and a combining dot in dotted capital I
+        {"\u0130", "i\u0307", false, false, true},
+        {"i", "\u0130stanbul", false, false, false}, // part of one character's lowering
+        {"\u212A\u212A", "k", false, false, false},  // still longer once lowered
     };
     CTreeStore tree;
     for (const Case& c : cases) {
