@@ -660,7 +660,7 @@ TEST(TreeStore, FailedAllocationLeavesNoHalfChange)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CTreeStore t, twin;
-        Items it = Build(t, c.tree), twinItems = Build(twin, c.tree);
+        Items it = BuildTree(t, c.tree), twinItems = BuildTree(twin, c.tree);
         if (c.prepare) {
             c.prepare(t, it);
             c.prepare(twin, twinItems);
