@@ -30,14 +30,22 @@ public:
 
     template <class F> void Notify(F&& f)
     {
-        ++m_depth;
+        // The depth comes down however the call ends: after an observer that threw,
+        // removals must close up the list again.
+        struct CDepth {
+            CObserverList& list;
+            explicit CDepth(CObserverList& l) : list(l) { ++list.m_depth; }
+            ~CDepth()
+            {
+                if (--list.m_depth == 0 && list.m_holes) {
+                    std::erase(list.m_observers, nullptr);
+                    list.m_holes = false;
+                }
+            }
+        } depth(*this);
         for (size_t k = 0; k < m_observers.size(); ++k) {
             if (Observer* o = m_observers[k])
                 f(*o);
-        }
-        if (--m_depth == 0 && m_holes) {
-            std::erase(m_observers, nullptr);
-            m_holes = false;
         }
     }
 
