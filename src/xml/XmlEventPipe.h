@@ -73,6 +73,6 @@ public:
                                     uint64_t threadThreshold = kThreadThreshold, Split split = {});
 
 private:
-    struct CSession;
-    std::unique_ptr<CSession> m_session;
+    struct CParseAndReplay;
+    std::unique_ptr<CParseAndReplay> m_run;
 };
