@@ -18,6 +18,7 @@
 #include "xml/LibXml.h"
 #include "xml/XmlAmplificationGuard.h"
 #include "xml/XmlAttributeScan.h"
+#include "xml/XmlAttributeWindow.h"
 #include "xml/XmlBlockSource.h"
 #include "xml/XmlErrorText.h"
 #include "xml/XmlParser.h"
@@ -80,12 +81,11 @@ private:
 
     bool RefuseFalseSubset();
     void Feed(const char* data, size_t size);
-    void ReadOn(IXmlBlockSource& source);
+    void CompleteErrorWithInputAfter(IXmlBlockSource& source);
     bool Live(xmlParserCtxtPtr ctxt);
     void Stop(xmlParserCtxtPtr ctxt);
     bool CountAttributes(const char* data, size_t size);
-    bool FeedGuarded(const char* data, size_t size);
-    bool WindowWithinLimit(const char* piece, size_t size);
+    bool FeedThroughWindow(const char* data, size_t size);
     void FailTooManyAttributes();
     void FailTooDeep();
     void FailAmplification();
@@ -93,7 +93,7 @@ private:
     void Fail(XmlStatus status, std::string found, std::string expected, int line = -1);
     static void MarkFailed(xmlParserCtxtPtr ctxt);
     void TakeLibXmlError(const xmlError& error, bool withoutContext);
-    void CaptureState(XmlErrorFacts& facts, xmlParserCtxtPtr errorCtxt) const;
+    XmlErrorFacts ErrorFacts(const xmlError& error) const;
     int CurrentLine() const;
     std::string OpenEndTag() const;
 
@@ -119,14 +119,10 @@ private:
     CXmlAmplificationGuard m_guard;
     CXmlAttributeScan m_attributeScan;
     bool m_scanning = false; // decoding for the count: its encoding errors are libxml2's to report
-    // Input that libxml2 reads undecoded is not scanned as a whole: before each piece
-    // is fed, the '=' bytes of what the parser holds unparsed and of the piece bound
-    // the attributes of any start tag parsed then; only above the limit are they
-    // counted exactly.
+    // Input that libxml2 reads undecoded is not scanned as a whole, but fed through
+    // the window guard.
     bool m_windowGuard = false;
-    uint64_t m_pendingEquals = 0;         // '=' bytes libxml2 holds unparsed
-    uint64_t m_pendingAt = UINT64_MAX;    // where its unparsed input began when they were counted
-    CXmlAttributeCounter m_windowCounter; // the exact count over one window
+    CXmlAttributeWindow m_attributeWindow;
 
     // Where the last CDATA piece of the document's input ended (a piece that starts
     // there continues its section), and whether it ended in CR.
