@@ -232,13 +232,21 @@ TEST(XmlSplitParse, HandlerExceptionStopsBothParts)
         EXPECT_THROW(pipe.Pump(log, CXmlEventPipe::Clock::time_point::max()), std::bad_alloc);
         pipe.Stop();
     }
-    // Stopped part-way by the caller.
+    // Stopped part-way by the caller: what was delivered is the start of the file's
+    // events, and nothing follows the stop.
+    const std::string whole = Whole(path).log;
     for (int pumps = 0; pumps < 3; ++pumps) {
-        CEventLog log;
+        SCOPED_TRACE(pumps);
+        CEventLog log(CEventLog::Text::Joined);
         CXmlEventPipe pipe(path, 0, SplitAlways());
         for (int i = 0; i < pumps; ++i)
             pipe.Pump(log, CXmlEventPipe::Clock::now());
         pipe.Stop();
+        const size_t seen = log.m_events;
+        EXPECT_TRUE(pipe.Pump(log, CXmlEventPipe::Clock::time_point::max()));
+        EXPECT_EQ(log.m_events, seen);
+        EXPECT_LT(log.m_log.size(), whole.size());
+        EXPECT_EQ(whole.compare(0, log.m_log.size(), log.m_log), 0);
     }
 }
 
