@@ -844,8 +844,19 @@ XmlParseResult CXmlParseSession::Run(IXmlBlockSource& source)
         m_result.expected = "enough memory to load the file";
         return m_result;
     }
+    // Once Run returns nothing reaches the context: the session forgets it before it is
+    // freed.
+    struct CForgetContext {
+        CXmlParseSession& session;
+        ~CForgetContext()
+        {
+            session.m_ctxt->_private = nullptr;
+            session.m_ctxt = nullptr;
+        }
+    };
     m_ctxt = ctxt.get();
     m_ctxt->_private = this;
+    const CForgetContext forget{*this};
     // Entities substituted, nothing from the network, no DTD loading, and libxml2's
     // size and amplification limits kept (no XML_PARSE_HUGE).
     xmlCtxtUseOptions(m_ctxt, XML_PARSE_NOENT | XML_PARSE_NONET);

@@ -33,6 +33,9 @@ public:
     // Parses everything the source gives. A handler's exception is rethrown here,
     // after the parser is gone.
     XmlParseResult Run(IXmlBlockSource& source);
+    // The document's libxml2 context while Run parses; null before and after, when
+    // nothing may reach it.
+    xmlParserCtxtPtr Context() const { return m_ctxt; }
 
     // The first part of a split file (XmlSplitParse.h): watch is asked at the tag
     // where the second part would begin, and when it takes over the parse stops there.
