@@ -78,11 +78,10 @@ struct CXmlEventPipe::CParseAndReplay {
         const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0)
             return false;
-        const uint64_t bound = CXmlSplitRunner::SecondPartEventBound();
+        const uint64_t bound = options.maxHeld ? *options.maxHeld : CXmlSplitRunner::SecondPartEventBound();
         const uint64_t target = options.at ? *options.at : fileSize / 2;
         try {
-            split = std::make_unique<CXmlSplitRunner>(
-                fd, target, static_cast<size_t>(std::max<uint64_t>(bound / XmlEventBatch::kSize, 2)));
+            split = std::make_unique<CXmlSplitRunner>(fd, target, bound);
         } catch (...) {
             ::close(fd);
             return false;
@@ -194,6 +193,20 @@ bool CXmlEventPipe::UsedSecondPart() const
 {
     const CParseAndReplay& s = *m_run;
     return s.done && s.split && s.split->Succeeded();
+}
+
+XmlPipeHeld CXmlEventPipe::SecondPartHeld() const
+{
+    const CParseAndReplay& s = *m_run;
+    XmlPipeHeld held;
+    held.done = true;
+    if (s.split) {
+        CXmlPipeState& second = s.split->Second();
+        held.bytes = second.HeldBytes();
+        held.waiting = second.WorkerWaits();
+        held.done = second.Done();
+    }
+    return held;
 }
 
 double CXmlEventPipe::Progress() const

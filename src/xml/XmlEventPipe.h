@@ -20,12 +20,21 @@
 // describes: the events and the result are the same, only sooner (or, rarely,
 // MustParseAgain). After an error the events delivered may stop before or after the
 // place of the error: for a caller that drops them then (the format command). The
-// second part's events wait until the first part reaches them, in a bounded number of
-// batches.
+// second part's events wait until the first part reaches them, in batches that hold
+// at most maxHeld bytes (by default CXmlSplitRunner::SecondPartEventBound()).
 struct XmlPipeSplit {
     static constexpr uint64_t kThreshold = uint64_t(16) << 20;
     uint64_t minSize = UINT64_MAX;
     std::optional<uint64_t> at;
+    std::optional<uint64_t> maxHeld;
+};
+
+// What the second part of a split parse holds (tests): the bytes of its batches, and
+// whether its worker waits for the consumer to make room.
+struct XmlPipeHeld {
+    uint64_t bytes = 0;
+    bool waiting = false;
+    bool done = false; // the second part has ended (or there is none)
 };
 
 class CXmlEventPipe {
@@ -59,6 +68,8 @@ public:
     bool MustParseAgain() const;
     // Whether the events came from two parts (tests).
     bool UsedSecondPart() const;
+    // What the second part holds now (tests).
+    XmlPipeHeld SecondPartHeld() const;
 
     // The share of the file the parser has read so far, 0 to 1 (from the count its
     // reads publish; a file parsed on the calling thread shows 0 until it is done).

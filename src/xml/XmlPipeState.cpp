@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-CXmlPipeState::CXmlPipeState(size_t maxBatches) : m_maxBatches(maxBatches), m_queue(maxBatches)
+CXmlPipeState::CXmlPipeState(size_t maxBatches, uint64_t maxBytes)
+    : m_maxBatches(maxBatches), m_maxBytes(maxBytes), m_queue(maxBatches)
 {
     m_batches.reserve(maxBatches);
     m_free.reserve(maxBatches);
@@ -10,33 +11,61 @@ CXmlPipeState::CXmlPipeState(size_t maxBatches) : m_maxBatches(maxBatches), m_qu
 
 XmlEventBatch* CXmlPipeState::Acquire(size_t size)
 {
+    const size_t capacity = std::max(size, XmlEventBatch::kSize);
     std::unique_lock lock(m_mutex);
-    m_freed.wait(lock, [&] { return m_stopped || !m_free.empty() || m_batches.size() < m_maxBatches; });
-    if (m_stopped)
-        throw XmlPipeStopped();
-    XmlEventBatch* batch;
-    if (!m_free.empty()) {
-        batch = m_free.back();
-        m_free.pop_back();
-    } else {
-        m_batches.push_back(std::make_unique<XmlEventBatch>());
-        batch = m_batches.back().get();
+    for (;;) {
+        if (m_stopped)
+            throw XmlPipeStopped();
+        if (XmlEventBatch* batch = TakeFree(size))
+            return batch;
+        if (MakeRoom(capacity))
+            break;
+        m_waiting = true;
+        m_freed.wait(lock);
+        m_waiting = false;
     }
-    if (batch->capacity < size) {
-        // The rare large event; on failure the batch goes back unchanged.
-        const size_t capacity = std::max(size, XmlEventBatch::kSize);
-        try {
-            batch->data.reset();
-            batch->capacity = 0;
-            batch->data = std::make_unique_for_overwrite<char[]>(capacity);
-            batch->capacity = capacity;
-        } catch (...) {
-            m_free.push_back(batch);
-            throw;
+    // The rare large event, or a batch not made yet.
+    auto batch = std::make_unique<XmlEventBatch>();
+    batch->data = std::make_unique_for_overwrite<char[]>(capacity);
+    batch->capacity = capacity;
+    m_batches.push_back(std::move(batch));
+    m_held += capacity;
+    return m_batches.back().get();
+}
+
+// A released batch with room for size bytes, the last released first.
+XmlEventBatch* CXmlPipeState::TakeFree(size_t size)
+{
+    for (auto it = m_free.rbegin(); it != m_free.rend(); ++it) {
+        if ((*it)->capacity >= size) {
+            XmlEventBatch* batch = *it;
+            m_free.erase(std::next(it).base());
+            batch->size = 0;
+            return batch;
         }
     }
-    batch->size = 0;
-    return batch;
+    return nullptr;
+}
+
+// Whether a new batch of capacity bytes fits, after dropping released batches (too
+// small for the event) as far as that makes room.
+bool CXmlPipeState::MakeRoom(size_t capacity)
+{
+    const auto fits = [&] {
+        return m_batches.size() < m_maxBatches && (m_batches.empty() || m_held + capacity <= m_maxBytes);
+    };
+    while (!fits() && !m_free.empty()) {
+        Drop(m_free.back());
+        m_free.pop_back();
+    }
+    return fits();
+}
+
+void CXmlPipeState::Drop(XmlEventBatch* batch)
+{
+    m_held -= batch->capacity;
+    const auto it = std::find_if(m_batches.begin(), m_batches.end(), [&](const auto& b) { return b.get() == batch; });
+    m_batches.erase(it);
 }
 
 void CXmlPipeState::Push(XmlEventBatch* batch)
@@ -124,4 +153,22 @@ void CXmlPipeState::Stop()
         m_stopFlag.store(true, std::memory_order_relaxed);
     }
     m_freed.notify_all();
+}
+
+uint64_t CXmlPipeState::HeldBytes()
+{
+    std::lock_guard lock(m_mutex);
+    return m_held;
+}
+
+bool CXmlPipeState::WorkerWaits()
+{
+    std::lock_guard lock(m_mutex);
+    return m_waiting;
+}
+
+bool CXmlPipeState::Done()
+{
+    std::lock_guard lock(m_mutex);
+    return m_done;
 }

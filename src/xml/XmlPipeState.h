@@ -2,8 +2,9 @@
 // What a parse on a worker thread and the thread that consumes its events share: the
 // batches the events are recorded into, the queue of full ones, and the outcome. The
 // worker acquires a batch, fills it and pushes it; the consumer pops it, replays it
-// and releases it for the worker to fill again. A bounded number of batches exists at
-// a time, so memory stays bounded and, once they exist, nothing more is allocated.
+// and releases it for the worker to fill again. The batches are bounded in number and
+// in the bytes they hold, so memory stays bounded and, once they exist, nothing more
+// is allocated but for an event larger than a batch.
 
 #include <atomic>
 #include <chrono>
@@ -34,10 +35,13 @@ public:
     using Clock = std::chrono::steady_clock;
     static constexpr size_t kMaxBatches = 4;
 
-    // At most maxBatches batches; when all are in use the worker waits for one.
-    explicit CXmlPipeState(size_t maxBatches = kMaxBatches);
+    // At most maxBatches batches, holding at most maxBytes between them (a batch
+    // counts with its whole capacity, and a larger event makes a larger batch); when
+    // there is no room the worker waits for the consumer to release one. An event
+    // larger than maxBytes gets a batch once no other exists.
+    explicit CXmlPipeState(size_t maxBatches = kMaxBatches, uint64_t maxBytes = UINT64_MAX);
 
-    // Worker: a batch with room for at least size bytes; waits while all are in use.
+    // Worker: a batch with room for at least size bytes; waits while there is no room.
     // Throws XmlPipeStopped once the consumer has stopped.
     XmlEventBatch* Acquire(size_t size);
     // Worker: hands a filled batch to the consumer.
@@ -65,6 +69,12 @@ public:
 
     bool Stopped() const { return m_stopFlag.load(std::memory_order_relaxed); }
 
+    // The bytes the batches hold, whether the worker waits for one, whether it has
+    // finished (tests).
+    uint64_t HeldBytes();
+    bool WorkerWaits();
+    bool Done();
+
     // The bytes of the file the worker's parser has read (it stores them after each read).
     std::atomic<uint64_t>& BytesReadCounter() { return m_bytesRead; }
     uint64_t BytesRead() const { return m_bytesRead.load(std::memory_order_relaxed); }
@@ -73,13 +83,20 @@ public:
     std::exception_ptr Exception() const { return m_exception; }
 
 private:
+    XmlEventBatch* TakeFree(size_t size);
+    bool MakeRoom(size_t capacity);
+    void Drop(XmlEventBatch* batch);
+
     const size_t m_maxBatches;
+    const uint64_t m_maxBytes;
     std::mutex m_mutex;
     std::condition_variable m_filled; // a batch was queued, or the worker finished
     std::condition_variable m_freed;  // a batch was released, or the consumer stopped
     std::vector<std::unique_ptr<XmlEventBatch>> m_batches;
     std::vector<XmlEventBatch*> m_free;
     std::vector<XmlEventBatch*> m_queue; // ring of full batches, oldest at m_head
+    uint64_t m_held = 0;                 // the batches' capacity
+    bool m_waiting = false;              // the worker waits in Acquire
     size_t m_head = 0;
     size_t m_count = 0;
     bool m_stopped = false;

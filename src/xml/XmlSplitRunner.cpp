@@ -16,8 +16,9 @@ uint64_t CXmlSplitRunner::SecondPartEventBound()
     return std::min(kMaxSecondPartEvents, static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize) / 8);
 }
 
-CXmlSplitRunner::CXmlSplitRunner(int fd, uint64_t target, size_t maxBatches)
-    : m_fd(fd), m_target(target), m_second(maxBatches)
+CXmlSplitRunner::CXmlSplitRunner(int fd, uint64_t target, uint64_t maxHeld)
+    : m_fd(fd), m_target(target),
+      m_second(static_cast<size_t>(std::max<uint64_t>(maxHeld / XmlEventBatch::kSize, 2)), maxHeld)
 {
 }
 

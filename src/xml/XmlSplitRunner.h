@@ -30,8 +30,9 @@ public:
     static uint64_t SecondPartEventBound();
 
     // fd: the file, open for reading, owned from here on; the second part begins at
-    // the first start tag at or after target.
-    CXmlSplitRunner(int fd, uint64_t target, size_t maxBatches);
+    // the first start tag at or after target, and its batches hold at most maxHeld
+    // bytes.
+    CXmlSplitRunner(int fd, uint64_t target, uint64_t maxHeld);
     ~CXmlSplitRunner() override;
     CXmlSplitRunner(const CXmlSplitRunner&) = delete;
     CXmlSplitRunner& operator=(const CXmlSplitRunner&) = delete;
