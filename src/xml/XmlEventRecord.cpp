@@ -1,8 +1,17 @@
 #include "xml/XmlEventRecord.h"
 
+#include <stdexcept>
+#include <string>
+
 #include "xml/XmlPipeState.h"
 
 using namespace event_record;
+
+void event_record::LengthTooLarge(size_t n)
+{
+    throw std::length_error("an event's length of " + std::to_string(n) +
+                            " bytes does not fit the event pipe's records");
+}
 
 void CXmlEventRecorder::Skipped() const
 {
@@ -31,7 +40,6 @@ char* CXmlEventRecorder::Reserve(size_t size)
     m_batch = m_state.Acquire(size);
 }
 
-// Every length fits 32 bits: libxml2 refuses names and values of more than 10 MB.
 void CXmlEventRecorder::StartElement(std::string_view name, const XmlAttribute* attributes, size_t count)
 {
     if (m_skipStarts > 0 || m_discard) {

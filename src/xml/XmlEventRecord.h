@@ -36,12 +36,20 @@ inline size_t LenSize(size_t n)
     return n < kLongLen ? 1 : kMaxLenSize;
 }
 
+// A length that does not fit 32 bits is refused, in every build, before anything is
+// written: recorded cut short, it would corrupt every event after it. (The parser's
+// limits keep every length far below: names, values and the pieces of text it
+// delivers are at most a few megabytes.)
+[[noreturn]] void LengthTooLarge(size_t n);
+
 inline void PutLen(char*& p, size_t n)
 {
     if (n < kLongLen) {
         *p++ = static_cast<char>(n);
         return;
     }
+    if (n > UINT32_MAX) [[unlikely]]
+        LengthTooLarge(n);
     *p++ = static_cast<char>(kLongLen);
     const auto v = static_cast<uint32_t>(n);
     std::memcpy(p, &v, sizeof v);

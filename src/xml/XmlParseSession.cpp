@@ -189,10 +189,13 @@ void CXmlParseSession::OnStartElement(void* ctx, const xmlChar* name, const xmlC
         // measured once, and the values' total on the way.
         s->m_attributes.clear();
         size_t valueBytes = 0;
+        size_t nameBytes = 0;
         for (const xmlChar** a = attributes; a && a[0]; a += 2) {
+            const std::string_view name = View(a[0]);
             const std::string_view value = View(a[1]);
+            nameBytes += name.size();
             valueBytes += value.size();
-            s->m_attributes.push_back({View(a[0]), value});
+            s->m_attributes.push_back({name, value});
         }
         if (!s->m_declaredTypes.empty()) {
             s->NormaliseTokenValues(element);
@@ -200,7 +203,7 @@ void CXmlParseSession::OnStartElement(void* ctx, const xmlChar* name, const xmlC
             for (const XmlAttribute& a : s->m_attributes)
                 valueBytes += a.value.size();
         }
-        s->StartElement(ctxt, element, valueBytes);
+        s->StartElement(ctxt, element, valueBytes, nameBytes);
     } catch (...) {
         s->Caught(ctxt, true);
     }
@@ -281,11 +284,17 @@ void CXmlParseSession::NormaliseTokenValues(std::string_view element)
 }
 
 // The element just pushed on the stack, with m_attributes, whose values hold valueBytes.
-void CXmlParseSession::StartElement(xmlParserCtxtPtr ctxt, std::string_view name, size_t valueBytes)
+void CXmlParseSession::StartElement(xmlParserCtxtPtr ctxt, std::string_view name, size_t valueBytes, size_t nameBytes)
 {
     m_cdataAfterCr = false;
+    m_textRun = 0;
     if (!m_guard.AddText(valueBytes)) {
         FailAmplification();
+        Stop(ctxt);
+        return;
+    }
+    if (valueBytes + nameBytes > m_maxBlock) {
+        FailBlockTooLong(false);
         Stop(ctxt);
         return;
     }
@@ -308,6 +317,7 @@ void CXmlParseSession::OnEndElement(void* ctx, const xmlChar*) noexcept
 void CXmlParseSession::EndElement()
 {
     m_cdataAfterCr = false;
+    m_textRun = 0;
     m_handler.EndElement();
     if (!m_nameStarts.empty()) {
         m_names.resize(m_nameStarts.back());
@@ -337,6 +347,12 @@ void CXmlParseSession::Characters(xmlParserCtxtPtr ctxt, const char* text, size_
         return; // nothing outside the document element
     if (!m_guard.AddText(len)) {
         FailAmplification();
+        Stop(ctxt);
+        return;
+    }
+    m_textRun += len;
+    if (m_textRun > m_maxBlock) {
+        FailBlockTooLong(true);
         Stop(ctxt);
         return;
     }
@@ -650,6 +666,16 @@ void CXmlParseSession::FailTooManyAttributes()
     std::snprintf(found, sizeof found, "a start tag with more than %llu attributes",
                   static_cast<unsigned long long>(kMaxAttributes));
     Fail(XmlStatus::LimitError, found, "fewer attributes on one element (this program's limit)");
+}
+
+void CXmlParseSession::FailBlockTooLong(bool text)
+{
+    const std::string limit = std::to_string(m_maxBlock);
+    if (text)
+        Fail(XmlStatus::LimitError, "a text longer than " + limit + " bytes", "shorter texts (this program's limit)");
+    else
+        Fail(XmlStatus::LimitError, "a start tag whose attributes take more than " + limit + " bytes",
+             "fewer or shorter attributes on one element (this program's limit)");
 }
 
 void CXmlParseSession::FailAmplification()

@@ -21,6 +21,7 @@
 #include "xml/XmlAttributeWindow.h"
 #include "xml/XmlBlockSource.h"
 #include "xml/XmlErrorText.h"
+#include "xml/XmlLimits.h"
 #include "xml/XmlParser.h"
 #include "xml/XmlSplitParse.h"
 
@@ -45,6 +46,9 @@ public:
     // tags), and keeps its room; SecondPartFacts() tells the rest after Run.
     void SetSecondPart(uint64_t inputBefore, uint64_t uncounted);
     const XmlSecondPartFacts& SecondPartFacts() const { return m_secondPart; }
+    // The longest text, and the most bytes of one start tag's attributes, that the
+    // parse delivers (xml_limits::kMaxBlock; tests lower it).
+    void SetBlockLimit(uint64_t bytes) { m_maxBlock = bytes; }
 
 private:
     static CXmlParseSession* Of(void* ctx);
@@ -74,7 +78,7 @@ private:
     static void OnError(void* session, xmlErrorPtr error) noexcept;
 
     // What the callbacks share.
-    void StartElement(xmlParserCtxtPtr ctxt, std::string_view name, size_t valueBytes);
+    void StartElement(xmlParserCtxtPtr ctxt, std::string_view name, size_t valueBytes, size_t nameBytes);
     bool HandOver(xmlParserCtxtPtr ctxt);
     void AddInput(uint64_t bytes);
     void EndElement();
@@ -90,6 +94,7 @@ private:
     bool CountAttributes(const char* data, size_t size);
     bool FeedThroughWindow(const char* data, size_t size);
     void FailTooManyAttributes();
+    void FailBlockTooLong(bool text);
     void FailTooDeep();
     void FailAmplification();
     void FailNotUtf8(xmlParserCtxtPtr ctxt, const char* piece, size_t bad);
@@ -105,6 +110,8 @@ private:
     IXmlSplitWatch* m_watch = nullptr; // asked once, then cleared
     uint64_t m_uncounted = 0;          // bytes still to feed that the guard does not count
     XmlSecondPartFacts m_secondPart;
+    uint64_t m_maxBlock = xml_limits::kMaxBlock;
+    uint64_t m_textRun = 0; // bytes of text since the last tag
     bool m_failed = false;
     bool m_terminated = false;    // the last block has been fed
     bool m_rootClosed = false;    // the document element has ended

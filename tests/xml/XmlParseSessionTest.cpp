@@ -82,3 +82,41 @@ TEST(XmlParseSession, TheContextLivesOnlyWhileRunParses)
         EXPECT_EQ(session.Context(), nullptr);
     }
 }
+
+// A text (character data and CDATA between two tags) or a start tag's attributes
+// (names and values) longer than the block limit end the parse with a limit error on
+// their line; at the limit they load. (The limit is 4 GiB less two bytes; lowered here.)
+TEST(XmlParseSession, TextsAndAttributesOverTheBlockLimitFail)
+{
+    const struct {
+        const char* name;
+        std::string_view xml;
+        XmlStatus status;
+        const char* found;
+    } cases[] = {
+        {"text", "<a>\n<b>0123456789x</b></a>", XmlStatus::LimitError, "a text longer than 10 bytes"},
+        {"text across CDATA and a comment", "<a>\n01234<!-- c --><![CDATA[56789]]>x</a>", XmlStatus::LimitError,
+         "a text longer than 10 bytes"},
+        {"text at the limit (its line end counts)", "<a>\n012345678</a>", XmlStatus::Ok, ""},
+        {"texts between tags", "<a>\n01234567<b/>89012345</a>", XmlStatus::Ok, ""},
+        {"attributes", "<a>\n<b x='12345' y='6789'/></a>", XmlStatus::LimitError,
+         "a start tag whose attributes take more than 10 bytes"},
+        {"attributes at the limit", "<a>\n<b x='1234' y='5678'/></a>", XmlStatus::Ok, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CEventLog handler;
+        CXmlParseSession session(handler);
+        session.SetBlockLimit(10);
+        CSmallBlocks source(c.xml, false);
+        const XmlParseResult result = session.Run(source);
+        EXPECT_EQ(result.status, c.status) << result.Description();
+        if (c.status == XmlStatus::Ok)
+            continue;
+        EXPECT_EQ(result.line, 2);
+        EXPECT_EQ(result.found, c.found);
+        EXPECT_EQ(result.expected, c.name[0] == 't'
+                                       ? "shorter texts (this program's limit)"
+                                       : "fewer or shorter attributes on one element (this program's limit)");
+    }
+}
