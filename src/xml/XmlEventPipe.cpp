@@ -28,7 +28,7 @@ void RunWorker(CXmlPipeState& state, const std::string& path)
     XmlParseResult result;
     std::exception_ptr exception;
     try {
-        result = CXmlParser::ParseFile(path, recorder, &state.BytesReadCounter());
+        result = CXmlParser::ParseFile(path, recorder, &state.BytesReadCounter(), &state.StopFlag());
     } catch (const XmlPipeStopped&) {
         // The consumer is gone; it ignores what is left.
     } catch (...) {
@@ -46,6 +46,7 @@ void RunWorker(CXmlPipeState& state, const std::string& path)
 // its events.
 struct CXmlEventPipe::CParseAndReplay {
     std::string path;
+    bool sizeKnown = false; // a regular file
     uint64_t fileSize = 0;
     bool onWorker = false; // false: parsed here, at the first Pump
     bool done = false;
@@ -108,15 +109,18 @@ CXmlEventPipe::CXmlEventPipe(std::string path, uint64_t threadThreshold, Split s
     CParseAndReplay& s = *m_run;
     s.path = std::move(path);
     struct stat st {};
-    if (::stat(s.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (::stat(s.path.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
         return; // the parser says why
-    s.fileSize = static_cast<uint64_t>(st.st_size);
-    if (threadThreshold > 0 && s.fileSize < threadThreshold)
+    // A named pipe or a device may wait for its bytes as long as its writer likes: it
+    // is read on the worker whatever its size (which is not known).
+    s.sizeKnown = S_ISREG(st.st_mode);
+    s.fileSize = s.sizeKnown ? static_cast<uint64_t>(st.st_size) : 0;
+    if (s.sizeKnown && threadThreshold > 0 && s.fileSize < threadThreshold)
         return;
     // libxml2's process-wide set-up belongs on the main thread, before any other
     // thread uses the library (the rest of the parser's one-time set-up is guarded).
     xmlInitParser();
-    if (s.fileSize >= split.minSize && s.StartSplit(split)) {
+    if (s.sizeKnown && s.fileSize >= split.minSize && s.StartSplit(split)) {
         s.onWorker = true;
         return;
     }
@@ -214,10 +218,17 @@ double CXmlEventPipe::Progress() const
     const CParseAndReplay& s = *m_run;
     if (s.done)
         return 1.0;
+    if (!s.sizeKnown && s.onWorker)
+        return -1.0;
     if (!s.onWorker || s.fileSize == 0)
         return 0.0;
     // Capped: the file may have grown since it was measured.
     return double(std::min(s.state.BytesRead(), s.fileSize)) / double(s.fileSize);
+}
+
+uint64_t CXmlEventPipe::BytesRead() const
+{
+    return m_run->state.BytesRead();
 }
 
 void CXmlEventPipe::Stop()

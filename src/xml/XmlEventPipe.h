@@ -72,8 +72,11 @@ public:
     XmlPipeHeld SecondPartHeld() const;
 
     // The share of the file the parser has read so far, 0 to 1 (from the count its
-    // reads publish; a file parsed on the calling thread shows 0 until it is done).
+    // reads publish; a file parsed on the calling thread shows 0 until it is done);
+    // negative while it cannot be told (a pipe or a device, whose size is unknown).
     double Progress() const;
+    // The bytes the parser has read so far.
+    uint64_t BytesRead() const;
     // No more events: the worker's next event unwinds its parse, and it is joined.
     void Stop();
 

@@ -68,6 +68,8 @@ public:
     void Stop();
 
     bool Stopped() const { return m_stopFlag.load(std::memory_order_relaxed); }
+    // Set once the consumer has stopped (for a worker that waits for input).
+    const std::atomic<bool>& StopFlag() const { return m_stopFlag; }
 
     // The bytes the batches hold, whether the worker waits for one, whether it has
     // finished (tests).
