@@ -41,14 +41,16 @@ class CXmlEventPipe {
 public:
     using Clock = std::chrono::steady_clock;
 
-    // Files smaller than this are parsed on the calling thread, at the first Pump:
-    // starting a thread would cost more than the overlap saves.
+    // Regular files smaller than this are parsed on the calling thread, at the first
+    // Pump: starting a thread would cost more than the overlap saves. (A named pipe or
+    // a device goes to the worker whatever its size: it may wait for its writer.)
     static constexpr uint64_t kThreadThreshold = uint64_t(1) << 20;
 
     using Split = XmlPipeSplit;
 
     // Starts parsing the file at path (on the worker for files of threadThreshold
-    // bytes or more; with 0 the worker is always used, for tests).
+    // bytes or more, and for pipes and devices; with 0 the worker is always used, for
+    // tests).
     explicit CXmlEventPipe(std::string path, uint64_t threadThreshold = kThreadThreshold, Split split = {});
     // Stops the worker, if it still runs, and joins it.
     ~CXmlEventPipe();
