@@ -17,12 +17,14 @@ bool CXmlAttributeCounter::Scan(const char* data, size_t size)
         }
         // The long runs (text, names) are skipped in tight loops.
         switch (m_state) {
-        case State::Text: {
-            const void* lt = std::memchr(data + i, '<', size - i);
-            if (!lt)
+        case State::Text:     // to the next '<'
+        case State::EndTag: { // to its '>'
+            const bool text = m_state == State::Text;
+            const void* next = std::memchr(data + i, text ? '<' : '>', size - i);
+            if (!next)
                 return true;
-            i = static_cast<size_t>(static_cast<const char*>(lt) - data) + 1;
-            m_state = State::Open;
+            i = static_cast<size_t>(static_cast<const char*>(next) - data) + 1;
+            m_state = text ? State::Open : State::Text;
             break;
         }
         case State::Open: { // after '<'
@@ -52,14 +54,6 @@ bool CXmlAttributeCounter::Scan(const char* data, size_t size)
             } else {
                 m_state = State::Text;
             }
-            break;
-        }
-        case State::EndTag: {
-            const void* gt = std::memchr(data + i, '>', size - i);
-            if (!gt)
-                return true;
-            i = static_cast<size_t>(static_cast<const char*>(gt) - data) + 1;
-            m_state = State::Text;
             break;
         }
         }

@@ -286,27 +286,6 @@ private:
     std::unique_ptr<CReadAheadSource> m_ahead; // or read ahead
 };
 
-// A document in memory, handed over in blocks of the given size.
-class CBufferSource : public IXmlBlockSource {
-public:
-    CBufferSource(std::string_view data, size_t blockSize) : m_data(data), m_blockSize(std::max<size_t>(blockSize, 1))
-    {
-    }
-
-    ssize_t Next(const char*& block) override
-    {
-        const size_t n = std::min(m_blockSize, m_data.size() - m_pos);
-        block = m_data.data() + m_pos;
-        m_pos += n;
-        return static_cast<ssize_t>(n);
-    }
-
-private:
-    std::string_view m_data;
-    size_t m_blockSize;
-    size_t m_pos = 0;
-};
-
 } // namespace
 
 std::string XmlParseResult::Description() const
@@ -394,7 +373,7 @@ XmlParseResult CXmlParser::ParseSecondPart(int fd, const XmlSplitPoint& point, I
 
 XmlParseResult CXmlParser::ParseBuffer(std::string_view data, IXmlContentHandler& handler, size_t blockSize)
 {
-    CBufferSource source(data, blockSize);
+    CXmlBufferSource source(data, blockSize);
     CXmlParseSession session(handler);
     return session.Run(source);
 }

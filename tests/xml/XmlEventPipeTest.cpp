@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <new>
 #include <string>
 #include <thread>
@@ -318,6 +319,7 @@ TEST(XmlEventPipe, APipeIsParsedAsItsWriterWrites)
     const std::string path = dir.File("fifo.xml");
     ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
     const std::string xml = Wide(20'000);
+    std::signal(SIGPIPE, SIG_IGN); // a reader that stops early fails the write, not the test
     std::thread writer([&] {
         const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC); // waits for the reader
         for (size_t at = 0; fd >= 0 && at < xml.size(); at += 4096)

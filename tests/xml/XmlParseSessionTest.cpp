@@ -15,23 +15,20 @@ namespace {
 // failing.
 class CSmallBlocks : public IXmlBlockSource {
 public:
-    CSmallBlocks(std::string_view data, bool failing) : m_data(data), m_failing(failing) {}
+    CSmallBlocks(std::string_view data, bool failing) : m_blocks(data, 3), m_failing(failing) {}
     ssize_t Next(const char*& block) override
     {
-        const size_t n = std::min<size_t>(3, m_data.size() - m_pos);
+        const ssize_t n = m_blocks.Next(block);
         if (n == 0 && m_failing) {
             errno = EIO;
             return -1;
         }
-        block = m_data.data() + m_pos;
-        m_pos += n;
-        return static_cast<ssize_t>(n);
+        return n;
     }
 
 private:
-    std::string_view m_data;
+    CXmlBufferSource m_blocks;
     bool m_failing;
-    size_t m_pos = 0;
 };
 
 // Notes whether the session had its context at each start tag.
