@@ -13,7 +13,7 @@ void event_record::LengthTooLarge(size_t n)
                             " bytes does not fit the event pipe's records");
 }
 
-void CXmlEventRecorder::Skipped() const
+inline void CXmlEventRecorder::Skipped() const
 {
     if (m_state.Stopped())
         throw XmlPipeStopped();
@@ -21,7 +21,7 @@ void CXmlEventRecorder::Skipped() const
 
 // Room for size bytes at the end of the current batch: inline for every event, the
 // change of batch out of line.
-char* CXmlEventRecorder::Reserve(size_t size)
+inline char* CXmlEventRecorder::Reserve(size_t size)
 {
     if (m_state.Stopped())
         throw XmlPipeStopped();

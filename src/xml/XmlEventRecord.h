@@ -94,8 +94,9 @@ public:
     void Flush();
 
 private:
-    void Skipped() const;
-    char* Reserve(size_t size);
+    // Inline, in the source: they run for every event.
+    inline void Skipped() const;
+    inline char* Reserve(size_t size);
     void NextBatch(size_t size);
 
     CXmlPipeState& m_state;

@@ -318,6 +318,10 @@ XmlParseResult ParseOpenFile(int fd, IXmlContentHandler& handler, std::atomic<ui
         CStreamSource source(fd, bytesRead, stop);
         return session.Run(source);
     }
+    // A regular file is read as it always is (it was opened without blocking, in case
+    // it was a pipe).
+    if (const int flags = ::fcntl(fd, F_GETFL); flags >= 0 && (flags & O_NONBLOCK))
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     // Reading ahead pays where there are several blocks to read.
     if (S_ISREG(st.st_mode) && st.st_size > static_cast<off_t>(4 * CXmlParser::kBlockSize)) {
         std::unique_ptr<CReadAheadSource> source;
