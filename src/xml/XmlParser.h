@@ -10,7 +10,8 @@
 //   50,000 characters for a name) and its entity checks (billion laughs);
 // - entity expansion: past 8 MiB of text (character data and attribute values), the
 //   text may not exceed 100 times the bytes read;
-// - at most 50,000 attributes on one element and 1,000,000 levels of nesting.
+// - at most 50,000 attributes on one element and 1,000,000 levels of nesting;
+// - a text (between two tags) or one element's attributes of less than 4 GiB.
 
 #include <atomic>
 #include <cstddef>
