@@ -2,7 +2,8 @@
 // One parse: owns the libxml2 push parser context, feeds it the input block by block,
 // turns its SAX events into handler calls under the guards (depth, attribute count,
 // entity amplification, the length of a text or of a tag's attributes), counts what
-// the save format drops, and keeps the first error. Every callback catches what it throws: nothing unwinds through libxml2.
+// the save format drops, and keeps the first error. Every callback catches what it throws: nothing unwinds through
+// libxml2.
 //
 // Elements reach us through libxml2's non-namespace-aware (SAX1) start and end tag
 // callbacks, so attributes come exactly as the file writes them (namespace
