@@ -3,7 +3,9 @@
 //   bench_io [--benchmark_filter=...] [--size=10M] [--seed=1]
 //
 // Parse: the parser alone, events thrown away. Pipe parse: the same through the
-// worker thread's event packing and replay. Load: parser, loader rules, store and
+// worker thread's event packing and replay. Split scan and attribute count: the two
+// markup walks over the input (the scan for where a second part can begin, from the
+// start to near the end; the attribute guard's exact count, in 1 MiB blocks). Load: parser, loader rules, store and
 // records. Format while parsing: the format command's output to a file, without the
 // tree, into memory. Save: the writer into memory (no system calls) and atomically into a
 // file (with the size count before and the syncs). Memory: heap growth of one load, per item of the store.
@@ -12,9 +14,16 @@
 
 #include <malloc.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
 
 #include "XmlGenerator.h"
@@ -24,8 +33,10 @@
 #include "model/XMLStreamFormatter.h"
 #include "services/Prompt.h"
 #include "store/TreeStore.h"
+#include "xml/XmlAttributeCounter.h"
 #include "xml/XmlEventPipe.h"
 #include "xml/XmlParser.h"
+#include "xml/XmlSplitParse.h"
 
 namespace {
 
@@ -85,6 +96,36 @@ void BM_PipeParse(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * g_inputBytes));
 }
 BENCHMARK(BM_PipeParse)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SplitScan(benchmark::State& state)
+{
+    const int fd = ::open(g_input.c_str(), O_RDONLY | O_CLOEXEC);
+    uint64_t scanned = 0;
+    for (auto _ : state) {
+        const std::optional<XmlSplitPoint> point = FindXmlSplitPoint(fd, g_inputBytes / 16 * 15);
+        if (!point)
+            state.SkipWithError("no split point");
+        scanned = point ? point->at : 0;
+    }
+    ::close(fd);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * scanned));
+}
+BENCHMARK(BM_SplitScan)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_AttributeCount(benchmark::State& state)
+{
+    std::ifstream in(g_input, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t block = size_t(1) << 20;
+    for (auto _ : state) {
+        CXmlAttributeCounter counter;
+        for (size_t at = 0; at < text.size(); at += block)
+            if (!counter.Scan(text.data() + at, std::min(block, text.size() - at)))
+                state.SkipWithError("too many attributes");
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_AttributeCount)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Load(benchmark::State& state)
 {

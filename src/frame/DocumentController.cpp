@@ -67,7 +67,7 @@ void CDocumentController::ConnectPanes(CModifiedTracker& tracker)
     m_pTracker = &tracker;
     m_pLoader = std::make_unique<CDocumentLoader>(Document(), tracker);
     connect(m_pLoader.get(), &CDocumentLoader::progress, this,
-            [this](double share) { m_window.SetTaskProgress(share); });
+            [this](double share, qint64 bytesRead) { m_window.SetTaskProgress(share, bytesRead); });
     connect(m_pLoader.get(), &CDocumentLoader::ending, this, &CDocumentController::OnLoadEnding);
     connect(m_pLoader.get(), &CDocumentLoader::finished, this, &CDocumentController::OnLoadFinished);
 }

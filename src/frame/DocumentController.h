@@ -7,6 +7,7 @@
 // the window it is shown in (IDocumentWindow) shows what goes on.
 
 #include <QObject>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -32,10 +33,11 @@ public:
     // The panes let go of everything they show of the document: its tree is replaced.
     virtual void ClearPanes() = 0;
     // A task begins: the window shows it (message: the status bar's text, or none)
-    // and its progress (a share, 0 to 1, or negative when it cannot be told) until
-    // it ends. Only a load can be cancelled (CancelLoad).
+    // and its progress (a share, 0 to 1, or negative when it cannot be told; then the
+    // bytes read so far where they are known, else negative) until it ends. Only a
+    // load can be cancelled (CancelLoad).
     virtual void BeginTask(DocumentTask task, const std::string& message) = 0;
-    virtual void SetTaskProgress(double share) = 0;
+    virtual void SetTaskProgress(double share, int64_t bytesRead = -1) = 0;
     virtual void EndTask(DocumentTask task) = 0;
     // The document's name or modified state, the commands' states, the recent files.
     virtual void UpdateTitle() = 0;

@@ -61,7 +61,7 @@ void CDocumentLoader::OnSlice()
         return;
     }
     if (!m_bCancelled) // while the records go, the bar stays where the load stopped
-        emit progress(m_job->Progress());
+        emit progress(m_job->Progress(), static_cast<qint64>(m_job->BytesRead()));
     m_timer.start();
 }
 

@@ -41,7 +41,7 @@ public:
     Outcome StartClear();
     // A load or a clear is under way: the document is not there yet.
     bool IsLoading() const { return m_job != nullptr || m_clear != nullptr; }
-    // The share of the file read, 0 to 1.
+    // The share of the file read, 0 to 1; negative while it cannot be told.
     double Progress() const;
     // Stops a load under way: the worker is stopped and joined at once, what was
     // loaded is freed in the next slices, then finished(Cancelled). A clear goes on.
@@ -51,8 +51,9 @@ public:
     void Stop();
 
 signals:
-    // After each slice.
-    void progress(double share);
+    // After each slice: the share read (negative while it cannot be told: a pipe) and
+    // the bytes read.
+    void progress(double share, qint64 bytesRead);
     // The parse is over (or cancelled) and the tree is about to be shown, before any
     // message about a failure.
     void ending();

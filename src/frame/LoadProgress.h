@@ -1,7 +1,8 @@
 #pragma once
-// The status bar's progress for a long load or save: a bar with the share done and,
-// for a load, a Cancel button (Escape does the same). It stays hidden for the first
-// half second, so a file that opens quickly shows nothing.
+// The status bar's progress for a long load or save: a bar with the share done (or,
+// when the share cannot be told, the bytes read or a busy bar) and, for a load, a
+// Cancel button (Escape does the same). It stays hidden for the first half second, so
+// a file that opens quickly shows nothing.
 
 #include <QElapsedTimer>
 #include <QWidget>
@@ -20,8 +21,9 @@ public:
 
     // A new task; cancellable: whether the button (and Escape) can stop it.
     void Begin(bool cancellable);
-    // share done, 0 to 1, or negative when it cannot be told (a busy bar).
-    void SetProgress(double share);
+    // share done, 0 to 1, or negative when it cannot be told: then the bytes read,
+    // when they are given (a load), or a busy bar.
+    void SetProgress(double share, qint64 bytesRead = -1);
     void End();
     bool IsActive() const { return m_bActive; }
     // How long a task runs before the bar shows (tests shorten it).

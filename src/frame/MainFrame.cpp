@@ -336,9 +336,9 @@ void CMainFrame::BeginTask(DocumentTask task, const std::string& message)
     UpdateActions();
 }
 
-void CMainFrame::SetTaskProgress(double share)
+void CMainFrame::SetTaskProgress(double share, int64_t bytesRead)
 {
-    m_pLoadProgress->SetProgress(share);
+    m_pLoadProgress->SetProgress(share, bytesRead);
 }
 
 void CMainFrame::EndTask(DocumentTask task)

@@ -147,7 +147,7 @@ private:
     void CommitEdits() override;
     void ClearPanes() override;
     void BeginTask(DocumentTask task, const std::string& message) override;
-    void SetTaskProgress(double share) override;
+    void SetTaskProgress(double share, int64_t bytesRead) override;
     void EndTask(DocumentTask task) override;
     void UpdateTitle() override;
     void UpdateRecentFiles() override; // the File menu's entries

@@ -17,20 +17,38 @@ std::string Grouped(uint64_t n)
     return digits;
 }
 
-} // namespace
-
-std::string DescribeByteSize(uint64_t bytes)
+// The value in decimal units, as disks are sold and file managers show them: "4.3"
+// and the unit's index; false below a kilobyte.
+bool InUnits(uint64_t bytes, char (&shown)[32], size_t& unit)
 {
     if (bytes < 1000)
-        return text::Format(str::kByteCount, {Grouped(bytes)});
-    // Decimal units, as disks are sold and file managers show them.
+        return false;
     double value = static_cast<double>(bytes) / 1000;
-    size_t unit = 0;
+    unit = 0;
     while (value >= 999.95 && unit + 1 < std::size(str::kByteUnits)) {
         value /= 1000;
         ++unit;
     }
-    char shown[32];
     std::snprintf(shown, sizeof shown, "%.1f", value);
+    return true;
+}
+
+} // namespace
+
+std::string DescribeByteSize(uint64_t bytes)
+{
+    char shown[32];
+    size_t unit = 0;
+    if (!InUnits(bytes, shown, unit))
+        return text::Format(str::kByteCount, {Grouped(bytes)});
     return text::Format(str::kByteSize, {shown, str::kByteUnits[unit], Grouped(bytes)});
+}
+
+std::string ShortByteSize(uint64_t bytes)
+{
+    char shown[32];
+    size_t unit = 0;
+    if (!InUnits(bytes, shown, unit))
+        return text::Format(str::kByteCount, {Grouped(bytes)});
+    return text::Format(str::kShortByteSize, {shown, str::kByteUnits[unit]});
 }

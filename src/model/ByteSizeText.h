@@ -5,3 +5,5 @@
 #include <string>
 
 std::string DescribeByteSize(uint64_t bytes);
+// The same in short, where space is tight: "4.3 GB", "512 bytes".
+std::string ShortByteSize(uint64_t bytes);

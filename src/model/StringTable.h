@@ -36,6 +36,8 @@ inline constexpr char kOpeningFile[] = "Opening %s...";
 inline constexpr char kSavingFile[] = "Saving %s...";
 inline constexpr char kCancelLoad[] = "Cancel";
 inline constexpr char kCancelLoadTip[] = "Stop loading the file (Esc)";
+// Beside the bar, when the file's size is not known (a pipe): %s is ShortByteSize's.
+inline constexpr char kBytesRead[] = "%s read";
 
 // Saving (our own: the framework's messages had no fixed text).
 inline constexpr char kCannotSaveFile[] = "Cannot save the file \"%s\": %s. The file on disk was not changed.";
@@ -44,8 +46,10 @@ inline constexpr char kSaveChanges[] = "Save changes to %s?";
 inline constexpr char kNotEnoughSpace[] =
     "Cannot save the file \"%s\": the saved text takes %s, but only %s are free on its disk. "
     "The file on disk was not changed.";
-// Sizes: "4.3 GB (4,294,967,296 bytes)" (%s: the value, %s: the unit, %s: the bytes), "512 bytes".
+// Sizes: "4.3 GB (4,294,967,296 bytes)" (%s: the value, %s: the unit, %s: the bytes), "512 bytes";
+// in short "4.3 GB".
 inline constexpr char kByteSize[] = "%s %s (%s bytes)";
+inline constexpr char kShortByteSize[] = "%s %s";
 inline constexpr char kByteCount[] = "%s bytes";
 inline constexpr const char* kByteUnits[] = {"KB", "MB", "GB", "TB", "PB", "EB"};
 // What the save format cannot keep (%s: the list built by DescribeDroppedMarkup).

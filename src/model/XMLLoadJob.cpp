@@ -70,6 +70,11 @@ double CXMLLoadJob::Progress() const
     return m_pipe->Progress();
 }
 
+uint64_t CXMLLoadJob::BytesRead() const
+{
+    return m_pipe ? m_pipe->BytesRead() : 0;
+}
+
 void CXMLLoadJob::Fail(std::string message)
 {
     m_pipe->Stop(); // after an exception the worker may still run

@@ -40,8 +40,11 @@ public:
     // until the end). After a failure or BeginCancel it frees what was loaded, in
     // steps too. True when that is all over: Finish next.
     bool Step(Clock::time_point deadline);
-    // The share of the file read so far, 0 to 1.
+    // The share of the file read so far, 0 to 1; negative while it cannot be told (a
+    // pipe, whose size is not known).
     double Progress() const;
+    // The bytes of the file read so far.
+    uint64_t BytesRead() const;
 
     // Ends the load once Step returned true: the update ends; on failure the tree is
     // emptied first and then the message shown through Prompt(). Sets the document's

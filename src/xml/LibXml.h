@@ -1,12 +1,15 @@
 #pragma once
-// Small owners for libxml2 objects, so every path out of the parser frees them.
+// Small owners for libxml2 objects, so every path out of the parser frees them, and
+// a look at a parser context's input that never reads a stale pointer.
 
 #include <libxml/encoding.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
 
+#include <cstddef>
 #include <memory>
+#include <string_view>
 
 namespace libxml {
 
@@ -53,5 +56,29 @@ private:
     xmlStructuredErrorFunc m_previous;
     void* m_previousContext;
 };
+
+// The input of ctxt from its position on, when it is safe to read: its pointers must
+// lie in the buffer that holds it now (while libxml2 grows or converts a buffer they
+// can point into freed memory). known is false when they do not.
+inline std::string_view SafeInputLeft(xmlParserCtxtPtr ctxt, bool& known)
+{
+    known = true;
+    if (!ctxt || !ctxt->input)
+        return {};
+    const xmlParserInput* in = ctxt->input;
+    if (!in->cur || !in->end || !in->base)
+        return {};
+    if (in->buf && in->buf->buffer) {
+        const xmlChar* content = xmlBufContent(in->buf->buffer);
+        const size_t use = xmlBufUse(in->buf->buffer);
+        if (!content || in->base != content || in->end > content + use || in->cur < in->base || in->cur > in->end) {
+            known = false;
+            return {};
+        }
+    }
+    if (in->cur >= in->end)
+        return {};
+    return {reinterpret_cast<const char*>(in->cur), static_cast<size_t>(in->end - in->cur)};
+}
 
 } // namespace libxml

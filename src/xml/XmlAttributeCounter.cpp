@@ -11,56 +11,43 @@ bool CXmlAttributeCounter::Scan(const char* data, size_t size)
 {
     size_t i = 0;
     while (i < size) {
-        // The long runs (text, attribute values, names) are skipped in tight loops.
+        if (m_skipper.Active()) {
+            i = m_skipper.Skip(data, i, size);
+            continue;
+        }
+        // The long runs (text, names) are skipped in tight loops.
         switch (m_state) {
-        case State::Text: {
-            const void* lt = std::memchr(data + i, '<', size - i);
-            if (!lt)
+        case State::Text:     // to the next '<'
+        case State::EndTag: { // to its '>'
+            const bool text = m_state == State::Text;
+            const void* next = std::memchr(data + i, text ? '<' : '>', size - i);
+            if (!next)
                 return true;
-            i = static_cast<size_t>(static_cast<const char*>(lt) - data) + 1;
-            m_state = State::Open;
-            continue;
+            i = static_cast<size_t>(static_cast<const char*>(next) - data) + 1;
+            m_state = text ? State::Open : State::Text;
+            break;
         }
-        case State::TagQuote: {
-            const void* q = std::memchr(data + i, m_quote, size - i);
-            if (!q)
-                return true;
-            i = static_cast<size_t>(static_cast<const char*>(q) - data) + 1;
-            m_state = State::Tag;
-            continue;
+        case State::Open: { // after '<'
+            const char c = data[i];
+            if (m_skipper.Begin(c)) {
+                m_state = State::Text;
+                ++i;
+            } else if (c == '/') {
+                m_state = State::EndTag;
+                ++i;
+            } else {
+                m_state = State::Tag; // from the name's first byte
+                m_count = 0;
+            }
+            break;
         }
-        case State::Tag:
+        case State::Tag: { // at a quote, '=' or '>'
             i = FindTagStop(data, i, size);
             if (i == size)
                 return true;
-            break;
-        default:
-            break;
-        }
-        const char c = data[i++];
-        switch (m_state) {
-        case State::Text:
-        case State::TagQuote:
-            break;
-        case State::Open: // after '<'
-            if (c == '!') {
-                m_state = State::Bang;
-                m_match = 0;
-            } else if (c == '?') {
-                m_state = State::Pi;
-                m_match = 0;
-            } else if (c == '/') {
-                m_state = State::EndTag;
-            } else {
-                m_state = State::Tag;
-                m_count = 0;
-                --i; // the name's first byte
-            }
-            break;
-        case State::Tag: // at a quote, '=' or '>'
+            const char c = data[i++];
             if (c == '"' || c == '\'') {
-                m_quote = c;
-                m_state = State::TagQuote;
+                m_skipper.BeginQuote(c);
             } else if (c == '=') {
                 if (++m_count > xml_limits::kMaxAttributes)
                     return false;
@@ -68,76 +55,7 @@ bool CXmlAttributeCounter::Scan(const char* data, size_t size)
                 m_state = State::Text;
             }
             break;
-        case State::EndTag:
-            if (c == '>')
-                m_state = State::Text;
-            break;
-        case State::Bang: // "<!" so far: a comment, a CDATA section or a declaration
-            if (m_match == 0 && c == '-') {
-                m_match = 1;
-            } else if (m_match == 1 && c == '-') {
-                m_state = State::Comment;
-                m_match = 0;
-            } else if (c == '[' && m_depth == 0) {
-                m_state = State::Cdata;
-                m_match = 0;
-            } else {
-                m_state = State::Decl;
-                --i; // this byte is part of the declaration
-            }
-            break;
-        case State::Comment: // until "-->"
-            if (c == '-')
-                m_match = m_match < 2 ? m_match + 1 : 2;
-            else if (c == '>' && m_match == 2)
-                m_state = m_depth ? State::Decl : State::Text;
-            else
-                m_match = 0;
-            break;
-        case State::Cdata: // until "]]>"
-            if (c == ']')
-                m_match = m_match < 2 ? m_match + 1 : 2;
-            else if (c == '>' && m_match == 2)
-                m_state = State::Text;
-            else
-                m_match = 0;
-            break;
-        case State::Pi: // until "?>"
-            if (c == '>' && m_match == 1)
-                m_state = m_depth ? State::Decl : State::Text;
-            else
-                m_match = c == '?' ? 1 : 0;
-            break;
-        case State::Decl: // a declaration; '[' opens a DOCTYPE's internal subset
-            if (c == '"' || c == '\'') {
-                m_quote = c;
-                m_state = State::DeclQuote;
-            } else if (c == '[') {
-                ++m_depth;
-            } else if (c == ']') {
-                if (m_depth)
-                    --m_depth;
-            } else if (c == '<' && m_depth) {
-                m_state = State::DeclOpen;
-            } else if (c == '>' && m_depth == 0) {
-                m_state = State::Text;
-            }
-            break;
-        case State::DeclOpen: // '<' inside the internal subset
-            if (c == '!') {
-                m_state = State::Bang;
-                m_match = 0;
-            } else if (c == '?') {
-                m_state = State::Pi;
-                m_match = 0;
-            } else {
-                m_state = State::Decl;
-            }
-            break;
-        case State::DeclQuote:
-            if (c == m_quote)
-                m_state = State::Decl;
-            break;
+        }
         }
     }
     return true;
@@ -145,10 +63,12 @@ bool CXmlAttributeCounter::Scan(const char* data, size_t size)
 
 void CXmlAttributeCounter::Restart(Start start)
 {
-    m_state = start == Start::Cdata ? State::Cdata : start == Start::Declaration ? State::Decl : State::Text;
-    m_quote = 0;
-    m_match = 0;
-    m_depth = 0;
+    m_state = State::Text;
+    m_skipper.Reset();
+    if (start == Start::Cdata)
+        m_skipper.BeginInCdata();
+    else if (start == Start::Declaration)
+        m_skipper.BeginInDeclaration();
     m_count = 0;
 }
 

@@ -4,6 +4,7 @@
 #include <libxml/parserInternals.h>
 #include <libxml/xmlerror.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string_view>
 
@@ -14,6 +15,27 @@ namespace {
 bool IsXmlSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// The end tag just parsed, "</name>", read back from the parser's position (just
+// after the tag), or empty when the input there is not an end tag. Only for an input
+// that SafeInputLeft found safe.
+std::string EndTagBefore(xmlParserCtxtPtr ctxt)
+{
+    if (!ctxt || !ctxt->input || !ctxt->input->cur || !ctxt->input->base)
+        return {};
+    const char* base = reinterpret_cast<const char*>(ctxt->input->base);
+    const char* p = reinterpret_cast<const char*>(ctxt->input->cur);
+    if (p > base && p[-1] == '>')
+        --p;
+    while (p > base && IsXmlSpace(p[-1]))
+        --p;
+    const char* nameEnd = p;
+    while (p > base && !IsXmlSpace(p[-1]) && p[-1] != '<' && p[-1] != '/' && p[-1] != '>')
+        --p;
+    if (p == nameEnd || p - base < 2 || p[-2] != '<' || p[-1] != '/')
+        return {};
+    return "</" + std::string(p, nameEnd) + ">";
 }
 
 std::string Quoted(std::string_view s)
@@ -120,6 +142,35 @@ std::string FirstBytes(std::string_view input)
 }
 
 } // namespace
+
+void CXmlErrorText::CopyError(const xmlError& error, XmlErrorFacts& f)
+{
+    f.code = error.code;
+    f.domain = error.domain;
+    f.int1 = error.int1;
+    f.message = error.message ? error.message : "";
+    f.str1 = error.str1 ? error.str1 : "";
+    f.str2 = error.str2 ? error.str2 : "";
+}
+
+void CXmlErrorText::CaptureState(XmlErrorFacts& f, xmlParserCtxtPtr errorCtxt, xmlParserCtxtPtr documentCtxt)
+{
+    xmlParserCtxtPtr at = errorCtxt ? errorCtxt : documentCtxt;
+    bool known = false;
+    const std::string_view left = libxml::SafeInputLeft(at, known);
+    if (!known)
+        return;
+    f.inputKnown = true;
+    f.input.assign(left.substr(0, kInputCopy));
+    f.endTagBefore = EndTagBefore(at);
+    if (documentCtxt)
+        f.instate = documentCtxt->instate;
+    bool documentKnown = false;
+    const std::string_view documentLeft = libxml::SafeInputLeft(documentCtxt, documentKnown);
+    f.documentInput.assign(documentLeft.substr(0, 16));
+    f.onlySpaceLeft = documentKnown && (!errorCtxt || errorCtxt == documentCtxt) &&
+                      std::all_of(documentLeft.begin(), documentLeft.end(), IsXmlSpace);
+}
 
 std::string CXmlErrorText::NotUtf8(std::string_view input)
 {

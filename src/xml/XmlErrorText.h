@@ -1,12 +1,15 @@
 #pragma once
 // Turns an error that libxml2 raised into the texts the user sees: a status, the
 // text found at the error and the text expected there. The description works on a
-// copy of the error and of the parser's state (XmlErrorFacts), never on libxml2's
-// live input, whose pointers can be stale while it converts or grows a buffer.
+// copy of the error and of the parser's state (XmlErrorFacts), taken when the error
+// is raised, never on libxml2's live input, whose pointers can be stale while it
+// converts or grows a buffer.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
+#include "xml/LibXml.h"
 #include "xml/XmlParser.h"
 
 struct XmlErrorFacts {
@@ -32,6 +35,16 @@ struct XmlErrorFacts {
 
 class CXmlErrorText {
 public:
+    // This much of the input at an error is copied for its description.
+    static constexpr size_t kInputCopy = 256;
+
+    // The error's own facts, copied from libxml2's xmlError.
+    static void CopyError(const xmlError& error, XmlErrorFacts& facts);
+    // The parser's state when the error was raised, read only where it is safe: the
+    // input at the error (in errorCtxt, or the document's context when it has none),
+    // the end tag just before it, and the document's own state.
+    static void CaptureState(XmlErrorFacts& facts, xmlParserCtxtPtr errorCtxt, xmlParserCtxtPtr documentCtxt);
+
     static void Describe(const XmlErrorFacts& facts, XmlStatus& status, std::string& found, std::string& expected);
 
     // A short piece of input as the "found" text: a tag up to its '>', or a word. A

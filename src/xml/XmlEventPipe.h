@@ -20,26 +20,37 @@
 // describes: the events and the result are the same, only sooner (or, rarely,
 // MustParseAgain). After an error the events delivered may stop before or after the
 // place of the error: for a caller that drops them then (the format command). The
-// second part's events wait until the first part reaches them, in a bounded number of
-// batches.
+// second part's events wait until the first part reaches them, in batches that hold
+// at most maxHeld bytes (by default CXmlSplitRunner::SecondPartEventBound()).
 struct XmlPipeSplit {
     static constexpr uint64_t kThreshold = uint64_t(16) << 20;
     uint64_t minSize = UINT64_MAX;
     std::optional<uint64_t> at;
+    std::optional<uint64_t> maxHeld;
+};
+
+// What the second part of a split parse holds (tests): the bytes of its batches, and
+// whether its worker waits for the consumer to make room.
+struct XmlPipeHeld {
+    uint64_t bytes = 0;
+    bool waiting = false;
+    bool done = false; // the second part has ended (or there is none)
 };
 
 class CXmlEventPipe {
 public:
     using Clock = std::chrono::steady_clock;
 
-    // Files smaller than this are parsed on the calling thread, at the first Pump:
-    // starting a thread would cost more than the overlap saves.
+    // Regular files smaller than this are parsed on the calling thread, at the first
+    // Pump: starting a thread would cost more than the overlap saves. (A named pipe or
+    // a device goes to the worker whatever its size: it may wait for its writer.)
     static constexpr uint64_t kThreadThreshold = uint64_t(1) << 20;
 
     using Split = XmlPipeSplit;
 
     // Starts parsing the file at path (on the worker for files of threadThreshold
-    // bytes or more; with 0 the worker is always used, for tests).
+    // bytes or more, and for pipes and devices; with 0 the worker is always used, for
+    // tests).
     explicit CXmlEventPipe(std::string path, uint64_t threadThreshold = kThreadThreshold, Split split = {});
     // Stops the worker, if it still runs, and joins it.
     ~CXmlEventPipe();
@@ -59,10 +70,15 @@ public:
     bool MustParseAgain() const;
     // Whether the events came from two parts (tests).
     bool UsedSecondPart() const;
+    // What the second part holds now (tests).
+    XmlPipeHeld SecondPartHeld() const;
 
     // The share of the file the parser has read so far, 0 to 1 (from the count its
-    // reads publish; a file parsed on the calling thread shows 0 until it is done).
+    // reads publish; a file parsed on the calling thread shows 0 until it is done);
+    // negative while it cannot be told (a pipe or a device, whose size is unknown).
     double Progress() const;
+    // The bytes the parser has read so far.
+    uint64_t BytesRead() const;
     // No more events: the worker's next event unwinds its parse, and it is joined.
     void Stop();
 
@@ -73,6 +89,6 @@ public:
                                     uint64_t threadThreshold = kThreadThreshold, Split split = {});
 
 private:
-    struct CSession;
-    std::unique_ptr<CSession> m_session;
+    struct CParseAndReplay;
+    std::unique_ptr<CParseAndReplay> m_run;
 };

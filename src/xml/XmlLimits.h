@@ -22,5 +22,11 @@ inline constexpr uint64_t kMaxAmplification = 100;
 // on one element take 3 s, a million would take minutes. This many (under a second)
 // are loaded, more are refused.
 inline constexpr uint64_t kMaxAttributes = 50'000;
+// The longest text (the character data between two tags, CDATA included) and the most
+// bytes of one start tag's attributes (names and values) a parse delivers: the
+// document keeps each in 32-bit lengths (a text item's label is shorter than
+// 2^32 - 1 bytes, an element's properties share one block), so a longer one is refused
+// with its line rather than failing later for want of memory.
+inline constexpr uint64_t kMaxBlock = UINT32_MAX - 1;
 
 } // namespace xml_limits

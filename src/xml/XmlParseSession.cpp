@@ -20,12 +20,6 @@ using namespace xml_limits;
 
 namespace {
 
-// This much of the input at an error is copied for its description.
-constexpr size_t kInputCopy = 256;
-
-// Undecoded input is fed to libxml2 in pieces of this size (see FeedGuarded).
-constexpr size_t kFeedPiece = size_t(256) << 10;
-
 // The session parsing on this thread: libxml2 can raise an error through a context
 // whose _private is not set yet.
 thread_local CXmlParseSession* t_current = nullptr;
@@ -63,56 +57,6 @@ void InitLibXmlOnce()
             xmlParserMaxDepth = kMaxDepth;
         RegisterLegacyEncodingSupersets();
     });
-}
-
-bool IsXmlSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-// The input of ctxt from its position on, when it is safe to read: its pointers must
-// lie in the buffer that holds it now (while libxml2 grows or converts a buffer they
-// can point into freed memory). known is false when they do not.
-std::string_view SafeInputLeft(xmlParserCtxtPtr ctxt, bool& known)
-{
-    known = true;
-    if (!ctxt || !ctxt->input)
-        return {};
-    const xmlParserInput* in = ctxt->input;
-    if (!in->cur || !in->end || !in->base)
-        return {};
-    if (in->buf && in->buf->buffer) {
-        const xmlChar* content = xmlBufContent(in->buf->buffer);
-        const size_t use = xmlBufUse(in->buf->buffer);
-        if (!content || in->base != content || in->end > content + use || in->cur < in->base || in->cur > in->end) {
-            known = false;
-            return {};
-        }
-    }
-    if (in->cur >= in->end)
-        return {};
-    return {reinterpret_cast<const char*>(in->cur), static_cast<size_t>(in->end - in->cur)};
-}
-
-// The end tag just parsed, "</name>", read back from the parser's position (just
-// after the tag), or empty when the input there is not an end tag. Only for an input
-// that SafeInputLeft found safe.
-std::string EndTagBefore(xmlParserCtxtPtr ctxt)
-{
-    if (!ctxt || !ctxt->input || !ctxt->input->cur || !ctxt->input->base)
-        return {};
-    const char* base = reinterpret_cast<const char*>(ctxt->input->base);
-    const char* p = reinterpret_cast<const char*>(ctxt->input->cur);
-    if (p > base && p[-1] == '>')
-        --p;
-    while (p > base && IsXmlSpace(p[-1]))
-        --p;
-    const char* nameEnd = p;
-    while (p > base && !IsXmlSpace(p[-1]) && p[-1] != '<' && p[-1] != '/' && p[-1] != '>')
-        --p;
-    if (p == nameEnd || p - base < 2 || p[-2] != '<' || p[-1] != '/')
-        return {};
-    return "</" + std::string(p, nameEnd) + ">";
 }
 
 std::string_view View(const xmlChar* s)
@@ -245,10 +189,13 @@ void CXmlParseSession::OnStartElement(void* ctx, const xmlChar* name, const xmlC
         // measured once, and the values' total on the way.
         s->m_attributes.clear();
         size_t valueBytes = 0;
+        size_t nameBytes = 0;
         for (const xmlChar** a = attributes; a && a[0]; a += 2) {
+            const std::string_view name = View(a[0]);
             const std::string_view value = View(a[1]);
+            nameBytes += name.size();
             valueBytes += value.size();
-            s->m_attributes.push_back({View(a[0]), value});
+            s->m_attributes.push_back({name, value});
         }
         if (!s->m_declaredTypes.empty()) {
             s->NormaliseTokenValues(element);
@@ -256,7 +203,7 @@ void CXmlParseSession::OnStartElement(void* ctx, const xmlChar* name, const xmlC
             for (const XmlAttribute& a : s->m_attributes)
                 valueBytes += a.value.size();
         }
-        s->StartElement(ctxt, element, valueBytes);
+        s->StartElement(ctxt, element, valueBytes, nameBytes);
     } catch (...) {
         s->Caught(ctxt, true);
     }
@@ -337,11 +284,17 @@ void CXmlParseSession::NormaliseTokenValues(std::string_view element)
 }
 
 // The element just pushed on the stack, with m_attributes, whose values hold valueBytes.
-void CXmlParseSession::StartElement(xmlParserCtxtPtr ctxt, std::string_view name, size_t valueBytes)
+void CXmlParseSession::StartElement(xmlParserCtxtPtr ctxt, std::string_view name, size_t valueBytes, size_t nameBytes)
 {
     m_cdataAfterCr = false;
+    m_textRun = 0;
     if (!m_guard.AddText(valueBytes)) {
         FailAmplification();
+        Stop(ctxt);
+        return;
+    }
+    if (valueBytes + nameBytes > m_maxBlock) {
+        FailBlockTooLong(false);
         Stop(ctxt);
         return;
     }
@@ -364,6 +317,7 @@ void CXmlParseSession::OnEndElement(void* ctx, const xmlChar*) noexcept
 void CXmlParseSession::EndElement()
 {
     m_cdataAfterCr = false;
+    m_textRun = 0;
     m_handler.EndElement();
     if (!m_nameStarts.empty()) {
         m_names.resize(m_nameStarts.back());
@@ -393,6 +347,12 @@ void CXmlParseSession::Characters(xmlParserCtxtPtr ctxt, const char* text, size_
         return; // nothing outside the document element
     if (!m_guard.AddText(len)) {
         FailAmplification();
+        Stop(ctxt);
+        return;
+    }
+    m_textRun += len;
+    if (m_textRun > m_maxBlock) {
+        FailBlockTooLong(true);
         Stop(ctxt);
         return;
     }
@@ -674,50 +634,23 @@ bool CXmlParseSession::CountAttributes(const char* data, size_t size)
     return ok;
 }
 
-// Feeds a block in pieces, each after the attribute guard: a piece of kFeedPiece
-// bytes rarely holds more '=' than the limit, so the exact count seldom runs.
-bool CXmlParseSession::FeedGuarded(const char* data, size_t size)
+// Feeds undecoded input through the attribute window guard.
+bool CXmlParseSession::FeedThroughWindow(const char* data, size_t size)
 {
-    while (size > 0 && !m_failed && m_ctxt->instate != XML_PARSER_EOF) {
-        const size_t take = std::min(size, kFeedPiece);
-        if (!WindowWithinLimit(data, take)) {
-            FailTooManyAttributes();
-            return false;
-        }
-        Feed(data, take);
-        data += take;
-        size -= take;
-        if (m_failed)
-            m_unfed = std::string_view(data, size);
+    if (m_failed || m_ctxt->instate == XML_PARSER_EOF)
+        return !m_failed;
+    size_t fed = 0;
+    const bool within = m_attributeWindow.FeedGuarded(m_ctxt, data, size, fed, [&](const char* piece, size_t n) {
+        Feed(piece, n);
+        return !m_failed && m_ctxt->instate != XML_PARSER_EOF;
+    });
+    if (!within) {
+        FailTooManyAttributes();
+        return false;
     }
+    if (m_failed)
+        m_unfed = std::string_view(data + fed, size - fed);
     return !m_failed;
-}
-
-// libxml2's push parser parses a start tag only from input it holds: the tags it can
-// parse once piece is fed lie in its unparsed input and the piece.
-bool CXmlParseSession::WindowWithinLimit(const char* piece, size_t size)
-{
-    bool known = false;
-    const std::string_view pending = SafeInputLeft(m_ctxt, known);
-    const xmlParserInput* in = m_ctxt->input;
-    const uint64_t at =
-        known && in ? static_cast<uint64_t>(in->consumed) + static_cast<uint64_t>(in->cur - in->base) : UINT64_MAX;
-    // Unchanged since the last piece: its count stands (a long comment is not
-    // recounted). Unknown: the count only grows.
-    if (at != UINT64_MAX && at != m_pendingAt)
-        m_pendingEquals = CXmlAttributeCounter::CountEquals(pending.data(), pending.size());
-    const uint64_t equals = m_pendingEquals + CXmlAttributeCounter::CountEquals(piece, size);
-    m_pendingEquals = equals;
-    m_pendingAt = at;
-    if (equals <= kMaxAttributes)
-        return true;
-    if (at == UINT64_MAX)
-        return m_windowCounter.Scan(piece, size); // goes on from the last window
-    const auto start = m_ctxt->instate == XML_PARSER_CDATA_SECTION ? CXmlAttributeCounter::Start::Cdata
-                       : m_ctxt->instate == XML_PARSER_DTD         ? CXmlAttributeCounter::Start::Declaration
-                                                                   : CXmlAttributeCounter::Start::Text;
-    m_windowCounter.Restart(start);
-    return m_windowCounter.Scan(pending.data(), pending.size()) && m_windowCounter.Scan(piece, size);
 }
 
 void CXmlParseSession::FailTooDeep()
@@ -733,6 +666,16 @@ void CXmlParseSession::FailTooManyAttributes()
     std::snprintf(found, sizeof found, "a start tag with more than %llu attributes",
                   static_cast<unsigned long long>(kMaxAttributes));
     Fail(XmlStatus::LimitError, found, "fewer attributes on one element (this program's limit)");
+}
+
+void CXmlParseSession::FailBlockTooLong(bool text)
+{
+    const std::string limit = std::to_string(m_maxBlock);
+    if (text)
+        Fail(XmlStatus::LimitError, "a text longer than " + limit + " bytes", "shorter texts (this program's limit)");
+    else
+        Fail(XmlStatus::LimitError, "a start tag whose attributes take more than " + limit + " bytes",
+             "fewer or shorter attributes on one element (this program's limit)");
 }
 
 void CXmlParseSession::FailAmplification()
@@ -808,19 +751,10 @@ void CXmlParseSession::TakeLibXmlError(const xmlError& error, bool withoutContex
 
     if (RefuseFalseSubset())
         return;
-    XmlErrorFacts f;
-    f.code = error.code;
-    f.domain = error.domain;
-    f.int1 = error.int1;
-    f.message = error.message ? error.message : "";
-    f.str1 = error.str1 ? error.str1 : "";
-    f.str2 = error.str2 ? error.str2 : "";
-    f.terminated = m_terminated;
-    f.rootClosed = m_rootClosed;
-    f.openEndTag = OpenEndTag();
+    XmlErrorFacts f = ErrorFacts(error);
     const auto errorCtxt = static_cast<xmlParserCtxtPtr>(error.ctxt);
     if (!withoutContext)
-        CaptureState(f, errorCtxt);
+        CXmlErrorText::CaptureState(f, errorCtxt, m_ctxt);
 
     XmlStatus status = XmlStatus::SyntaxError;
     std::string found;
@@ -834,7 +768,7 @@ void CXmlParseSession::TakeLibXmlError(const xmlError& error, bool withoutContex
     // The end of the file is on its last line, however far back libxml2 stopped.
     if (m_terminated && found == "end of file" && f.inputKnown) {
         bool known = false;
-        const std::string_view left = SafeInputLeft(m_ctxt, known);
+        const std::string_view left = libxml::SafeInputLeft(m_ctxt, known);
         line = CurrentLine();
         for (size_t i = 0; i < left.size(); ++i)
             if (left[i] == '\n' || (left[i] == '\r' && (i + 1 == left.size() || left[i + 1] != '\n')))
@@ -845,31 +779,21 @@ void CXmlParseSession::TakeLibXmlError(const xmlError& error, bool withoutContex
     m_lineFromScan = withoutContext || error.domain == XML_FROM_I18N;
     // The found text may go on past what has been fed so far; Run reads on for it.
     m_extendFound = f.inputKnown && !m_terminated && (!errorCtxt || errorCtxt == m_ctxt) &&
-                    f.input.size() < kInputCopy && m_ctxt && m_ctxt->input && m_ctxt->input->buf &&
+                    f.input.size() < CXmlErrorText::kInputCopy && m_ctxt && m_ctxt->input && m_ctxt->input->buf &&
                     !m_ctxt->input->buf->encoder;
     m_facts = std::move(f);
     Fail(status, std::move(found), std::move(expected), line);
 }
 
-// Copies what the description needs of the parser's state, reading the input only
-// where it is safe.
-void CXmlParseSession::CaptureState(XmlErrorFacts& f, xmlParserCtxtPtr errorCtxt) const
+// An error's facts: its own, and where the document stood.
+XmlErrorFacts CXmlParseSession::ErrorFacts(const xmlError& error) const
 {
-    xmlParserCtxtPtr at = errorCtxt ? errorCtxt : m_ctxt;
-    bool known = false;
-    const std::string_view left = SafeInputLeft(at, known);
-    if (!known)
-        return;
-    f.inputKnown = true;
-    f.input.assign(left.substr(0, kInputCopy));
-    f.endTagBefore = EndTagBefore(at);
-    if (m_ctxt)
-        f.instate = m_ctxt->instate;
-    bool documentKnown = false;
-    const std::string_view documentLeft = SafeInputLeft(m_ctxt, documentKnown);
-    f.documentInput.assign(documentLeft.substr(0, 16));
-    f.onlySpaceLeft = documentKnown && (!errorCtxt || errorCtxt == m_ctxt) &&
-                      std::all_of(documentLeft.begin(), documentLeft.end(), IsXmlSpace);
+    XmlErrorFacts f;
+    CXmlErrorText::CopyError(error, f);
+    f.terminated = m_terminated;
+    f.rootClosed = m_rootClosed;
+    f.openEndTag = OpenEndTag();
+    return f;
 }
 
 int CXmlParseSession::CurrentLine() const
@@ -900,19 +824,19 @@ void CXmlParseSession::Feed(const char* data, size_t size)
 // end of the input cut short ("jun" for "junk"), taken again where libxml2 holds the
 // input unconverted (UTF-8); and the bytes a converter refused, named from the bytes
 // themselves rather than from whatever libxml2's buffer held after them.
-void CXmlParseSession::ReadOn(IXmlBlockSource& source)
+void CXmlParseSession::CompleteErrorWithInputAfter(IXmlBlockSource& source)
 {
     const bool encoding = m_lineFromScan && m_result.status == XmlStatus::EncodingError;
     if (!m_extendFound && !encoding)
         return;
     std::string after(m_unfed); // already scanned, never fed
     const size_t scanned = after.size();
-    while (after.size() < kInputCopy) {
+    while (after.size() < CXmlErrorText::kInputCopy) {
         const char* block = nullptr;
         const ssize_t got = source.Next(block);
         if (got <= 0)
             break;
-        after.append(block, std::min(static_cast<size_t>(got), kInputCopy - after.size()));
+        after.append(block, std::min(static_cast<size_t>(got), CXmlErrorText::kInputCopy - after.size()));
     }
     if (encoding)
         CountAttributes(after.data() + scanned, after.size() - scanned);
@@ -946,8 +870,19 @@ XmlParseResult CXmlParseSession::Run(IXmlBlockSource& source)
         m_result.expected = "enough memory to load the file";
         return m_result;
     }
+    // Once Run returns nothing reaches the context: the session forgets it before it is
+    // freed.
+    struct CForgetContext {
+        CXmlParseSession& session;
+        ~CForgetContext()
+        {
+            session.m_ctxt->_private = nullptr;
+            session.m_ctxt = nullptr;
+        }
+    };
     m_ctxt = ctxt.get();
     m_ctxt->_private = this;
+    const CForgetContext forget{*this};
     // Entities substituted, nothing from the network, no DTD loading, and libxml2's
     // size and amplification limits kept (no XML_PARSE_HUGE).
     xmlCtxtUseOptions(m_ctxt, XML_PARSE_NOENT | XML_PARSE_NONET);
@@ -1005,7 +940,7 @@ XmlParseResult CXmlParseSession::Run(IXmlBlockSource& source)
                 startCount();
         }
         if (size > 0 && m_windowGuard) {
-            if (!FeedGuarded(data, size))
+            if (!FeedThroughWindow(data, size))
                 break;
         } else if (size > 0) {
             if (!CountAttributes(data, size)) {
@@ -1028,16 +963,7 @@ XmlParseResult CXmlParseSession::Run(IXmlBlockSource& source)
     if (m_result.status == XmlStatus::Ok && !m_failed && !m_ctxt->wellFormed) {
         // libxml2 refused the file without telling us why: take its last error.
         if (const xmlError* last = xmlCtxtGetLastError(m_ctxt); last && last->code != XML_ERR_OK) {
-            XmlErrorFacts f;
-            f.code = last->code;
-            f.domain = last->domain;
-            f.int1 = last->int1;
-            f.message = last->message ? last->message : "";
-            f.str1 = last->str1 ? last->str1 : "";
-            f.str2 = last->str2 ? last->str2 : "";
-            f.terminated = m_terminated;
-            f.rootClosed = m_rootClosed;
-            f.openEndTag = OpenEndTag();
+            const XmlErrorFacts f = ErrorFacts(*last);
             XmlStatus status = XmlStatus::SyntaxError;
             std::string found;
             std::string expected;
@@ -1050,7 +976,7 @@ XmlParseResult CXmlParseSession::Run(IXmlBlockSource& source)
     if (m_failed && m_lineFromScan && !counting)
         startCount(); // the scan has now seen everything read
     if (m_failed && !ended)
-        ReadOn(source);
+        CompleteErrorWithInputAfter(source);
     if (m_failed && m_lineFromScan && m_result.status == XmlStatus::EncodingError) {
         if (const int line = m_attributeScan.LineOfInvalidBytes(); line > 0) {
             m_result.line = line;

@@ -1,8 +1,9 @@
 #pragma once
 // One parse: owns the libxml2 push parser context, feeds it the input block by block,
 // turns its SAX events into handler calls under the guards (depth, attribute count,
-// entity amplification), counts what the save format drops, and keeps the first
-// error. Every callback catches what it throws: nothing unwinds through libxml2.
+// entity amplification, the length of a text or of a tag's attributes), counts what
+// the save format drops, and keeps the first error. Every callback catches what it throws: nothing unwinds through
+// libxml2.
 //
 // Elements reach us through libxml2's non-namespace-aware (SAX1) start and end tag
 // callbacks, so attributes come exactly as the file writes them (namespace
@@ -18,8 +19,10 @@
 #include "xml/LibXml.h"
 #include "xml/XmlAmplificationGuard.h"
 #include "xml/XmlAttributeScan.h"
+#include "xml/XmlAttributeWindow.h"
 #include "xml/XmlBlockSource.h"
 #include "xml/XmlErrorText.h"
+#include "xml/XmlLimits.h"
 #include "xml/XmlParser.h"
 #include "xml/XmlSplitParse.h"
 
@@ -32,6 +35,9 @@ public:
     // Parses everything the source gives. A handler's exception is rethrown here,
     // after the parser is gone.
     XmlParseResult Run(IXmlBlockSource& source);
+    // The document's libxml2 context while Run parses; null before and after, when
+    // nothing may reach it.
+    xmlParserCtxtPtr Context() const { return m_ctxt; }
 
     // The first part of a split file (XmlSplitParse.h): watch is asked at the tag
     // where the second part would begin, and when it takes over the parse stops there.
@@ -41,6 +47,9 @@ public:
     // tags), and keeps its room; SecondPartFacts() tells the rest after Run.
     void SetSecondPart(uint64_t inputBefore, uint64_t uncounted);
     const XmlSecondPartFacts& SecondPartFacts() const { return m_secondPart; }
+    // The longest text, and the most bytes of one start tag's attributes, that the
+    // parse delivers (xml_limits::kMaxBlock; tests lower it).
+    void SetBlockLimit(uint64_t bytes) { m_maxBlock = bytes; }
 
 private:
     static CXmlParseSession* Of(void* ctx);
@@ -70,7 +79,7 @@ private:
     static void OnError(void* session, xmlErrorPtr error) noexcept;
 
     // What the callbacks share.
-    void StartElement(xmlParserCtxtPtr ctxt, std::string_view name, size_t valueBytes);
+    void StartElement(xmlParserCtxtPtr ctxt, std::string_view name, size_t valueBytes, size_t nameBytes);
     bool HandOver(xmlParserCtxtPtr ctxt);
     void AddInput(uint64_t bytes);
     void EndElement();
@@ -80,20 +89,20 @@ private:
 
     bool RefuseFalseSubset();
     void Feed(const char* data, size_t size);
-    void ReadOn(IXmlBlockSource& source);
+    void CompleteErrorWithInputAfter(IXmlBlockSource& source);
     bool Live(xmlParserCtxtPtr ctxt);
     void Stop(xmlParserCtxtPtr ctxt);
     bool CountAttributes(const char* data, size_t size);
-    bool FeedGuarded(const char* data, size_t size);
-    bool WindowWithinLimit(const char* piece, size_t size);
+    bool FeedThroughWindow(const char* data, size_t size);
     void FailTooManyAttributes();
+    void FailBlockTooLong(bool text);
     void FailTooDeep();
     void FailAmplification();
     void FailNotUtf8(xmlParserCtxtPtr ctxt, const char* piece, size_t bad);
     void Fail(XmlStatus status, std::string found, std::string expected, int line = -1);
     static void MarkFailed(xmlParserCtxtPtr ctxt);
     void TakeLibXmlError(const xmlError& error, bool withoutContext);
-    void CaptureState(XmlErrorFacts& facts, xmlParserCtxtPtr errorCtxt) const;
+    XmlErrorFacts ErrorFacts(const xmlError& error) const;
     int CurrentLine() const;
     std::string OpenEndTag() const;
 
@@ -102,6 +111,8 @@ private:
     IXmlSplitWatch* m_watch = nullptr; // asked once, then cleared
     uint64_t m_uncounted = 0;          // bytes still to feed that the guard does not count
     XmlSecondPartFacts m_secondPart;
+    uint64_t m_maxBlock = xml_limits::kMaxBlock;
+    uint64_t m_textRun = 0; // bytes of text since the last tag
     bool m_failed = false;
     bool m_terminated = false;    // the last block has been fed
     bool m_rootClosed = false;    // the document element has ended
@@ -119,14 +130,10 @@ private:
     CXmlAmplificationGuard m_guard;
     CXmlAttributeScan m_attributeScan;
     bool m_scanning = false; // decoding for the count: its encoding errors are libxml2's to report
-    // Input that libxml2 reads undecoded is not scanned as a whole: before each piece
-    // is fed, the '=' bytes of what the parser holds unparsed and of the piece bound
-    // the attributes of any start tag parsed then; only above the limit are they
-    // counted exactly.
+    // Input that libxml2 reads undecoded is not scanned as a whole, but fed through
+    // the window guard.
     bool m_windowGuard = false;
-    uint64_t m_pendingEquals = 0;         // '=' bytes libxml2 holds unparsed
-    uint64_t m_pendingAt = UINT64_MAX;    // where its unparsed input began when they were counted
-    CXmlAttributeCounter m_windowCounter; // the exact count over one window
+    CXmlAttributeWindow m_attributeWindow;
 
     // Where the last CDATA piece of the document's input ended (a piece that starts
     // there continues its section), and whether it ended in CR.

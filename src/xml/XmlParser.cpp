@@ -1,6 +1,7 @@
 #include "xml/XmlParser.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -99,6 +100,48 @@ private:
     int m_fd;
     std::vector<char> m_buffer;
     CHandedBytes m_handed;
+};
+
+// A named pipe or a device, opened without blocking: its bytes are handed on as they
+// come, each read after poll says there are some (or that the writer has gone: the
+// end). Before any writer comes poll waits, as a blocking open would, and looks at
+// stop every kStopCheckMs meanwhile.
+class CStreamSource : public IXmlBlockSource {
+public:
+    static constexpr int kStopCheckMs = 50;
+
+    CStreamSource(int fd, std::atomic<uint64_t>* bytesRead, const std::atomic<bool>* stop)
+        : m_fd(fd), m_buffer(CXmlParser::kBlockSize), m_handed(bytesRead), m_stop(stop)
+    {
+    }
+
+    ssize_t Next(const char*& block) override
+    {
+        block = m_buffer.data();
+        for (;;) {
+            if (m_stop && m_stop->load(std::memory_order_relaxed)) {
+                errno = ECANCELED;
+                return -1;
+            }
+            pollfd ready{m_fd, POLLIN, 0};
+            const int polled = ::poll(&ready, 1, kStopCheckMs);
+            if (polled < 0 && errno != EINTR)
+                return -1;
+            if (polled <= 0)
+                continue;
+            const ssize_t got = ::read(m_fd, m_buffer.data(), m_buffer.size());
+            if (got > 0)
+                m_handed.Add(got);
+            if (got >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+                return got;
+        }
+    }
+
+private:
+    int m_fd;
+    std::vector<char> m_buffer;
+    CHandedBytes m_handed;
+    const std::atomic<bool>* m_stop;
 };
 
 // A large file, read ahead on a thread of its own into a few blocks, so that the
@@ -243,27 +286,6 @@ private:
     std::unique_ptr<CReadAheadSource> m_ahead; // or read ahead
 };
 
-// A document in memory, handed over in blocks of the given size.
-class CBufferSource : public IXmlBlockSource {
-public:
-    CBufferSource(std::string_view data, size_t blockSize) : m_data(data), m_blockSize(std::max<size_t>(blockSize, 1))
-    {
-    }
-
-    ssize_t Next(const char*& block) override
-    {
-        const size_t n = std::min(m_blockSize, m_data.size() - m_pos);
-        block = m_data.data() + m_pos;
-        m_pos += n;
-        return static_cast<ssize_t>(n);
-    }
-
-private:
-    std::string_view m_data;
-    size_t m_blockSize;
-    size_t m_pos = 0;
-};
-
 } // namespace
 
 std::string XmlParseResult::Description() const
@@ -281,7 +303,7 @@ std::string XmlParseResult::Description() const
 namespace {
 
 XmlParseResult ParseOpenFile(int fd, IXmlContentHandler& handler, std::atomic<uint64_t>* bytesRead,
-                             IXmlSplitWatch* watch)
+                             IXmlSplitWatch* watch, const std::atomic<bool>* stop = nullptr)
 {
     struct stat st {};
     if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
@@ -292,6 +314,14 @@ XmlParseResult ParseOpenFile(int fd, IXmlContentHandler& handler, std::atomic<ui
     }
     CXmlParseSession session(handler);
     session.SetSplitWatch(watch);
+    if (!S_ISREG(st.st_mode)) {
+        CStreamSource source(fd, bytesRead, stop);
+        return session.Run(source);
+    }
+    // A regular file is read as it always is (it was opened without blocking, in case
+    // it was a pipe).
+    if (const int flags = ::fcntl(fd, F_GETFL); flags >= 0 && (flags & O_NONBLOCK))
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     // Reading ahead pays where there are several blocks to read.
     if (S_ISREG(st.st_mode) && st.st_size > static_cast<off_t>(4 * CXmlParser::kBlockSize)) {
         std::unique_ptr<CReadAheadSource> source;
@@ -310,16 +340,18 @@ XmlParseResult ParseOpenFile(int fd, IXmlContentHandler& handler, std::atomic<ui
 } // namespace
 
 XmlParseResult CXmlParser::ParseFile(const std::string& path, IXmlContentHandler& handler,
-                                     std::atomic<uint64_t>* bytesRead)
+                                     std::atomic<uint64_t>* bytesRead, const std::atomic<bool>* stop)
 {
-    CFileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Opening a named pipe for reading waits for a writer, unless it does not block;
+    // a regular file reads the same either way.
+    CFileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (file.Get() < 0) {
         XmlParseResult result;
         result.status = XmlStatus::FileError;
         result.reason = std::strerror(errno);
         return result;
     }
-    return ParseOpenFile(file.Get(), handler, bytesRead, nullptr);
+    return ParseOpenFile(file.Get(), handler, bytesRead, nullptr, stop);
 }
 
 XmlParseResult CXmlParser::ParseFirstPart(int fd, IXmlContentHandler& handler, std::atomic<uint64_t>* bytesRead,
@@ -345,7 +377,7 @@ XmlParseResult CXmlParser::ParseSecondPart(int fd, const XmlSplitPoint& point, I
 
 XmlParseResult CXmlParser::ParseBuffer(std::string_view data, IXmlContentHandler& handler, size_t blockSize)
 {
-    CBufferSource source(data, blockSize);
+    CXmlBufferSource source(data, blockSize);
     CXmlParseSession session(handler);
     return session.Run(source);
 }

@@ -10,7 +10,8 @@
 //   50,000 characters for a name) and its entity checks (billion laughs);
 // - entity expansion: past 8 MiB of text (character data and attribute values), the
 //   text may not exceed 100 times the bytes read;
-// - at most 50,000 attributes on one element and 1,000,000 levels of nesting.
+// - at most 50,000 attributes on one element and 1,000,000 levels of nesting;
+// - a text (between two tags) or one element's attributes of less than 4 GiB.
 
 #include <atomic>
 #include <cstddef>
@@ -79,9 +80,13 @@ class CXmlParser {
 public:
     // Parses the file at path (UTF-8), calling handler as content arrives. bytesRead,
     // when given, holds the bytes of the file read so far, stored after every read
-    // (another thread may watch it: a load's share done).
+    // (another thread may watch it: a load's share done). A file that is not a regular
+    // one (a named pipe, a device) is read as its bytes come, opened without waiting
+    // for a writer; while it waits for them the parse ends (a FileError) once stop,
+    // when given, is set.
     static XmlParseResult ParseFile(const std::string& path, IXmlContentHandler& handler,
-                                    std::atomic<uint64_t>* bytesRead = nullptr);
+                                    std::atomic<uint64_t>* bytesRead = nullptr,
+                                    const std::atomic<bool>* stop = nullptr);
     // The two parts of a split file (XmlSplitParse.h), read from one open regular
     // file. The first reads fd from where it stands and asks watch at the second
     // part's tag; the second reads with pread and leaves fd's offset alone.

@@ -1,7 +1,8 @@
-// The quick scan for where a file's second part can begin: a walk over the markup
-// that tracks the open elements and skips what can hide a '<' (comments, CDATA,
-// processing instructions, the document type declaration, quoted attribute values).
-// It checks nothing else; the document's own parse checks what it found.
+// The quick scan for where a file's second part can begin: a walk over the tags that
+// tracks the open elements, and leaves what can hide a '<' (comments, CDATA,
+// processing instructions, the document type declaration, quoted attribute values)
+// to the markup skipper. It checks nothing else; the document's own parse checks what
+// it found.
 
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <memory>
 #include <string_view>
 
+#include "xml/XmlMarkupSkipper.h"
 #include "xml/XmlSplitParse.h"
 
 namespace {
@@ -65,28 +67,13 @@ public:
 
 private:
     enum class State {
-        Text,
+        Text,      // (also where the skipper, when active, returns to)
         Lt,        // after '<'
         StartName, // a start tag's name
         InTag,     // a start tag after its name
-        Quote,     // an attribute value
         Slash,     // '/' in a start tag: '>' must follow
         EndName,   // an end tag's name
         EndTail,   // blanks before an end tag's '>'
-        Bang,      // after "<!"
-        Comment,
-        Cdata,
-        Pi,
-        Doctype,      // before the internal subset
-        DoctypeQuote, // a literal there
-        Subset,       // the internal subset
-        SubsetQuote,
-        SubsetLt,   // '<' in the subset
-        SubsetBang, // "<!" in the subset
-        SubsetDash, // "<!-" in the subset
-        SubsetComment,
-        SubsetPi,
-        AfterSubset, // after ']'
     };
 
     Outcome StartTagEnds(uint64_t end, bool empty);
@@ -100,10 +87,7 @@ private:
     bool m_rootSeen = false;
     std::string m_name;
     uint64_t m_tagStart = 0;
-    char m_quote = 0;
-    char m_prev = 0;  // the last byte of a comment, CDATA section or processing instruction
-    char m_prev2 = 0; // the one before it
-    std::string m_bang;
+    CXmlMarkupSkipper m_skipper;
 };
 
 CSplitScanner::Outcome CSplitScanner::StartTagEnds(uint64_t end, bool empty)
@@ -214,22 +198,11 @@ bool CSplitScanner::TakeName(const char* data, size_t& i, size_t n)
 CSplitScanner::Outcome CSplitScanner::Feed(const char* data, size_t n, uint64_t base)
 {
     size_t i = 0;
-    // To the '>' that ends a comment, a CDATA section or a processing instruction,
-    // when done() says the bytes before it close one; the last two bytes are kept
-    // across blocks.
-    auto trackTo = [&](auto done) -> bool {
-        for (; i < n; ++i) {
-            const char c = data[i];
-            if (c == '>' && done()) {
-                ++i;
-                return true;
-            }
-            m_prev2 = m_prev;
-            m_prev = c;
-        }
-        return false;
-    };
     while (i < n) {
+        if (m_skipper.Active()) {
+            i = m_skipper.Skip(data, i, n);
+            continue;
+        }
         const char c = data[i];
         switch (m_state) {
         case State::Text: {
@@ -254,12 +227,8 @@ CSplitScanner::Outcome CSplitScanner::Feed(const char* data, size_t n, uint64_t 
             if (c == '/') {
                 m_name.clear();
                 m_state = State::EndName;
-            } else if (c == '?') {
-                m_prev = m_prev2 = 0;
-                m_state = State::Pi;
-            } else if (c == '!') {
-                m_bang.clear();
-                m_state = State::Bang;
+            } else if (m_skipper.Begin(c)) {
+                m_state = State::Text;
             } else if (MayStartName(c)) {
                 m_name.assign(1, c);
                 m_state = State::StartName;
@@ -291,8 +260,7 @@ CSplitScanner::Outcome CSplitScanner::Feed(const char* data, size_t n, uint64_t 
                 break;
             }
             if (c == '"' || c == '\'') {
-                m_quote = c;
-                m_state = State::Quote;
+                m_skipper.BeginQuote(c);
             } else if (c == '/') {
                 m_state = State::Slash;
             } else if (c == '>') {
@@ -303,14 +271,6 @@ CSplitScanner::Outcome CSplitScanner::Feed(const char* data, size_t n, uint64_t 
             }
             ++i;
             break;
-        case State::Quote: {
-            const void* q = std::memchr(data + i, m_quote, n - i);
-            if (!q)
-                return Outcome::More;
-            i = static_cast<size_t>(static_cast<const char*>(q) - data) + 1;
-            m_state = State::InTag;
-            break;
-        }
         case State::Slash:
             if (c != '>')
                 return Outcome::Refused;
@@ -341,104 +301,6 @@ CSplitScanner::Outcome CSplitScanner::Feed(const char* data, size_t n, uint64_t 
             } else if (!IsSpace(c)) {
                 return Outcome::Refused;
             }
-            ++i;
-            break;
-        case State::Bang:
-            m_bang += c;
-            ++i;
-            if (m_bang == "--") {
-                m_prev = m_prev2 = 0;
-                m_state = State::Comment;
-            } else if (m_bang == "[CDATA[") {
-                m_prev = m_prev2 = 0;
-                m_state = State::Cdata;
-            } else if (m_bang == "DOCTYPE") {
-                m_state = State::Doctype;
-            } else if (std::string_view("--").substr(0, m_bang.size()) != m_bang &&
-                       std::string_view("[CDATA[").substr(0, m_bang.size()) != m_bang &&
-                       std::string_view("DOCTYPE").substr(0, m_bang.size()) != m_bang) {
-                return Outcome::Refused;
-            }
-            break;
-        case State::Comment:
-        case State::SubsetComment:
-            if (trackTo([&] { return m_prev == '-' && m_prev2 == '-'; }))
-                m_state = m_state == State::Comment ? State::Text : State::Subset;
-            break;
-        case State::Cdata:
-            if (trackTo([&] { return m_prev == ']' && m_prev2 == ']'; }))
-                m_state = State::Text;
-            break;
-        case State::Pi:
-        case State::SubsetPi:
-            if (trackTo([&] { return m_prev == '?'; }))
-                m_state = m_state == State::Pi ? State::Text : State::Subset;
-            break;
-        case State::Doctype:
-            if (c == '"' || c == '\'') {
-                m_quote = c;
-                m_state = State::DoctypeQuote;
-            } else if (c == '[') {
-                m_state = State::Subset;
-            } else if (c == '>') {
-                m_state = State::Text;
-            }
-            ++i;
-            break;
-        case State::DoctypeQuote:
-        case State::SubsetQuote: {
-            const void* q = std::memchr(data + i, m_quote, n - i);
-            if (!q)
-                return Outcome::More;
-            i = static_cast<size_t>(static_cast<const char*>(q) - data) + 1;
-            m_state = m_state == State::DoctypeQuote ? State::Doctype : State::Subset;
-            break;
-        }
-        case State::Subset:
-            if (c == '"' || c == '\'') {
-                m_quote = c;
-                m_state = State::SubsetQuote;
-            } else if (c == '<') {
-                m_state = State::SubsetLt;
-            } else if (c == ']') {
-                m_state = State::AfterSubset;
-            }
-            ++i;
-            break;
-        case State::SubsetLt:
-            if (c == '?') {
-                m_prev = m_prev2 = 0;
-                m_state = State::SubsetPi;
-                ++i;
-            } else if (c == '!') {
-                m_state = State::SubsetBang;
-                ++i;
-            } else {
-                m_state = State::Subset;
-            }
-            break;
-        case State::SubsetBang:
-            if (c == '-') {
-                m_state = State::SubsetDash;
-                ++i;
-            } else {
-                m_state = State::Subset;
-            }
-            break;
-        case State::SubsetDash:
-            if (c == '-') {
-                m_prev = m_prev2 = 0;
-                m_state = State::SubsetComment;
-                ++i;
-            } else {
-                m_state = State::Subset;
-            }
-            break;
-        case State::AfterSubset:
-            if (c == '>')
-                m_state = State::Text;
-            else if (!IsSpace(c))
-                return Outcome::Refused;
             ++i;
             break;
         }

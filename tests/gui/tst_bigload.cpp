@@ -3,7 +3,8 @@
 // the status bar's Cancel button stop the load and leave an empty, untitled,
 // unmodified document, closing the window during a load ends it cleanly, and a parse
 // error is shown after the load with the usual text. New on a large document empties
-// it in slices while the window runs on, and closing hides the window first.
+// it in slices while the window runs on, and closing hides the window first. A named
+// pipe loads the same way, whether or not anybody writes to it.
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -17,8 +18,14 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QtTest>
+#include <csignal>
 #include <functional>
 #include <memory>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/EditorApp.h"
 #include "base/SmallBlockPool.h"
@@ -113,6 +120,23 @@ class TestBigLoad : public QObject, protected FrameFixture {
         QVERIFY(Frame().GetSplitter()->isEnabled());
     }
 
+    // Ends the load under way by hand: the status bar's Cancel button once it shows,
+    // or Escape.
+    void CancelByHand(bool button)
+    {
+        CLoadProgress* progress = Frame().GetLoadProgress();
+        if (button) {
+            QTRY_VERIFY(progress->isVisible());
+            QVERIFY(progress->CancelButton()->isVisible());
+            QCOMPARE(progress->CancelButton()->text(), QString("Cancel"));
+            QTest::mouseClick(progress->CancelButton(), Qt::LeftButton);
+        } else {
+            Frame().activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&Frame()));
+            QTest::keyClick(&Frame(), Qt::Key_Escape);
+        }
+    }
+
 private slots:
     void initTestCase()
     {
@@ -121,6 +145,7 @@ private slots:
         WriteBytes(m_files.filePath("medium.xml"), Catalogue(qsizetype(20) << 20));
         WriteBytes(m_files.filePath("broken.xml"), Catalogue(qsizetype(20) << 20, true));
         WriteBytes(m_files.filePath("small.xml"), "<a x=\"1\"><b>t</b></a>");
+        QCOMPARE(::mkfifo(Path("pipe.xml").c_str(), 0600), 0);
     }
     void init()
     {
@@ -282,16 +307,7 @@ private slots:
         QVERIFY(Frame().OpenDocumentFile(Path("big.xml")));
         QVERIFY(Frame().IsLoading());
         QTRY_VERIFY(Frame().GetTree().GetCount() > 1000); // part of it is in
-        if (button) {
-            QTRY_VERIFY(progress->isVisible());
-            QVERIFY(progress->CancelButton()->isVisible());
-            QCOMPARE(progress->CancelButton()->text(), QString("Cancel"));
-            QTest::mouseClick(progress->CancelButton(), Qt::LeftButton);
-        } else {
-            Frame().activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(&Frame()));
-            QTest::keyClick(&Frame(), Qt::Key_Escape);
-        }
+        CancelByHand(button);
         QVERIFY(loaded.size() == 1 || loaded.wait(kLoadTimeoutMs));
         QCOMPARE(loaded.constFirst().constFirst().toBool(), false);
         VerifyEmptyUntitled();
@@ -568,6 +584,77 @@ private slots:
         QVERIFY(WaitForLoad());
         QCOMPARE(Frame().windowTitle(), QString("medium.xml[*] - Veltrin"));
         QCOMPARE(Frame().GetTree().GetItemText(Frame().GetTree().GetRootItem()), std::string_view("catalog"));
+        QVERIFY(m_prompt.m_shown.empty());
+    }
+
+    // A named pipe that nobody writes: opening it returns at once and the window runs
+    // on, the bar telling the bytes read (the share cannot be told); Escape or Cancel
+    // end the load as they end any, after a file that was open before.
+    void aPipeNobodyWritesCanBeCancelled_data()
+    {
+        QTest::addColumn<bool>("button");
+        QTest::newRow("Escape") << false;
+        QTest::newRow("Cancel button") << true;
+    }
+    void aPipeNobodyWritesCanBeCancelled()
+    {
+        QFETCH(bool, button);
+        QVERIFY(Frame().OpenDocumentFile(Path("small.xml"))); // the document open before
+        QCOMPARE(Frame().windowTitle(), QString("small.xml[*] - Veltrin"));
+        CLoadProgress* progress = Frame().GetLoadProgress();
+        progress->SetShowDelay(0);
+        QSignalSpy loaded(m_frame.get(), &CMainFrame::documentLoaded);
+        QVERIFY(Frame().OpenDocumentFile(Path("pipe.xml")));
+        QVERIFY(Frame().IsLoading());
+        QCOMPARE(Frame().statusBar()->findChild<QLabel*>()->text(), QString("Opening pipe.xml..."));
+        QCOMPARE(Frame().cursor().shape(), Qt::WaitCursor);
+        int ticks = 0;
+        QTimer ticker;
+        ticker.setInterval(10);
+        connect(&ticker, &QTimer::timeout, this, [&] { ++ticks; });
+        ticker.start();
+        QTRY_VERIFY(ticks >= 3);
+        QTRY_VERIFY(progress->isVisible());
+        QCOMPARE(progress->Bar()->text(), QString("0 bytes read"));
+        QVERIFY(loaded.isEmpty());
+        CancelByHand(button);
+        QVERIFY(loaded.size() == 1 || loaded.wait(kLoadTimeoutMs));
+        QCOMPARE(loaded.constFirst().constFirst().toBool(), false);
+        VerifyEmptyUntitled();
+        QCOMPARE(Frame().statusBar()->findChild<QLabel*>()->text(), QString("Ready"));
+        QVERIFY(m_prompt.m_shown.empty());
+        QVERIFY(Frame().OpenDocumentFile(Path("small.xml"))); // and the window works on
+        QCOMPARE(Frame().windowTitle(), QString("small.xml[*] - Veltrin"));
+    }
+
+    // A writer that comes after the pipe was opened and sends the document in pieces:
+    // it loads.
+    void whatAWriterSendsThroughAPipeLoads()
+    {
+        const std::string path = Path("pipe.xml");
+        QByteArray xml = "<catalog>";
+        for (int i = 0; i < 2000; ++i)
+            xml += "<book id=\"b" + QByteArray::number(i) + "\"><title>T</title></book>";
+        xml += "</catalog>";
+        QVERIFY(Frame().OpenDocumentFile(path));
+        QVERIFY(Frame().IsLoading());
+        std::signal(SIGPIPE, SIG_IGN); // a reader that stops early fails the write, not the test
+        std::thread writer([&] {
+            const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC); // waits for the reader
+            for (qsizetype at = 0; fd >= 0 && at < xml.size(); at += 1000)
+                if (::write(fd, xml.constData() + at, static_cast<size_t>(std::min<qsizetype>(1000, xml.size() - at))) <
+                    0)
+                    break;
+            if (fd >= 0)
+                ::close(fd);
+        });
+        const bool loaded = WaitForLoad();
+        writer.join();
+        QVERIFY(loaded);
+        CTreeStore& tree = Frame().GetTree();
+        QCOMPARE(tree.GetItemText(tree.GetRootItem()), std::string_view("catalog"));
+        QCOMPARE(tree.GetChildCount(tree.GetRootItem()), size_t(2000));
+        QCOMPARE(Frame().windowTitle(), QString("pipe.xml[*] - Veltrin"));
         QVERIFY(m_prompt.m_shown.empty());
     }
 

@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <csignal>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/EventLog.h"
@@ -281,6 +287,57 @@ TEST(XmlEventPipe, StopPartWayEndsTheWorker)
     {
         CXmlEventPipe unpumped(path, 0);
     }
+}
+
+// A named pipe is read on the worker, whatever its size: neither opening it nor
+// waiting for its writer holds up the caller, a pipe that nobody writes can be
+// stopped, and its share read is unknown (negative) while the bytes read count.
+TEST(XmlEventPipe, APipeNobodyWritesNeverBlocksTheCaller)
+{
+    CTempDir dir;
+    const std::string path = dir.File("fifo.xml");
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    for (const bool pumped : {false, true}) {
+        SCOPED_TRACE(pumped);
+        CEventLog log;
+        CXmlEventPipe pipe(path);
+        if (pumped) {
+            EXPECT_FALSE(pipe.Pump(log, CXmlEventPipe::Clock::now()));
+        }
+        EXPECT_LT(pipe.Progress(), 0.0);
+        EXPECT_EQ(pipe.BytesRead(), 0u);
+        pipe.Stop();
+        EXPECT_TRUE(pipe.Pump(log, CXmlEventPipe::Clock::time_point::max()));
+        EXPECT_EQ(log.m_events, 0u);
+    }
+}
+
+// What a writer sends through the pipe, in pieces, parses as the same file would.
+TEST(XmlEventPipe, APipeIsParsedAsItsWriterWrites)
+{
+    CTempDir dir;
+    const std::string path = dir.File("fifo.xml");
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    const std::string xml = Wide(20'000);
+    std::signal(SIGPIPE, SIG_IGN); // a reader that stops early fails the write, not the test
+    std::thread writer([&] {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC); // waits for the reader
+        for (size_t at = 0; fd >= 0 && at < xml.size(); at += 4096)
+            if (::write(fd, xml.data() + at, std::min<size_t>(4096, xml.size() - at)) < 0)
+                break;
+        if (fd >= 0)
+            ::close(fd);
+    });
+    CEventLog log;
+    CXmlEventPipe pipe(path);
+    while (!pipe.Pump(log, CXmlEventPipe::Clock::now() + std::chrono::milliseconds(5)))
+        EXPECT_LT(pipe.Progress(), 0.0);
+    writer.join();
+    EXPECT_EQ(pipe.Progress(), 1.0);
+    EXPECT_EQ(pipe.BytesRead(), xml.size());
+    const std::string file = dir.File("doc.xml");
+    WriteFile(file, xml);
+    ExpectSame(ByParser(file), {pipe.Result(), log.m_log});
 }
 
 TEST(XmlEventPipe, SmallFilesAreParsedOnTheCaller)

@@ -14,65 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "support/EventLog.h"
 #include "support/TestSupport.h"
 #include "xml/XmlParser.h"
 
 namespace {
-
-// Writes the events as one line: <name a=1 b=2> 'text' </>. Adjacent character
-// pieces are joined, as the loader joins them.
-class CRecorder : public IXmlContentHandler {
-public:
-    void StartElement(std::string_view name, const XmlAttribute* attributes, size_t count) override
-    {
-        Flush();
-        m_log += "<";
-        m_log += name;
-        for (size_t i = 0; i < count; ++i) {
-            m_log += " ";
-            m_log += attributes[i].name;
-            m_log += "=";
-            m_log += attributes[i].value;
-        }
-        m_log += ">";
-        ++m_elements;
-        ++m_depth;
-        m_maxDepth = std::max(m_maxDepth, m_depth);
-    }
-    void EndElement() override
-    {
-        Flush();
-        m_log += "</>";
-        --m_depth;
-    }
-    void Characters(std::string_view text) override
-    {
-        m_text += text;
-        m_textTotal += text.size();
-    }
-
-    std::string Log()
-    {
-        Flush();
-        return m_log;
-    }
-
-    size_t m_elements = 0;
-    size_t m_textTotal = 0;
-    int m_depth = 0;
-    int m_maxDepth = 0;
-
-private:
-    void Flush()
-    {
-        if (m_text.empty())
-            return;
-        m_log += "'" + m_text + "'";
-        m_text.clear();
-    }
-    std::string m_log;
-    std::string m_text;
-};
 
 struct Parsed {
     XmlParseResult result;
@@ -81,7 +27,7 @@ struct Parsed {
 
 Parsed Parse(std::string_view xml)
 {
-    CRecorder recorder;
+    CEventLog recorder(CEventLog::Text::Joined);
     Parsed p;
     p.result = CXmlParser::ParseBuffer(xml, recorder);
     p.log = recorder.Log();
@@ -286,7 +232,7 @@ TEST(XmlParser, CdataLineEndsAcrossPieces)
         const std::string doc = "<a><![CDATA[" + std::string(at, 'x') + "\r\ny" + std::string(400, 'z') + "]]></a>";
         const std::string expected = "<a>'" + std::string(at, 'x') + "\ny" + std::string(400, 'z') + "'</>";
         for (size_t blockSize : {size_t(1), size_t(7), CXmlParser::kBlockSize}) {
-            CRecorder recorder;
+            CEventLog recorder(CEventLog::Text::Joined);
             const XmlParseResult result = CXmlParser::ParseBuffer(doc, recorder, blockSize);
             ASSERT_TRUE(result) << result.Description();
             EXPECT_EQ(recorder.Log(), expected) << at << " in blocks of " << blockSize;
@@ -313,7 +259,7 @@ TEST(XmlParser, CdataRefusesWhatTextRefuses)
         const std::string asText = "<a>x\r\n<b>y\nz</b>\n" + tail + "</a>";
         const std::string inCdata = "<a>x\r\n<b>y\nz</b><![CDATA[\n" + tail + "]]></a>";
         for (size_t blockSize : {size_t(1), size_t(7), CXmlParser::kBlockSize}) {
-            CRecorder recorder;
+            CEventLog recorder(CEventLog::Text::Joined);
             const XmlParseResult expected = CXmlParser::ParseBuffer(asText, recorder, blockSize);
             const XmlParseResult result = CXmlParser::ParseBuffer(inCdata, recorder, blockSize);
             ASSERT_EQ(expected.status, XmlStatus::EncodingError) << expected.Description();
@@ -325,7 +271,7 @@ TEST(XmlParser, CdataRefusesWhatTextRefuses)
         }
     }
     // Valid multi-byte text, the replacement character included, still passes.
-    CRecorder recorder;
+    CEventLog recorder(CEventLog::Text::Joined);
     const XmlParseResult fine =
         CXmlParser::ParseBuffer("<a><![CDATA[\xC3\xA9\xEF\xBF\xBD\xF0\x9F\x98\x80]]></a>", recorder, 1);
     EXPECT_TRUE(fine) << fine.Description();
@@ -362,7 +308,7 @@ TEST_P(XmlParserDropped, Counts)
 {
     const DroppedCase& c = GetParam();
     for (size_t blockSize : {size_t(1), size_t(7), CXmlParser::kBlockSize}) {
-        CRecorder recorder;
+        CEventLog recorder(CEventLog::Text::Joined);
         const XmlParseResult result = CXmlParser::ParseBuffer(c.xml, recorder, blockSize);
         ASSERT_TRUE(result) << result.Description();
         EXPECT_EQ(result.dropped.comments, c.comments) << "blocks of " << blockSize;
@@ -458,7 +404,7 @@ TEST_P(XmlParserLegacy, ReadAsTheSuperset)
     const std::string doc =
         std::string("<?xml version='1.0' encoding='") + c.encoding + "'?>\n<a v='" + c.bytes + "'>" + c.bytes + "</a>";
     for (size_t blockSize : {size_t(1), size_t(7), CXmlParser::kBlockSize}) {
-        CRecorder recorder;
+        CEventLog recorder(CEventLog::Text::Joined);
         const XmlParseResult result = CXmlParser::ParseBuffer(doc, recorder, blockSize);
         ASSERT_TRUE(result) << result.Description();
         EXPECT_EQ(recorder.Log(), std::string("<a v=") + c.utf8 + ">'" + c.utf8 + "'</>") << "blocks of " << blockSize;
@@ -483,10 +429,10 @@ TEST(XmlParserEncoding, MultiByteNamesLoadInAnyBlocks)
             doc += c.bytes;
         doc += "</a>";
         for (size_t blockSize : {size_t(7), size_t(4096), CXmlParser::kBlockSize}) {
-            CRecorder recorder;
+            CEventLog recorder(CEventLog::Text::Joined);
             const XmlParseResult result = CXmlParser::ParseBuffer(doc, recorder, blockSize);
             EXPECT_TRUE(result) << c.encoding << " in blocks of " << blockSize << ": " << result.Description();
-            EXPECT_EQ(recorder.m_textTotal, 9000u) << c.encoding;
+            EXPECT_EQ(recorder.m_textBytes, 9000u) << c.encoding;
         }
     }
 }
@@ -525,7 +471,7 @@ TEST(XmlParserFile, ReadsAcrossBlocks)
     expected += "<long>'" + longText + "'</></>";
     CTempDir dir;
     WriteFile(dir.File("big.xml"), doc);
-    CRecorder recorder;
+    CEventLog recorder(CEventLog::Text::Joined);
     const XmlParseResult result = CXmlParser::ParseFile(dir.File("big.xml"), recorder);
     ASSERT_TRUE(result) << result.Description();
     EXPECT_TRUE(recorder.Log() == expected);
@@ -581,7 +527,7 @@ TEST(XmlParserFile, AParseThatEndsEarlyStopsReading)
     const std::string blanks(8 << 20, ' ');
     CTempDir dir;
     WriteFile(dir.File("bad.xml"), "<r>\n<a></b>" + blanks + "</r>");
-    CRecorder recorder;
+    CEventLog recorder(CEventLog::Text::Joined);
     const XmlParseResult bad = CXmlParser::ParseFile(dir.File("bad.xml"), recorder);
     EXPECT_EQ(bad.status, XmlStatus::SyntaxError);
     EXPECT_EQ(bad.line, 2);
@@ -603,17 +549,17 @@ TEST(XmlParserFile, Utf16FileAcrossBlocks)
     doc += u"</r>";
     CTempDir dir;
     WriteFile(dir.File("u16.xml"), Utf16(doc, false));
-    CRecorder recorder;
+    CEventLog recorder(CEventLog::Text::Joined);
     const XmlParseResult result = CXmlParser::ParseFile(dir.File("u16.xml"), recorder);
     ASSERT_TRUE(result) << result.Description();
     EXPECT_EQ(recorder.m_elements, 100001u);
-    EXPECT_EQ(recorder.m_textTotal, 200000u);
+    EXPECT_EQ(recorder.m_textBytes, 200000u);
 }
 
 TEST(XmlParserFile, MissingFileAndDirectory)
 {
     CTempDir dir;
-    CRecorder recorder;
+    CEventLog recorder(CEventLog::Text::Joined);
     const XmlParseResult missing = CXmlParser::ParseFile(dir.File("none.xml"), recorder);
     EXPECT_EQ(missing.status, XmlStatus::FileError);
     EXPECT_EQ(missing.reason, "No such file or directory");
@@ -629,7 +575,7 @@ TEST(XmlParserFile, NoPermission)
     CTempDir dir;
     WriteFile(dir.File("secret.xml"), "<a/>");
     chmod(dir.File("secret.xml").c_str(), 0);
-    CRecorder recorder;
+    CEventLog recorder(CEventLog::Text::Joined);
     const XmlParseResult result = CXmlParser::ParseFile(dir.File("secret.xml"), recorder);
     EXPECT_EQ(result.status, XmlStatus::FileError);
     EXPECT_EQ(result.reason, "Permission denied");
@@ -701,10 +647,10 @@ TEST(XmlParserSafety, BillionLaughs)
         xml += "'>\n";
     }
     xml += "]>\n<lolz>&lol9;</lolz>\n";
-    CRecorder recorder;
+    CEventLog recorder(CEventLog::Text::Joined);
     const XmlParseResult result = CXmlParser::ParseBuffer(xml, recorder);
     EXPECT_EQ(result.status, XmlStatus::AmplificationError) << result.Description();
-    EXPECT_LT(recorder.m_textTotal, size_t(100) << 20);
+    EXPECT_LT(recorder.m_textBytes, size_t(100) << 20);
 }
 
 TEST(XmlParserSafety, QuadraticBlowUpInText)
@@ -716,14 +662,14 @@ TEST(XmlParserSafety, QuadraticBlowUpInText)
             refs += "&e;";
         return refs;
     }() + "</a>";
-    CRecorder recorder;
+    CEventLog recorder(CEventLog::Text::Joined);
     const XmlParseResult result = CXmlParser::ParseBuffer(xml, recorder);
     EXPECT_EQ(result.status, XmlStatus::AmplificationError) << result.Description();
     EXPECT_EQ(result.line, 1);
     EXPECT_NE(result.found.find("entity references expanding"), std::string::npos);
     EXPECT_EQ(result.expected, "at most 100 times as much text as input");
     // Stopped near the limit: 100 times the input, not the whole gigabyte.
-    EXPECT_LT(recorder.m_textTotal, 100 * xml.size() + (1 << 20));
+    EXPECT_LT(recorder.m_textBytes, 100 * xml.size() + (1 << 20));
 }
 
 TEST(XmlParserSafety, QuadraticBlowUpInAttributes)
@@ -738,7 +684,7 @@ TEST(XmlParserSafety, QuadraticBlowUpInAttributes)
         xml += "'";
     }
     xml += "/>";
-    CRecorder recorder;
+    CEventLog recorder(CEventLog::Text::Joined);
     const XmlParseResult result = CXmlParser::ParseBuffer(xml, recorder);
     EXPECT_EQ(result.status, XmlStatus::AmplificationError) << result.Description();
     EXPECT_EQ(recorder.m_elements, 0u);
@@ -751,10 +697,10 @@ TEST(XmlParserSafety, ModestEntityUseLoads)
     for (int i = 0; i < 1000; ++i)
         xml += "&e;";
     xml += "</a>";
-    CRecorder recorder;
+    CEventLog recorder(CEventLog::Text::Joined);
     const XmlParseResult result = CXmlParser::ParseBuffer(xml, recorder);
     ASSERT_TRUE(result) << result.Description();
-    EXPECT_EQ(recorder.m_textTotal, 1000000u);
+    EXPECT_EQ(recorder.m_textBytes, 1000000u);
 }
 
 TEST(XmlParserSafety, DeepNesting)
@@ -767,12 +713,12 @@ TEST(XmlParserSafety, DeepNesting)
     xml += "x";
     for (int i = 0; i < kDepth; ++i)
         xml += "</a>";
-    CRecorder recorder;
+    CEventLog recorder(CEventLog::Text::Joined);
     const XmlParseResult result = CXmlParser::ParseBuffer(xml, recorder);
     ASSERT_TRUE(result) << result.Description();
     EXPECT_EQ(recorder.m_maxDepth, kDepth);
     EXPECT_EQ(recorder.m_depth, 0);
-    EXPECT_EQ(recorder.m_textTotal, 1u);
+    EXPECT_EQ(recorder.m_textBytes, 1u);
 }
 
 TEST(XmlParserSafety, DeepNestingInsideAnEntity)
@@ -785,7 +731,7 @@ TEST(XmlParserSafety, DeepNestingInsideAnEntity)
         markup += "<a>";
     for (int i = 0; i < kDepth; ++i)
         markup += "</a>";
-    CRecorder recorder;
+    CEventLog recorder(CEventLog::Text::Joined);
     const XmlParseResult result =
         CXmlParser::ParseBuffer("<!DOCTYPE r [<!ENTITY e '" + markup + "'>]><r>&e;</r>", recorder);
     ASSERT_TRUE(result) << result.Description();
@@ -799,7 +745,7 @@ TEST(XmlParserLimits, NestingDeeperThanTheLimit)
     xml.reserve(kDepth * 3 + 2);
     for (int i = 0; i < kDepth; ++i)
         xml += "<a>";
-    CRecorder recorder;
+    CEventLog recorder(CEventLog::Text::Joined);
     const XmlParseResult result = CXmlParser::ParseBuffer(xml, recorder);
     EXPECT_EQ(result.status, XmlStatus::LimitError) << result.Description();
     EXPECT_EQ(result.found, "elements nested more than 1000000 levels deep");
@@ -901,7 +847,7 @@ TEST(XmlParserLimits, ManyAttributesBelowTheLimitLoad)
     for (int i = 0; i < 2000; ++i)
         xml += " a" + std::to_string(i) + "='=='";
     xml += "><!-- ==== --><![CDATA[====]]></a>";
-    CRecorder recorder;
+    CEventLog recorder(CEventLog::Text::Joined);
     const XmlParseResult result = CXmlParser::ParseBuffer(xml, recorder);
     ASSERT_TRUE(result) << result.Description();
     EXPECT_EQ(recorder.m_elements, 1u);
@@ -916,7 +862,7 @@ TEST(XmlParserLimits, AttributeGuardOnLargeInputs)
         many += " a" + std::to_string(i) + "='>'";
     many += "/>";
     for (size_t block : {size_t(4096), size_t(1) << 20}) {
-        CRecorder recorder;
+        CEventLog recorder(CEventLog::Text::Joined);
         const XmlParseResult result = CXmlParser::ParseBuffer(many, recorder, block);
         EXPECT_EQ(result.status, XmlStatus::LimitError) << block;
         EXPECT_EQ(result.found, "a start tag with more than 50000 attributes");
@@ -929,7 +875,7 @@ TEST(XmlParserLimits, AttributeGuardOnLargeInputs)
         fine += "<e a='1' b='2'/>";
     fine += "<b a='" + equals + "'/></r>";
     for (size_t block : {size_t(4096), size_t(1) << 20}) {
-        CRecorder recorder;
+        CEventLog recorder(CEventLog::Text::Joined);
         const XmlParseResult result = CXmlParser::ParseBuffer(fine, recorder, block);
         ASSERT_TRUE(result) << result.Description();
         EXPECT_EQ(recorder.m_elements, 200002u);
@@ -946,22 +892,12 @@ TEST(XmlParserLimits, NameTooLong)
 // ---------------------------------------------------------------------------
 // The handler.
 
-class CThrowingHandler : public CRecorder {
-public:
-    void StartElement(std::string_view name, const XmlAttribute* attributes, size_t count) override
-    {
-        if (++m_starts == 3)
-            throw std::bad_alloc();
-        CRecorder::StartElement(name, attributes, count);
-    }
-    int m_starts = 0;
-};
-
 TEST(XmlParser, HandlerExceptionStopsTheParseAndReachesTheCaller)
 {
-    CThrowingHandler handler;
+    CEventLog handler(CEventLog::Text::Joined);
+    handler.m_throwAt = 4; // the third start tag: <a>, <b>, </b>, <c>
     EXPECT_THROW(CXmlParser::ParseBuffer("<a><b/><c/><d/><e/></a>", handler), std::bad_alloc);
-    EXPECT_EQ(handler.m_starts, 3);
+    EXPECT_EQ(handler.m_events, 4u);
     EXPECT_EQ(handler.Log(), "<a><b></>");
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/EventLog.h"
@@ -232,13 +233,21 @@ TEST(XmlSplitParse, HandlerExceptionStopsBothParts)
         EXPECT_THROW(pipe.Pump(log, CXmlEventPipe::Clock::time_point::max()), std::bad_alloc);
         pipe.Stop();
     }
-    // Stopped part-way by the caller.
+    // Stopped part-way by the caller: what was delivered is the start of the file's
+    // events, and nothing follows the stop.
+    const std::string whole = Whole(path).log;
     for (int pumps = 0; pumps < 3; ++pumps) {
-        CEventLog log;
+        SCOPED_TRACE(pumps);
+        CEventLog log(CEventLog::Text::Joined);
         CXmlEventPipe pipe(path, 0, SplitAlways());
         for (int i = 0; i < pumps; ++i)
             pipe.Pump(log, CXmlEventPipe::Clock::now());
         pipe.Stop();
+        const size_t seen = log.m_events;
+        EXPECT_TRUE(pipe.Pump(log, CXmlEventPipe::Clock::time_point::max()));
+        EXPECT_EQ(log.m_events, seen);
+        EXPECT_LT(log.m_log.size(), whole.size());
+        EXPECT_EQ(whole.compare(0, log.m_log.size(), log.m_log), 0);
     }
 }
 
@@ -306,4 +315,43 @@ TEST(XmlSplitParse, TheGuardCountsTheWholeFile)
     EXPECT_FALSE(parts.split);
     EXPECT_FALSE(parts.again);
     EXPECT_TRUE(Same(parts, whole));
+}
+
+// The second part's events are bounded in bytes, however large each one is: events
+// larger than a batch make batches of their own size, and those count in full; an
+// event larger than the bound passes alone. Held at its bound (nobody replays), then
+// replayed, the file gives the whole parse.
+TEST(XmlSplitParse, TheSecondPartHoldsAtMostItsBoundInBytes)
+{
+    // (A first part of a few blocks: the second part reads in blocks of at most half of it.)
+    std::string xml = "<r><a>" + std::string(size_t(3) << 20, 'f') + "</a><b>";
+    const size_t at = xml.size() - 3;
+    const size_t valueSize = 1'200'000;
+    for (int i = 0; i < 10; ++i)
+        xml += "<e i='" + std::to_string(i) + "' v='" + std::string(valueSize, char('a' + i)) + "'/>";
+    xml += "</b></r>";
+    CTempDir dir;
+    const std::string path = dir.File("doc.xml");
+    WriteFile(path, xml);
+    const Parsed whole = Whole(path);
+    ASSERT_TRUE(whole.result) << whole.result.Description();
+
+    for (const uint64_t bound : {uint64_t(2) << 20, uint64_t(1) << 20}) {
+        SCOPED_TRACE(bound);
+        XmlPipeSplit split = SplitAlways(at);
+        split.maxHeld = bound;
+        CEventLog log(CEventLog::Text::Joined);
+        CXmlEventPipe pipe(path, 0, split);
+        XmlPipeHeld held = pipe.SecondPartHeld();
+        while (!held.waiting && !held.done) { // it fills its batches, then waits for room
+            std::this_thread::yield();
+            held = pipe.SecondPartHeld();
+        }
+        EXPECT_TRUE(held.waiting);
+        EXPECT_GT(held.bytes, 0u);
+        EXPECT_LE(held.bytes, std::max<uint64_t>(bound, valueSize + 64));
+        ASSERT_TRUE(pipe.Pump(log, CXmlEventPipe::Clock::time_point::max()));
+        EXPECT_TRUE(pipe.UsedSecondPart());
+        EXPECT_TRUE(Same({pipe.Result(), log.m_log, true, false}, whole));
+    }
 }
