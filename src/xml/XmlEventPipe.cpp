@@ -82,7 +82,7 @@ struct CXmlEventPipe::CParseAndReplay {
         const uint64_t bound = options.maxHeld ? *options.maxHeld : CXmlSplitRunner::SecondPartEventBound();
         const uint64_t target = options.at ? *options.at : fileSize / 2;
         try {
-            split = std::make_unique<CXmlSplitRunner>(fd, target, bound);
+            split = std::make_unique<CXmlSplitRunner>(fd, target, bound, options.firstWaitsForScan);
         } catch (...) {
             ::close(fd);
             return false;

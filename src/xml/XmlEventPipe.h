@@ -27,6 +27,10 @@ struct XmlPipeSplit {
     uint64_t minSize = UINT64_MAX;
     std::optional<uint64_t> at;
     std::optional<uint64_t> maxHeld;
+    // Tests: the first part starts only once the scan has ended, so that a split the
+    // scan finds is always taken (otherwise a first part that reaches the place first
+    // goes on alone, which only costs time).
+    bool firstWaitsForScan = false;
 };
 
 // What the second part of a split parse holds (tests): the bytes of its batches, and

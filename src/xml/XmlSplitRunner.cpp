@@ -16,9 +16,10 @@ uint64_t CXmlSplitRunner::SecondPartEventBound()
     return std::min(kMaxSecondPartEvents, static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize) / 8);
 }
 
-CXmlSplitRunner::CXmlSplitRunner(int fd, uint64_t target, uint64_t maxHeld)
+CXmlSplitRunner::CXmlSplitRunner(int fd, uint64_t target, uint64_t maxHeld, bool firstWaitsForScan)
     : m_fd(fd), m_target(target),
-      m_second(static_cast<size_t>(std::max<uint64_t>(maxHeld / XmlEventBatch::kSize, 2)), maxHeld)
+      m_second(static_cast<size_t>(std::max<uint64_t>(maxHeld / XmlEventBatch::kSize, 2)), maxHeld),
+      m_bFirstWaitsForScan(firstWaitsForScan)
 {
 }
 
@@ -74,13 +75,23 @@ void CXmlSplitRunner::RunSecondPart()
     CXmlEventRecorder recorder(m_second);
     XmlSecondPartFacts facts;
     bool ok = false;
+    const auto scanEnded = [this] {
+        {
+            std::lock_guard lock(m_mutex);
+            m_scanDone = true;
+        }
+        m_ended.notify_all();
+    };
     try {
-        if (std::optional<XmlSplitPoint> point = FindXmlSplitPoint(m_fd, m_target, &m_stopScan)) {
+        std::optional<XmlSplitPoint> point = FindXmlSplitPoint(m_fd, m_target, &m_stopScan);
+        if (point) {
             m_point = std::move(*point);
             recorder.SkipStarts(m_point.open.size());
             m_at.store(m_point.at, std::memory_order_release);
-            ok = CXmlParser::ParseSecondPart(m_fd, m_point, recorder, facts).status == XmlStatus::Ok;
         }
+        scanEnded();
+        if (point)
+            ok = CXmlParser::ParseSecondPart(m_fd, m_point, recorder, facts).status == XmlStatus::Ok;
     } catch (...) {
         // Stopped, or out of memory: the first part goes on alone.
         ok = false;
@@ -92,6 +103,7 @@ void CXmlSplitRunner::RunSecondPart()
     m_second.Finish(XmlParseResult(), nullptr);
     {
         std::lock_guard lock(m_mutex);
+        m_scanDone = true;
         m_secondDone = true;
         m_secondOk = ok;
         m_secondFacts = facts;
@@ -107,6 +119,10 @@ void CXmlSplitRunner::RunFirstPart(CXmlPipeState& state)
     XmlParseResult result;
     std::exception_ptr exception;
     bool stopped = false;
+    if (m_bFirstWaitsForScan) {
+        std::unique_lock lock(m_mutex);
+        m_ended.wait(lock, [&] { return m_scanDone; });
+    }
     try {
         result = CXmlParser::ParseFirstPart(m_fd, recorder, &state.BytesReadCounter(), *this);
         if (m_succeeded)

@@ -31,8 +31,8 @@ public:
 
     // fd: the file, open for reading, owned from here on; the second part begins at
     // the first start tag at or after target, and its batches hold at most maxHeld
-    // bytes.
-    CXmlSplitRunner(int fd, uint64_t target, uint64_t maxHeld);
+    // bytes. firstWaitsForScan (tests): the first part starts once the scan has ended.
+    CXmlSplitRunner(int fd, uint64_t target, uint64_t maxHeld, bool firstWaitsForScan = false);
     ~CXmlSplitRunner() override;
     CXmlSplitRunner(const CXmlSplitRunner&) = delete;
     CXmlSplitRunner& operator=(const CXmlSplitRunner&) = delete;
@@ -69,7 +69,9 @@ private:
     std::atomic<uint64_t> m_at{UINT64_MAX};
 
     std::mutex m_mutex;
-    std::condition_variable m_ended;
+    std::condition_variable m_ended; // the scan has ended, or the second part
+    const bool m_bFirstWaitsForScan;
+    bool m_scanDone = false;
     bool m_secondDone = false;
     bool m_secondOk = false;
     XmlSecondPartFacts m_secondFacts;

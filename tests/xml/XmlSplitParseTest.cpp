@@ -33,19 +33,21 @@ Parsed Whole(const std::string& path)
 }
 
 // Any file in two parts, the second from the first start tag at or after `at` (by
-// default the middle).
-XmlPipeSplit SplitAlways(std::optional<uint64_t> at = std::nullopt)
+// default the middle). waitForScan: the split the scan finds is taken whatever the
+// threads' speeds (otherwise the first part may pass the place before the scan ends).
+XmlPipeSplit SplitAlways(std::optional<uint64_t> at = std::nullopt, bool waitForScan = false)
 {
     XmlPipeSplit split;
     split.minSize = 0;
     split.at = at;
+    split.firstWaitsForScan = waitForScan;
     return split;
 }
 
-Parsed InTwoParts(const std::string& path, uint64_t at)
+Parsed InTwoParts(const std::string& path, uint64_t at, bool waitForScan = true)
 {
     CEventLog log(CEventLog::Text::Joined);
-    CXmlEventPipe pipe(path, 0, SplitAlways(at));
+    CXmlEventPipe pipe(path, 0, SplitAlways(at, waitForScan));
     pipe.Pump(log, CXmlEventPipe::Clock::time_point::max());
     return {pipe.Result(), std::move(log.m_log), pipe.UsedSecondPart(), pipe.MustParseAgain()};
 }
@@ -183,13 +185,16 @@ TEST(XmlSplitParse, EverySplitGivesTheWholeParse)
         const size_t inside = rootEnd == std::string::npos ? 0 : rootEnd - c.xml.find("<r");
         for (size_t at = 0; at <= c.xml.size(); ++at) {
             SCOPED_TRACE(at);
-            const Parsed parts = InTwoParts(path, at);
+            // Every other offset lets the threads race, as they do outside the tests.
+            const bool wait = at % 2 == 0;
+            const Parsed parts = InTwoParts(path, at, wait);
             ASSERT_TRUE(Same(parts, whole));
             EXPECT_FALSE(parts.again);
-            taken += parts.split;
+            if (wait)
+                taken += parts.split;
         }
-        if (c.splits) {
-            EXPECT_GT(taken, inside / 2);
+        if (c.splits) { // more than half of the offsets inside the root split
+            EXPECT_GT(taken, inside / 4);
         }
     }
 }
