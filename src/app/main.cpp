@@ -14,6 +14,7 @@
 #include "app/EditorApp.h"
 #include "app/FormatCommand.h"
 #include "app/QtOptions.h"
+#include "app/XPathCommand.h"
 #include "model/StringTable.h"
 
 namespace {
@@ -83,9 +84,13 @@ int main(int argc, char* argv[])
     const QCommandLineOption outputOption({QStringLiteral("o"), QStringLiteral("output")}, str::kCliOutput,
                                           str::kCliOutputName);
     const QCommandLineOption quietOption({QStringLiteral("q"), QStringLiteral("quiet")}, str::kCliQuiet);
+    const QCommandLineOption xpathOption(QStringLiteral("xpath"), str::kCliXPath, str::kCliXPathName);
+    const QCommandLineOption nsOption(QStringLiteral("ns"), str::kCliNamespace, str::kCliNamespaceName);
     parser.addOption(formatOption);
     parser.addOption(outputOption);
     parser.addOption(quietOption);
+    parser.addOption(xpathOption);
+    parser.addOption(nsOption);
     parser.addPositionalArgument(QStringLiteral("FILE"), str::kCliFileArg, QStringLiteral("[FILE]"));
 
     if (!parser.parse(QCoreApplication::arguments()))
@@ -98,6 +103,25 @@ int main(int argc, char* argv[])
         parser.showVersion();
 
     const QStringList files = parser.positionalArguments();
+    if (parser.isSet(formatOption) && parser.isSet(xpathOption))
+        return UsageError(str::kCliFormatOrXPath);
+    if (parser.isSet(xpathOption)) {
+        if (files.size() != 1)
+            return UsageError(str::kCliXPathNeedsOneFile);
+        if (parser.isSet(outputOption))
+            return UsageError(str::kCliOutputNeedsFormat);
+        if (parser.isSet(quietOption))
+            return UsageError(str::kCliQuietNeedsFormat);
+        std::vector<std::string> expressions;
+        std::vector<std::string> namespaces;
+        for (const QString& v : parser.values(xpathOption))
+            expressions.push_back(v.toStdString());
+        for (const QString& v : parser.values(nsOption))
+            namespaces.push_back(v.toStdString());
+        return RunXPathCommand(expressions, namespaces, files.front().toStdString());
+    }
+    if (parser.isSet(nsOption))
+        return UsageError(str::kCliNamespaceNeedsXPath);
     if (parser.isSet(formatOption)) {
         if (files.size() != 1)
             return UsageError(str::kCliFormatNeedsOneFile);

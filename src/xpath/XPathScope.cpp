@@ -1,0 +1,83 @@
+#include "xpath/XPathScope.h"
+
+CXPathScope::CXPathScope(const CXPathDocument& doc)
+    : m_doc(doc), m_tree(doc.Tree()), m_plain(!doc.MayHaveDeclarations())
+{
+}
+
+void CXPathScope::Reset()
+{
+    m_plain = !m_doc.MayHaveDeclarations();
+    m_chain.clear();
+    m_decls.clear();
+    m_pos.clear();
+}
+
+std::optional<std::string_view> CXPathScope::ElementNamespace(uint32_t slot)
+{
+    const std::string_view prefix = CXPathDocument::PrefixOf(m_doc.Label(slot));
+    if (prefix == CXPathDocument::kXmlPrefix)
+        return CXPathDocument::kXmlNamespace;
+    const auto uri = m_plain ? std::nullopt : Lookup(slot, prefix);
+    if (uri && !uri->empty())
+        return uri;
+    return prefix.empty() ? std::optional<std::string_view>(std::string_view()) : std::nullopt;
+}
+
+std::optional<std::string_view> CXPathScope::AttributeNamespace(uint32_t slot, std::string_view name)
+{
+    const std::string_view prefix = CXPathDocument::PrefixOf(name);
+    if (prefix.empty())
+        return std::string_view();
+    if (prefix == CXPathDocument::kXmlPrefix)
+        return CXPathDocument::kXmlNamespace;
+    const auto uri = m_plain ? std::nullopt : Lookup(slot, prefix);
+    if (uri && !uri->empty())
+        return uri;
+    return std::nullopt;
+}
+
+std::optional<std::string_view> CXPathScope::Lookup(uint32_t slot, std::string_view prefix)
+{
+    const int k = Ensure(slot);
+    for (int j = k >= 0 ? m_chain[k].declaring : -1; j >= 0; j = j > 0 ? m_chain[j - 1].declaring : -1) {
+        const Entry& e = m_chain[j];
+        for (size_t d = e.declBegin; d < e.declEnd; ++d) {
+            if (m_decls[d].first == prefix)
+                return m_decls[d].second;
+        }
+    }
+    return std::nullopt;
+}
+
+int CXPathScope::Ensure(uint32_t slot)
+{
+    m_path.clear();
+    uint32_t s = slot;
+    size_t keep = 0;
+    while (s) {
+        if (const auto it = m_pos.find(s); it != m_pos.end()) {
+            keep = it->second + 1;
+            break;
+        }
+        m_path.push_back(s);
+        s = m_tree.SlotParent(s);
+    }
+    while (m_chain.size() > keep) {
+        m_pos.erase(m_chain.back().slot);
+        m_decls.resize(m_chain.back().declBegin);
+        m_chain.pop_back();
+    }
+    for (auto it = m_path.rbegin(); it != m_path.rend(); ++it) {
+        Entry e{*it, m_decls.size(), 0, -1};
+        if (m_doc.IsElementSlot(*it))
+            m_doc.ForEachDeclaration(*it,
+                                     [&](std::string_view p, std::string_view uri) { m_decls.emplace_back(p, uri); });
+        e.declEnd = m_decls.size();
+        const int index = static_cast<int>(m_chain.size());
+        e.declaring = e.declEnd > e.declBegin ? index : index > 0 ? m_chain[index - 1].declaring : -1;
+        m_pos[*it] = static_cast<uint32_t>(index);
+        m_chain.push_back(e);
+    }
+    return static_cast<int>(m_chain.size()) - 1;
+}
