@@ -222,6 +222,11 @@ public:
     // The label in the arena's form (CLabelArena::View reads it); equal shared labels
     // (SharedLabel) are one pointer.
     const char* SlotLabel(uint32_t slot) const { return m_slots[slot].label; }
+    // Whether slot numbers follow document order (a document as loaded, or edited
+    // only by deleting and by appending at its end): the live slots in turn (those
+    // with a generation) are then the tree's items in document order, a subtree's
+    // items a run of slots, and a node-set sorts by them.
+    bool SlotsInDocumentOrder() const { return m_inOrder; }
     // The shared copy of a text, if an item was given it as a shared label; null otherwise.
     const char* SharedLabel(std::string_view text) const { return m_labels.FindInterned(text); }
 
@@ -321,6 +326,8 @@ private:
     void MarkDetached(uint32_t root, bool detached);
     bool Reported(uint32_t parent) const; // changes under parent reach the observers
     bool SetExpanded(uint32_t index, bool expanded);
+    void TrackOrder(uint32_t index, uint32_t parent, bool appended);
+    void BreakOrder();
     void ReportCaret(TreeItem oldCaret);
     void ReportExpandedItems();
 
@@ -334,6 +341,8 @@ private:
     CLabelArena m_labels;
     uint32_t m_freeHead = 0;
     uint32_t m_nextGen = 1;
+    bool m_inOrder = true;             // see SlotsInDocumentOrder
+    std::vector<uint32_t> m_rightmost; // the path down to the last item, while in order
     size_t m_live = 0;
     size_t m_expandedCount = 0;
     uint32_t m_caret = 0;

@@ -83,6 +83,17 @@ public:
         return node.slot == 0 || (node.slot < m_tree.SlotCount() && m_tree.SlotGen(node.slot) == node.gen);
     }
 
+    // The first slot past the item's subtree in document order (SlotCount at the
+    // end); a subtree is a run of slots while the store's slots are in order.
+    uint32_t SubtreeEnd(uint32_t slot) const
+    {
+        if (slot == 0)
+            return m_tree.SlotCount();
+        while (slot && !m_tree.SlotNext(slot))
+            slot = m_tree.SlotParent(slot);
+        return slot ? m_tree.SlotNext(slot) : m_tree.SlotCount();
+    }
+
     // A processing instruction's target and data (its label is "target data").
     static std::string_view PiTarget(std::string_view label);
     static std::string_view PiData(std::string_view label);

@@ -293,6 +293,42 @@ void CXPathEvaluator::EvalNodes(const XPathExpr& e, const Ctx& ctx, XPathNodeSet
 
 void CXPathEvaluator::EvalPath(const XPathExpr& e, const Ctx& ctx, XPathNodeSet& out)
 {
+    EvalSteps(e, ctx, e.steps.size(), out);
+}
+
+size_t CXPathEvaluator::CountPath(const XPathExpr& e, const Ctx& ctx)
+{
+    XPathNodeSet in;
+    EvalSteps(e, ctx, e.steps.size() - 1, in);
+    const XPathStep& last = e.steps.back();
+    const XPathAxis a = last.axis;
+    const bool unique =
+        in.size() == 1 || (in.ordered && in.antichain &&
+                           (a == XPathAxis::Child || a == XPathAxis::Attribute || a == XPathAxis::Namespace ||
+                            a == XPathAxis::Self || a == XPathAxis::Descendant || a == XPathAxis::DescendantOrSelf));
+    if (!unique) {
+        XPathNodeSet out;
+        EvalStep(last, in, out);
+        return out.size();
+    }
+    // Each node once: count them as the axis finds them.
+    size_t n = 0;
+    std::vector<XPathNode>& part = Scratch();
+    bool antichain = true;
+    for (const XPathNode& context : in.nodes) {
+        part.clear();
+        m_pCount = &n;
+        const size_t first = CollectAxis(last, context, part, antichain);
+        m_pCount = nullptr;
+        ApplyPredicates(last.predicates, first, part);
+        n += part.size();
+    }
+    ReleaseScratch();
+    return n;
+}
+
+void CXPathEvaluator::EvalSteps(const XPathExpr& e, const Ctx& ctx, size_t steps, XPathNodeSet& out)
+{
     XPathNodeSet cur;
     switch (e.start) {
     case XPathExpr::Start::Root:
@@ -314,10 +350,8 @@ void CXPathEvaluator::EvalPath(const XPathExpr& e, const Ctx& ctx, XPathNodeSet&
         break;
     }
     XPathNodeSet next;
-    for (const XPathStep& step : e.steps) {
-        if (cur.empty())
-            break;
-        EvalStep(step, cur, next);
+    for (size_t i = 0; i < steps && !cur.empty(); ++i) {
+        EvalStep(e.steps[i], cur, next);
         std::swap(cur, next);
     }
     out = std::move(cur);
@@ -502,12 +536,21 @@ size_t CXPathEvaluator::CollectAxis(const XPathStep& step, const XPathNode& c, s
         if (limit == 0)
             return first;
     }
-    const size_t base = out.size();
+    // Counting (count() of the last step): nothing is kept. Taken here, before any
+    // predicate evaluates a path of its own.
+    size_t* const count = first == preds.size() ? m_pCount : nullptr;
+    m_pCount = nullptr;
+    size_t taken = 0;
     // Adds the node when the leading predicates hold; true when the limit is reached.
     const auto take = [&](const XPathNode& n) {
-        if (first == 0 || LeadingPredicates(step, first, n))
-            out.push_back(n);
-        return out.size() - base >= limit;
+        if (first == 0 || LeadingPredicates(step, first, n)) {
+            if (count)
+                ++*count;
+            else
+                out.push_back(n);
+            ++taken;
+        }
+        return taken >= limit;
     };
     const bool plainName = step.test == XPathTest::Name && m_plainNames && step.uri.empty();
     const CLabelKey key{plainName ? m_tree.SharedLabel(step.qname) : nullptr, step.qname};
@@ -577,11 +620,30 @@ size_t CXPathEvaluator::CollectAxis(const XPathStep& step, const XPathNode& c, s
             break;
         if (!c.IsItem())
             break;
-        // The tight loop: a scan over the slots' links, a label test per element.
         const uint32_t r = c.slot;
+        if (m_tree.SlotsInDocumentOrder()) {
+            // The tight loop: the subtree is a run of slots; freed ones have no generation.
+            const uint32_t end = m_doc.SubtreeEnd(r);
+            uint32_t matchEnd = self ? end : 0; // the end of the last match's subtree
+            for (uint32_t s = r + 1; s < end; ++s) {
+                Tick();
+                if (m_tree.SlotGen(s) == 0 || !test(s))
+                    continue;
+                if (antichain) {
+                    if (s < matchEnd)
+                        antichain = false;
+                    else
+                        matchEnd = m_doc.SubtreeEnd(s);
+                }
+                if (take(item(s)))
+                    break;
+            }
+            break;
+        }
+        // The same over the slots' links, for a document whose slots are out of order.
         uint32_t s = m_tree.SlotFirstChild(r);
         int depth = 1;
-        int matchDepth = self && out.size() > base ? 0 : -1;
+        int matchDepth = self && taken ? 0 : -1;
         while (s) {
             Tick();
             if (test(s)) {

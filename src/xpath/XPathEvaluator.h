@@ -62,6 +62,10 @@ private:
 
     // Paths.
     void EvalPath(const XPathExpr& e, const Ctx& ctx, XPathNodeSet& out);
+    // The path's start and its first steps.
+    void EvalSteps(const XPathExpr& e, const Ctx& ctx, size_t steps, XPathNodeSet& out);
+    // count() of a path, without keeping its last step's nodes where each comes once.
+    size_t CountPath(const XPathExpr& e, const Ctx& ctx);
     void EvalStep(const XPathStep& step, const XPathNodeSet& in, XPathNodeSet& out);
     // The nodes of the step's axis from the context that pass its node test and its
     // predicates before the first positional one, in axis order, at most limit;
@@ -103,6 +107,7 @@ private:
     XPathControl m_control;
     bool m_plainNames; // the document declares no namespace: names match as written
     uint64_t m_visited = 0;
+    size_t* m_pCount = nullptr; // CollectAxis counts into it instead of keeping nodes
     std::vector<std::unique_ptr<std::vector<XPathNode>>> m_scratch;
     size_t m_scratchUsed = 0;
     CXPathScope m_scope;

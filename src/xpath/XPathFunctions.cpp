@@ -203,18 +203,11 @@ XPathValue CXPathEvaluator::EvalFunction(const XPathExpr& e, const Ctx& ctx)
     case XPathFunc::Position:
         return XPathValue::Number(static_cast<double>(ctx.position));
     case XPathFunc::Count: {
-        size_t n = 0;
-        if (a[0]->op == XPathOp::Path || a[0]->op == XPathOp::Union) {
-            XPathNodeSet set;
-            EvalNodes(*a[0], ctx, set);
-            n = set.size();
-        } else {
-            ForEachNode(*a[0], ctx, [&](const XPathNode&) {
-                ++n;
-                return false;
-            });
-        }
-        return XPathValue::Number(static_cast<double>(n));
+        if (a[0]->op == XPathOp::Path && !a[0]->steps.empty())
+            return XPathValue::Number(static_cast<double>(CountPath(*a[0], ctx)));
+        XPathNodeSet set;
+        EvalNodes(*a[0], ctx, set);
+        return XPathValue::Number(static_cast<double>(set.size()));
     }
     case XPathFunc::Id: {
         XPathValue result;

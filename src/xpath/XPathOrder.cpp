@@ -35,6 +35,8 @@ bool Precedes(const CXPathDocument& doc, const XPathNode& a, const XPathNode& b)
     if (a.slot == b.slot)
         return a.sub < b.sub; // the item, then its namespace nodes, then its attributes
     const CTreeStore& tree = doc.Tree();
+    if (tree.SlotsInDocumentOrder())
+        return a.slot < b.slot;
     std::vector<uint32_t> ca;
     std::vector<uint32_t> cb;
     Chain(tree, a.slot, ca);
@@ -58,6 +60,16 @@ void SortDocumentOrder(const CXPathDocument& doc, std::vector<XPathNode>& nodes)
 {
     if (nodes.size() < 2)
         return;
+    const auto bySlot = [](const XPathNode& a, const XPathNode& b) {
+        return a.slot != b.slot ? a.slot < b.slot : a.sub < b.sub;
+    };
+    if (doc.Tree().SlotsInDocumentOrder()) {
+        // A document as loaded: slot numbers are document order.
+        if (!std::is_sorted(nodes.begin(), nodes.end(), bySlot))
+            std::sort(nodes.begin(), nodes.end(), bySlot);
+        nodes.erase(std::unique(nodes.begin(), nodes.end()), nodes.end());
+        return;
+    }
     if (nodes.size() <= kPairwise) {
         std::sort(nodes.begin(), nodes.end(),
                   [&](const XPathNode& a, const XPathNode& b) { return Precedes(doc, a, b); });
