@@ -11,27 +11,17 @@ bool CXPathDocument::LearnDeclarations(const std::atomic<bool>* cancel)
 {
     m_declarations.clear();
     m_declarationsKnown = false;
-    // Pre-order over the slots' links: no stack, any depth.
-    uint32_t s = m_tree.SlotFirstChild(0);
     size_t ticks = 0;
-    while (s) {
+    for (uint32_t s = m_tree.SlotFirstChild(0); s; s = NextInSubtree(s, 0)) {
         if ((++ticks & 0xFFFF) == 0 && cancel && cancel->load(std::memory_order_relaxed))
             return false;
-        if (IsElementSlot(s)) {
-            ForEachDeclaration(s, [&](std::string_view prefix, std::string_view uri) {
-                const XPathDeclaration d{std::string(prefix), std::string(uri)};
-                if (std::find(m_declarations.begin(), m_declarations.end(), d) == m_declarations.end())
-                    m_declarations.push_back(d);
-            });
-        }
-        if (const uint32_t c = m_tree.SlotFirstChild(s)) {
-            s = c;
+        if (!IsElementSlot(s))
             continue;
-        }
-        while (s && !m_tree.SlotNext(s))
-            s = m_tree.SlotParent(s);
-        if (s)
-            s = m_tree.SlotNext(s);
+        ForEachDeclaration(s, [&](std::string_view prefix, std::string_view uri) {
+            const XPathDeclaration d{std::string(prefix), std::string(uri)};
+            if (std::find(m_declarations.begin(), m_declarations.end(), d) == m_declarations.end())
+                m_declarations.push_back(d);
+        });
     }
     m_declarationsKnown = true;
     return true;
@@ -109,16 +99,9 @@ std::string_view CXPathDocument::StringValue(const XPathNode& node, std::string&
     if (s && !m_tree.SlotNext(s) && !m_tree.SlotFirstChild(s) && KindOf(s) == XPathNodeKind::Text)
         return Label(s);
     scratch.clear();
-    while (s) {
+    for (; s; s = NextInSubtree(s, root)) {
         if (KindOf(s) == XPathNodeKind::Text)
             scratch.append(Label(s));
-        if (const uint32_t c = m_tree.SlotFirstChild(s)) {
-            s = c;
-            continue;
-        }
-        while (s != root && !m_tree.SlotNext(s))
-            s = m_tree.SlotParent(s);
-        s = s == root ? 0 : m_tree.SlotNext(s);
     }
     return scratch;
 }

@@ -83,6 +83,18 @@ public:
         return node.slot == 0 || (node.slot < m_tree.SlotCount() && m_tree.SlotGen(node.slot) == node.gen);
     }
 
+    // The item after slot in document order inside root's subtree (root 0: the whole
+    // tree), 0 past its end; with skipChildren, slot's own subtree is passed over.
+    uint32_t NextInSubtree(uint32_t slot, uint32_t root, bool skipChildren = false) const
+    {
+        if (!skipChildren) {
+            if (const uint32_t c = m_tree.SlotFirstChild(slot))
+                return c;
+        }
+        while (slot != root && !m_tree.SlotNext(slot))
+            slot = m_tree.SlotParent(slot);
+        return slot == root ? 0 : m_tree.SlotNext(slot);
+    }
     // The first slot past the item's subtree in document order (SlotCount at the
     // end); a subtree is a run of slots while the store's slots are in order.
     uint32_t SubtreeEnd(uint32_t slot) const

@@ -564,20 +564,10 @@ size_t CXPathEvaluator::CollectAxis(const XPathStep& step, const XPathNode& c, s
     };
     // Pre-order over the subtree below r (r itself excluded); stops when f says so.
     const auto walkBelow = [&](uint32_t r, auto&& f) {
-        uint32_t s = m_tree.SlotFirstChild(r);
-        while (s) {
+        for (uint32_t s = m_tree.SlotFirstChild(r); s; s = m_doc.NextInSubtree(s, r)) {
             Tick();
             if (f(s))
                 return true;
-            if (const uint32_t ch = m_tree.SlotFirstChild(s)) {
-                s = ch;
-                continue;
-            }
-            while (s != r && !m_tree.SlotNext(s))
-                s = m_tree.SlotParent(s);
-            if (s == r)
-                break;
-            s = m_tree.SlotNext(s);
         }
         return false;
     };

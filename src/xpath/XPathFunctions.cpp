@@ -215,25 +215,17 @@ XPathValue CXPathEvaluator::EvalFunction(const XPathExpr& e, const Ctx& ctx)
             return result;
         if (!m_pIds) {
             m_pIds = std::make_unique<std::unordered_map<std::string_view, XPathNode>>();
-            for (uint32_t s = m_tree.SlotFirstChild(0); s;) {
+            for (uint32_t s = m_tree.SlotFirstChild(0); s; s = m_doc.NextInSubtree(s, 0)) {
                 Tick();
-                if (m_doc.IsElementSlot(s)) {
-                    for (const auto& [element, attribute] : m_doc.IdAttributes()) {
-                        if (m_doc.Label(s) != element)
-                            continue;
-                        const size_t i = m_doc.FindProperty(s, attribute);
-                        if (i != std::string_view::npos)
-                            m_pIds->emplace(m_doc.PropertyAt(s, i).second, m_doc.NodeAt(s));
-                    }
-                }
-                if (const uint32_t c = m_tree.SlotFirstChild(s)) {
-                    s = c;
+                if (!m_doc.IsElementSlot(s))
                     continue;
+                for (const auto& [element, attribute] : m_doc.IdAttributes()) {
+                    if (m_doc.Label(s) != element)
+                        continue;
+                    const size_t i = m_doc.FindProperty(s, attribute);
+                    if (i != std::string_view::npos)
+                        m_pIds->emplace(m_doc.PropertyAt(s, i).second, m_doc.NodeAt(s));
                 }
-                while (s && !m_tree.SlotNext(s))
-                    s = m_tree.SlotParent(s);
-                if (s)
-                    s = m_tree.SlotNext(s);
             }
         }
         std::string tokens;

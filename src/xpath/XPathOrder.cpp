@@ -103,26 +103,18 @@ void SortDocumentOrder(const CXPathDocument& doc, std::vector<XPathNode>& nodes)
     nodes.clear();
     if (root)
         nodes.push_back(doc.NodeAt(0));
-    uint32_t s = tree.SlotFirstChild(0);
-    while (s) {
-        if (onPath.Test(s)) {
-            if (item.Test(s))
-                nodes.push_back(doc.NodeAt(s));
-            if (withSub.Test(s)) {
-                auto it = std::lower_bound(subs.begin(), subs.end(), s,
-                                           [](const XPathNode& n, uint32_t slot) { return n.slot < slot; });
-                for (; it != subs.end() && it->slot == s; ++it)
-                    nodes.push_back(*it);
-            }
-            if (const uint32_t c = tree.SlotFirstChild(s)) {
-                s = c;
-                continue;
-            }
+    // Down only into the marked part.
+    for (uint32_t s = tree.SlotFirstChild(0); s; s = doc.NextInSubtree(s, 0, !onPath.Test(s))) {
+        if (!onPath.Test(s))
+            continue;
+        if (item.Test(s))
+            nodes.push_back(doc.NodeAt(s));
+        if (withSub.Test(s)) {
+            auto it = std::lower_bound(subs.begin(), subs.end(), s,
+                                       [](const XPathNode& n, uint32_t slot) { return n.slot < slot; });
+            for (; it != subs.end() && it->slot == s; ++it)
+                nodes.push_back(*it);
         }
-        while (s && !tree.SlotNext(s))
-            s = tree.SlotParent(s);
-        if (s)
-            s = tree.SlotNext(s);
     }
 }
 

@@ -26,22 +26,7 @@ public:
     std::set<uint32_t> pis;
 };
 
-std::string Render(CXPathDocument& doc, const CXPathPrefixTable& prefixes, std::string_view expr)
-{
-    XPathError error;
-    const CXPathExpression e = CXPathExpression::Compile(expr, prefixes, error);
-    EXPECT_FALSE(error) << expr;
-    const XPathResult r = e.Evaluate(doc);
-    if (r.value.type != XPathType::NodeSet)
-        return r.text;
-    CXPathPaths paths(doc, prefixes);
-    std::string s;
-    for (const XPathNode& n : r.value.nodes.nodes) {
-        paths.AppendCanonical(n, s);
-        s += ' ';
-    }
-    return s;
-}
+const auto Render = CXPathFixture::Render;
 
 TEST(XPathEngine, CommentsAndProcessingInstructionsThroughAStandIn)
 {
@@ -68,13 +53,13 @@ TEST(XPathEngine, CommentsAndProcessingInstructionsThroughAStandIn)
         const char* expr;
         const char* expected;
     } rows[] = {
-        {"/node()", "/comment()[1] /r[1] /processing-instruction('tail')[1] "},
-        {"/comment()", "/comment()[1] "},
-        {"//comment()", "/comment()[1] /r[1]/comment()[1] "},
-        {"//processing-instruction()", "/r[1]/processing-instruction('pi')[1] /processing-instruction('tail')[1] "},
-        {"//processing-instruction('pi')", "/r[1]/processing-instruction('pi')[1] "},
-        {"//processing-instruction('none')", ""},
-        {"//text()", "/r[1]/text()[1] /r[1]/text()[2] "},
+        {"/node()", "{/comment()[1], /r[1], /processing-instruction('tail')[1]}"},
+        {"/comment()", "{/comment()[1]}"},
+        {"//comment()", "{/comment()[1], /r[1]/comment()[1]}"},
+        {"//processing-instruction()", "{/r[1]/processing-instruction('pi')[1], /processing-instruction('tail')[1]}"},
+        {"//processing-instruction('pi')", "{/r[1]/processing-instruction('pi')[1]}"},
+        {"//processing-instruction('none')", "{}"},
+        {"//text()", "{/r[1]/text()[1], /r[1]/text()[2]}"},
         {"string(/r)", "onetwo"},
         {"string(//processing-instruction())", "data here"},
         {"name(//processing-instruction())", "pi"},
@@ -83,8 +68,8 @@ TEST(XPathEngine, CommentsAndProcessingInstructionsThroughAStandIn)
         {"name(/comment())", ""},
         {"count(/r/node())", "5"},
         {"count(//node())", "8"},
-        {"/r/a/preceding-sibling::node()[1]", "/r[1]/processing-instruction('pi')[1] "},
-        {"/r/a/following::node()", "/r[1]/comment()[1] /r[1]/text()[2] /processing-instruction('tail')[1] "},
+        {"/r/a/preceding-sibling::node()[1]", "{/r[1]/processing-instruction('pi')[1]}"},
+        {"/r/a/following::node()", "{/r[1]/comment()[1], /r[1]/text()[2], /processing-instruction('tail')[1]}"},
         {"count(//*)", "2"},
     };
     for (const auto& row : rows)
@@ -139,25 +124,8 @@ TEST(XPathEngine, SlotsOutOfOrderGiveTheSameAnswers)
     ASSERT_FALSE(tree.SlotsInDocumentOrder());
     CXPathRecords records(tree);
     records.Doc().LearnDeclarations();
-    for (size_t i = 0; i < std::size(exprs); ++i) {
-        XPathError error;
-        const CXPathExpression e = CXPathExpression::Compile(exprs[i], f.prefixes, error);
-        const XPathResult result = e.Evaluate(records.Doc());
-        std::string s;
-        if (result.value.type != XPathType::NodeSet) {
-            s = result.text;
-        } else {
-            CXPathPaths paths(records.Doc(), f.prefixes);
-            s = "{";
-            for (const XPathNode& n : result.value.nodes.nodes) {
-                if (s.size() > 1)
-                    s += ", ";
-                paths.AppendCanonical(n, s);
-            }
-            s += "}";
-        }
-        EXPECT_EQ(s, inOrder[i]) << exprs[i];
-    }
+    for (size_t i = 0; i < std::size(exprs); ++i)
+        EXPECT_EQ(Render(records.Doc(), f.prefixes, exprs[i]), inOrder[i]) << exprs[i];
 }
 
 // 100,000 levels: every walk is iterative, in order and out of order.
@@ -233,10 +201,10 @@ TEST(XPathEngine, IdAnswersFromTheDeclaredIdAttributes)
     CXPathRecords records(f.tree);
     records.Doc().LearnDeclarations();
     records.Doc().SetIdAttributes({{"book", "id"}});
-    EXPECT_EQ(Render(records.Doc(), f.prefixes, "id('b2')"), "/r[1]/book[2] ");
-    EXPECT_EQ(Render(records.Doc(), f.prefixes, "id(' b2  b1 b3 ')"), "/r[1]/book[1] /r[1]/book[2] ");
-    EXPECT_EQ(Render(records.Doc(), f.prefixes, "id(//x)"), "/r[1]/book[1] /r[1]/book[2] ");
-    EXPECT_EQ(Render(records.Doc(), f.prefixes, "id(//@ref)/@id"), "/r[1]/book[1]/@id ");
+    EXPECT_EQ(Render(records.Doc(), f.prefixes, "id('b2')"), "{/r[1]/book[2]}");
+    EXPECT_EQ(Render(records.Doc(), f.prefixes, "id(' b2  b1 b3 ')"), "{/r[1]/book[1], /r[1]/book[2]}");
+    EXPECT_EQ(Render(records.Doc(), f.prefixes, "id(//x)"), "{/r[1]/book[1], /r[1]/book[2]}");
+    EXPECT_EQ(Render(records.Doc(), f.prefixes, "id(//@ref)/@id"), "{/r[1]/book[1]/@id}");
 }
 
 // The document's declarations fill the table; the default namespace and a prefix

@@ -24,16 +24,22 @@ CXPathFixture& CXPathFixture::Of(std::string_view xml)
 
 std::string CXPathFixture::Run(std::string_view expression)
 {
+    return Render(records.Doc(), prefixes, expression);
+}
+
+std::string CXPathFixture::Render(const CXPathDocument& doc, const CXPathPrefixTable& prefixes,
+                                  std::string_view expression)
+{
     XPathError error;
     const CXPathExpression e = CXPathExpression::Compile(expression, prefixes, error);
     if (error)
         return "error: " + DescribeXPathError(error);
-    const XPathResult r = e.Evaluate(records.Doc());
+    const XPathResult r = e.Evaluate(doc);
     if (!r)
         return "error: " + DescribeXPathError(r.error);
     if (r.value.type != XPathType::NodeSet)
         return r.text;
-    CXPathPaths paths(records.Doc(), prefixes);
+    CXPathPaths paths(doc, prefixes);
     std::string s = "{";
     for (const XPathNode& n : r.value.nodes.nodes) {
         if (s.size() > 1)

@@ -24,4 +24,7 @@ struct CXPathFixture {
     // The result as text: a node-set as {path, path, ...} with canonical paths, any
     // other value as its string; an error as "error: " and its message.
     std::string Run(std::string_view expression);
+    // The same over any document.
+    static std::string Render(const CXPathDocument& doc, const CXPathPrefixTable& prefixes,
+                              std::string_view expression);
 };
