@@ -7,9 +7,14 @@ CXPathPaths::CXPathPaths(const CXPathDocument& doc, const CXPathPrefixTable& pre
 {
 }
 
+namespace {
+constexpr uint32_t kWideParent = 256; // more children than this: count them all once
+constexpr size_t kWideKept = 4;
+} // namespace
+
 void CXPathPaths::Forget()
 {
-    m_levels.clear();
+    m_wide.clear();
     m_scope.Reset();
 }
 
@@ -66,66 +71,53 @@ void CXPathPaths::AttributeStep(uint32_t slot, std::string_view name, std::strin
     out.append(name);
 }
 
-uint32_t CXPathPaths::Position(size_t depth, uint32_t parent, uint32_t slot, const std::string& step)
+const CXPathPaths::Siblings* CXPathPaths::Wide(uint32_t parent)
 {
-    if (m_levels.size() <= depth)
-        m_levels.resize(depth + 1);
-    Level& level = m_levels[depth];
-    if (!level.used || level.parent != parent) {
-        level = Level();
-        level.used = true;
-        level.parent = parent;
-    }
-    std::string key;
-    const auto add = [&](uint32_t s, int delta) {
-        StepOf(s, key);
-        level.counts[key] += delta;
-    };
-    if (level.cursor != slot) {
-        // Look both ways from the cursor, a step each in turn: the cost follows the distance.
-        uint32_t f = level.cursor ? m_tree.SlotNext(level.cursor) : m_tree.SlotFirstChild(parent);
-        uint32_t b = level.cursor;
-        bool forward = false;
-        while (f || b) {
-            if (f == slot) {
-                forward = true;
-                break;
-            }
-            if (b == slot)
-                break;
-            if (f)
-                f = m_tree.SlotNext(f);
-            if (b)
-                b = m_tree.SlotPrev(b);
+    const uint32_t n = m_tree.SlotChildCount(parent);
+    for (size_t i = 0; i < m_wide.size(); ++i) {
+        if (m_wide[i]->parent == parent && m_wide[i]->childCount == n) {
+            std::rotate(m_wide.begin(), m_wide.begin() + static_cast<std::ptrdiff_t>(i),
+                        m_wide.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+            return m_wide.front().get();
         }
-        if (forward) {
-            for (uint32_t s = level.cursor ? m_tree.SlotNext(level.cursor) : m_tree.SlotFirstChild(parent);;
-                 s = m_tree.SlotNext(s)) {
-                add(s, 1);
-                if (s == slot)
-                    break;
-            }
-        } else {
-            for (uint32_t s = level.cursor; s != slot; s = m_tree.SlotPrev(s))
-                add(s, -1);
-        }
-        level.cursor = slot;
     }
-    return level.counts[step];
+    auto w = std::make_unique<Siblings>();
+    w->parent = parent;
+    w->childCount = n;
+    w->positions.reserve(n);
+    for (uint32_t s = m_tree.SlotFirstChild(parent); s; s = m_tree.SlotNext(s)) {
+        StepOf(s, m_other);
+        w->positions.push_back(++w->totals[m_other]);
+    }
+    if (m_wide.size() == kWideKept)
+        m_wide.pop_back();
+    m_wide.insert(m_wide.begin(), std::move(w));
+    return m_wide.front().get();
 }
 
-uint32_t CXPathPaths::Total(size_t depth, const std::string& step)
+void CXPathPaths::Count(uint32_t parent, uint32_t slot, const std::string& step, uint32_t& position, uint32_t& total,
+                        bool needTotal)
 {
-    Level& level = m_levels[depth];
-    if (!level.totalsKnown) {
-        std::string key;
-        for (uint32_t s = m_tree.SlotFirstChild(level.parent); s; s = m_tree.SlotNext(s)) {
-            StepOf(s, key);
-            ++level.totals[key];
-        }
-        level.totalsKnown = true;
+    if (m_tree.SlotChildCount(parent) > kWideParent) {
+        const Siblings* w = Wide(parent);
+        const int row = m_tree.GetRow(m_tree.ItemAtSlot(slot));
+        position = row >= 0 && static_cast<size_t>(row) < w->positions.size() ? w->positions[row] : 1;
+        const auto t = w->totals.find(step);
+        total = t == w->totals.end() ? 1 : t->second;
+        return;
     }
-    return level.totals[step];
+    position = 1;
+    for (uint32_t s = m_tree.SlotPrev(slot); s; s = m_tree.SlotPrev(s)) {
+        StepOf(s, m_other);
+        position += m_other == step;
+    }
+    total = position;
+    if (!needTotal)
+        return;
+    for (uint32_t s = m_tree.SlotNext(slot); s; s = m_tree.SlotNext(s)) {
+        StepOf(s, m_other);
+        total += m_other == step;
+    }
 }
 
 void CXPathPaths::AppendPath(const XPathNode& node, bool canonical, std::string& out)
@@ -137,13 +129,14 @@ void CXPathPaths::AppendPath(const XPathNode& node, bool canonical, std::string&
         m_chain.push_back(s);
     std::reverse(m_chain.begin(), m_chain.end());
     uint32_t parent = 0;
-    for (size_t d = 0; d < m_chain.size(); ++d) {
-        const uint32_t s = m_chain[d];
+    for (const uint32_t s : m_chain) {
         StepOf(s, m_key);
-        const uint32_t position = Position(d, parent, s, m_key);
+        uint32_t position = 1;
+        uint32_t total = 1;
+        Count(parent, s, m_key, position, total, !canonical);
         out.push_back('/');
         out.append(m_key);
-        if (canonical || Total(d, m_key) > 1)
+        if (canonical || total > 1)
             out.append("[").append(std::to_string(position)).append("]");
         parent = s;
     }

@@ -5,13 +5,15 @@
 //   /r[1]/processing-instruction('pi')[1] (the command line prints these);
 // - short: a position only where there are such siblings, /catalog/book[2]/title,
 //   and /@name for a property (Copy XPath, the status bar).
-// Names in a namespace take the prefix table's prefix. No recursion; positions are
-// counted from a cursor per level that the next call moves from where the last one
-// left it, so paths of siblings in turn (a result list, the arrow keys) cost a few
-// steps each, also among a million siblings. The cursors read the store as it was:
-// call Forget after the document changed.
+// Names in a namespace take the prefix table's prefix. No recursion. Among few
+// siblings a position is counted on the spot; under a parent with many children
+// the positions of all of them are counted once and then read by the store's row,
+// so Copy XPath and the status bar stay quick among a million siblings. That count
+// reads the store as it was: call Forget after the document changed. Rows come
+// from the store's child index, which a read may build: use one thread for both.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -36,26 +38,29 @@ public:
     void Forget();
 
 private:
-    struct Level {
+    // The children of a parent with many, counted once: each one's position among
+    // the siblings of its step, by row, and how many each step has.
+    struct Siblings {
         uint32_t parent = 0;
-        bool used = false;
-        uint32_t cursor = 0; // the sibling counted up to, itself included; 0: none yet
-        std::unordered_map<std::string, uint32_t> counts;
-        bool totalsKnown = false;
+        uint32_t childCount = 0;
+        std::vector<uint32_t> positions;
         std::unordered_map<std::string, uint32_t> totals;
     };
     // The step of an item without its position: name, text(), comment(), ...
     void StepOf(uint32_t slot, std::string& out);
     void AttributeStep(uint32_t slot, std::string_view name, std::string& out);
-    uint32_t Position(size_t depth, uint32_t parent, uint32_t slot, const std::string& step);
-    uint32_t Total(size_t depth, const std::string& step);
+    const Siblings* Wide(uint32_t parent);
+    // The item's position among its siblings of the same step, and their number.
+    void Count(uint32_t parent, uint32_t slot, const std::string& step, uint32_t& position, uint32_t& total,
+               bool needTotal);
     void AppendPath(const XPathNode& node, bool canonical, std::string& out);
 
     const CXPathDocument& m_doc;
     const CTreeStore& m_tree;
     const CXPathPrefixTable& m_prefixes;
     CXPathScope m_scope;
-    std::vector<Level> m_levels;
+    std::vector<std::unique_ptr<Siblings>> m_wide; // the last few, latest first
     std::vector<uint32_t> m_chain;
     std::string m_key;
+    std::string m_other;
 };

@@ -258,9 +258,9 @@ TEST(XPathEngine, ShortAndCanonicalPaths)
     }
 }
 
-// Positions come from cursors that move both ways: paths asked in any order match
-// the paths made afresh.
-TEST(XPathEngine, PathCursorsMoveBothWays)
+// Among many siblings the positions are counted once and read by row: paths asked
+// in any order, by one builder, match the paths made afresh.
+TEST(XPathEngine, PathsAmongManySiblings)
 {
     std::string xml = "<r>";
     for (int i = 0; i < 300; ++i)
@@ -280,6 +280,9 @@ TEST(XPathEngine, PathCursorsMoveBothWays)
             EXPECT_EQ(kept.Canonical(text), fresh.Canonical(text));
         }
     }
+    const TreeItem first = f.tree.GetChildAt(r, 0);
+    EXPECT_EQ(kept.Short(first), "/r/b[1]");
+    EXPECT_EQ(kept.Short(f.tree.GetChildAt(r, 299)), "/r/a[200]");
 }
 
 } // namespace
