@@ -77,6 +77,12 @@ public:
     bool IsElementSlot(uint32_t slot) const { return slot != 0 && m_tree.SlotData(slot) != 0; }
     std::string_view Label(uint32_t slot) const { return CLabelArena::View(m_tree.SlotLabel(slot)); }
     XPathNode NodeAt(uint32_t slot) const { return {slot, m_tree.SlotGen(slot), 0}; }
+    // The item a node stands for (an attribute's or a namespace node's: its element;
+    // the root node's: none), or null when that item is gone.
+    TreeItem ItemOf(const XPathNode& node) const
+    {
+        return node.slot && IsLive(node) ? m_tree.ItemAtSlot(node.slot) : TreeItem();
+    }
     // Whether the node's item still is the one it was made for.
     bool IsLive(const XPathNode& node) const
     {

@@ -32,6 +32,12 @@ bool GivesAntichain(XPathAxis axis)
     }
 }
 
+// Axes whose scan tells whether it found nodes inside one another.
+bool IsDescendant(XPathAxis axis)
+{
+    return axis == XPathAxis::Descendant || axis == XPathAxis::DescendantOrSelf;
+}
+
 // The label test of an element name without a namespace, resolved once per step:
 // shared labels compare as pointers, the others by text.
 struct CLabelKey {
@@ -368,7 +374,7 @@ void CXPathEvaluator::EvalStep(const XPathStep& step, const XPathNodeSet& in, XP
         if (reverse)
             std::reverse(out.nodes.begin(), out.nodes.end());
         out.ordered = true;
-        out.antichain = GivesAntichain(step.axis) || antichain;
+        out.antichain = GivesAntichain(step.axis) || (IsDescendant(step.axis) && antichain);
         return;
     }
     std::vector<XPathNode>& part = Scratch();
@@ -387,7 +393,7 @@ void CXPathEvaluator::EvalStep(const XPathStep& step, const XPathNodeSet& in, XP
         (a == XPathAxis::Child || a == XPathAxis::Attribute || a == XPathAxis::Namespace || a == XPathAxis::Self ||
          a == XPathAxis::Descendant || a == XPathAxis::DescendantOrSelf)) {
         out.ordered = true;
-        out.antichain = GivesAntichain(a) || antichain;
+        out.antichain = GivesAntichain(a) || (IsDescendant(a) && antichain);
     } else if (in.ordered && (a == XPathAxis::Attribute || a == XPathAxis::Namespace || a == XPathAxis::Self)) {
         out.ordered = true;
         out.antichain = a != XPathAxis::Self || in.antichain;

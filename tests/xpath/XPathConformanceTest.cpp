@@ -12,6 +12,8 @@ namespace {
 constexpr char kTree[] = "<r><a id='1' k='x'><b>x</b><c/><b>y</b></a><d><e/><f n='2'>z</f></d></r>";
 // Mixed content: three text items under p.
 constexpr char kMixed[] = "<doc><p>one <i>two</i> three <b>four</b> five</p><q>  kept  </q></doc>";
+// A later sibling of an ancestor: steps from a chain of ancestors must sort.
+constexpr char kChain[] = "<r><a/><d><e><g/></e></d><z/></r>";
 constexpr char kNumbers[] = "<n><v>1</v><v>2</v><v>3.5</v><v>x</v><w>2</w><w>10</w></n>";
 constexpr char kText[] =
     "<t><s>Caf\xC3\xA9 cr\xC3\xA8me</s><j>\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x83\x86\xE3\x82\xAD"
@@ -54,6 +56,10 @@ const Row kRows[] = {
     {kTree, "/", "{/}"},
     {kTree, "/..", "{}"},
     {kTree, "count(//*/..)", "4"},
+    {kChain, "//e/ancestor::*/*", "{/r[1]/a[1], /r[1]/d[1], /r[1]/d[1]/e[1], /r[1]/z[1]}"},
+    {kChain, "//g/ancestor-or-self::*/following-sibling::*", "{/r[1]/z[1]}"},
+    {kChain, "//a/following::*/*", "{/r[1]/d[1]/e[1], /r[1]/d[1]/e[1]/g[1]}"},
+    {kChain, "//g/preceding::*/..", "{/r[1]}"},
     // Node tests.
     {kTree, "//b/text()", "{/r[1]/a[1]/b[1]/text()[1], /r[1]/a[1]/b[2]/text()[1]}"},
     {kTree, "count(//node())", "11"},

@@ -157,6 +157,8 @@ std::string Step(CRandom& r)
 std::string Path(CRandom& r)
 {
     std::string p = r.Chance(50) ? "//" : "/r/";
+    if (r.Chance(15)) // one node to start from
+        p = std::string("(//") + r.Pick(kNames) + ")[" + std::to_string(1 + r.Below(3)) + "]/";
     const size_t steps = 1 + r.Below(3);
     for (size_t i = 0; i < steps; ++i) {
         if (i)

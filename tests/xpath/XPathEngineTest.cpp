@@ -249,6 +249,15 @@ TEST(XPathEngine, ShortAndCanonicalPaths)
     EXPECT_EQ(paths.Canonical(doc.NodeAt(f.tree.SlotOf(t2))), "/d:catalog[1]/d:book[2]/text()[2]");
     EXPECT_EQ(paths.Canonical(doc.NodeAt(0)), "/");
     EXPECT_EQ(paths.Short(TreeItem()), "");
+    // A result's nodes lead back to their items, an attribute to its element, as long as they live.
+    {
+        XPathError error;
+        const XPathResult r = CXPathExpression::Compile("//d:book[2]/@id", f.prefixes, error).Evaluate(doc);
+        ASSERT_EQ(r.value.nodes.size(), 1u);
+        EXPECT_EQ(doc.ItemOf(r.value.nodes.nodes[0]), book2);
+        EXPECT_EQ(doc.QualifiedName(r.value.nodes.nodes[0]), "id");
+        EXPECT_EQ(doc.ItemOf(doc.NodeAt(0)), TreeItem());
+    }
     // Each path finds its item again.
     for (const TreeItem item : {title2, t2, only, book2}) {
         XPathError error;
