@@ -2,8 +2,11 @@
 // in one run: each query's best time of a few runs on both, their ratio and the
 // hits (a node-set's size, or the number), which must agree.
 //
-//   veltrin_bench_xpath FILE [--runs N] [--query EXPR]...
+//   veltrin_bench_xpath FILE [--runs N] [--edited] [--query EXPR]...
 //
+// --edited: as after an edit, the store's slots no longer in document order (the
+// last item taken out and put back), so the scans follow the links and sorting walks
+// the tree.
 // Both documents stay loaded side by side (pugixml parses in place: about the file's
 // size again, and its nodes). Exit status 1 when a hit count disagrees.
 
@@ -62,22 +65,25 @@ int main(int argc, char** argv)
 {
     std::string file;
     int runs = 3;
+    bool edited = false;
     std::vector<std::string> queries;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--runs" && i + 1 < argc)
             runs = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--edited")
+            edited = true;
         else if (a == "--query" && i + 1 < argc)
             queries.push_back(argv[++i]);
         else if (file.empty() && !a.empty() && a[0] != '-')
             file = a;
         else {
-            std::fprintf(stderr, "usage: veltrin_bench_xpath FILE [--runs N] [--query EXPR]...\n");
+            std::fprintf(stderr, "usage: veltrin_bench_xpath FILE [--runs N] [--edited] [--query EXPR]...\n");
             return 2;
         }
     }
     if (file.empty()) {
-        std::fprintf(stderr, "usage: veltrin_bench_xpath FILE [--runs N] [--query EXPR]...\n");
+        std::fprintf(stderr, "usage: veltrin_bench_xpath FILE [--runs N] [--edited] [--query EXPR]...\n");
         return 2;
     }
     if (queries.empty())
@@ -89,6 +95,12 @@ int main(int argc, char** argv)
     if (!doc.LoadXMLFile(file))
         return 1;
     const double ourLoad = Ms(Clock::now() - t);
+    if (edited) {
+        const TreeItem last = tree.ItemAtSlot(tree.SlotCount() - 1);
+        const TreeItem parent = tree.GetParentItem(last);
+        tree.DetachItem(last);
+        tree.AttachItem(last, parent, InsertPos::AtLast());
+    }
     CXPathRecords records(tree);
     t = Clock::now();
     records.Doc().LearnDeclarations();
@@ -102,8 +114,9 @@ int main(int argc, char** argv)
         return 1;
     }
     const double pugiLoad = Ms(Clock::now() - t);
-    std::printf("%s: %zu items; load %.0f ms (pugixml %.0f ms); namespace declarations learnt in %.1f ms\n\n",
-                file.c_str(), tree.GetCount(), ourLoad, pugiLoad, learn);
+    std::printf("%s: %zu items%s; load %.0f ms (pugixml %.0f ms); namespace declarations learnt in %.1f ms\n\n",
+                file.c_str(), tree.GetCount(), tree.SlotsInDocumentOrder() ? "" : ", slots out of order", ourLoad,
+                pugiLoad, learn);
 
     std::vector<Row> rows;
     bool agree = true;

@@ -3,8 +3,10 @@
 # same file, on generated documents: per query both times (the best of the runs),
 # their ratio and the hits, which must agree; then the totals.
 #
-#   scripts/bench_xpath.sh [--build DIR] [--runs N] [--large] [SIZE...]   (default: 100M)
+#   scripts/bench_xpath.sh [--build DIR] [--runs N] [--large] [--edited] [SIZE...]   (default: 100M)
 #
+# --edited runs each file once more as after an edit (the store's slots out of
+# document order: the scans follow the links, and sorting walks the tree).
 # --large adds the 1 GB document (it needs about 3 GB for our load and more for
 # pugixml's, both held at once). The documents are generated into DIR/bench-data
 # and removed at the end. Exit status 1 when a hit count disagrees.
@@ -13,13 +15,15 @@ set -eu
 repo=$(cd "$(dirname "$0")/.." && pwd)
 build="$repo/build"
 runs=3
+edited=false
 sizes=""
 while [ $# -gt 0 ]; do
     case $1 in
     --build) build=$2; shift 2 ;;
     --runs) runs=$2; shift 2 ;;
     --large) sizes="$sizes 1G"; shift ;;
-    -h | --help) sed -n '2,10p' "$0"; exit 0 ;;
+    --edited) edited=true; shift ;;
+    -h | --help) sed -n '2,13p' "$0"; exit 0 ;;
     *) sizes="$sizes $1"; shift ;;
     esac
 done
@@ -42,6 +46,10 @@ for size in $sizes; do
     "$genxml" --size "$size" --seed 1 "$doc" >/dev/null
     echo "== $size"
     "$bench" "$doc" --runs "$runs" || status=1
+    if $edited; then
+        echo "== $size, edited"
+        "$bench" "$doc" --runs "$runs" --edited || status=1
+    fi
     rm -f "$doc"
     echo
 done
