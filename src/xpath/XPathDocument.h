@@ -13,6 +13,7 @@
 
 #include "store/LabelArena.h"
 #include "store/TreeStore.h"
+#include "xpath/XPathItemKinds.h"
 #include "xpath/XPathNode.h"
 #include "xpath/XPathProperties.h"
 
