@@ -1,5 +1,7 @@
 #include "xpath/XPathScope.h"
 
+#include <algorithm>
+
 CXPathScope::CXPathScope(const CXPathDocument& doc)
     : m_doc(doc), m_tree(doc.Tree()), m_plain(!doc.MayHaveDeclarations())
 {
@@ -40,14 +42,30 @@ std::optional<std::string_view> CXPathScope::AttributeNamespace(uint32_t slot, s
 std::optional<std::string_view> CXPathScope::Lookup(uint32_t slot, std::string_view prefix)
 {
     const int k = Ensure(slot);
-    for (int j = k >= 0 ? m_chain[k].declaring : -1; j >= 0; j = j > 0 ? m_chain[j - 1].declaring : -1) {
+    // Up to the nearest entry that declares the prefix or knows its answer already.
+    std::optional<std::string_view> uri;
+    int j = k;
+    for (; j >= 0; --j) {
         const Entry& e = m_chain[j];
-        for (size_t d = e.declBegin; d < e.declEnd; ++d) {
-            if (m_decls[d].first == prefix)
-                return m_decls[d].second;
+        if (e.resolved && e.prefix == prefix) {
+            uri = e.uri;
+            break;
+        }
+        const auto own = std::find_if(m_decls.begin() + static_cast<std::ptrdiff_t>(e.declBegin),
+                                      m_decls.begin() + static_cast<std::ptrdiff_t>(e.declEnd),
+                                      [&](const auto& d) { return d.first == prefix; });
+        if (own != m_decls.begin() + static_cast<std::ptrdiff_t>(e.declEnd)) {
+            uri = own->second;
+            break;
         }
     }
-    return std::nullopt;
+    // Every entry on the way has the same answer: the next question climbs less.
+    for (int i = std::max(j, 0); i <= k; ++i) {
+        m_chain[i].resolved = true;
+        m_chain[i].prefix = prefix;
+        m_chain[i].uri = uri;
+    }
+    return uri;
 }
 
 int CXPathScope::Ensure(uint32_t slot)
@@ -69,14 +87,14 @@ int CXPathScope::Ensure(uint32_t slot)
         m_chain.pop_back();
     }
     for (auto it = m_path.rbegin(); it != m_path.rend(); ++it) {
-        Entry e{*it, m_decls.size(), 0, -1};
+        Entry e;
+        e.slot = *it;
+        e.declBegin = m_decls.size();
         if (m_doc.IsElementSlot(*it))
             m_doc.ForEachDeclaration(*it,
                                      [&](std::string_view p, std::string_view uri) { m_decls.emplace_back(p, uri); });
         e.declEnd = m_decls.size();
-        const int index = static_cast<int>(m_chain.size());
-        e.declaring = e.declEnd > e.declBegin ? index : index > 0 ? m_chain[index - 1].declaring : -1;
-        m_pos[*it] = static_cast<uint32_t>(index);
+        m_pos[*it] = static_cast<uint32_t>(m_chain.size());
         m_chain.push_back(e);
     }
     return static_cast<int>(m_chain.size()) - 1;

@@ -2,9 +2,10 @@
 // The namespaces of element and attribute names, which the store keeps as written
 // (prefix:local): a prefix resolves through the declarations in scope. Resolving
 // climbs only to the nearest element already on the chain kept from the last
-// resolution (the path from the root down to that element, with what each declares),
-// so a walk in document order climbs a step or two per element, never to the root.
-// A document that declares nothing needs no chain at all.
+// resolution (the path from the root down to that element, with what each declares
+// and the last prefix resolved there), so a walk in document order climbs a step or
+// two per element, never to the root. A document that declares nothing needs no
+// chain at all.
 
 #include <cstdint>
 #include <optional>
@@ -32,10 +33,12 @@ public:
 
 private:
     struct Entry {
-        uint32_t slot;
-        size_t declBegin;
-        size_t declEnd;
-        int declaring; // the nearest entry at or above this one with declarations; -1: none
+        uint32_t slot = 0;
+        size_t declBegin = 0;
+        size_t declEnd = 0;
+        bool resolved = false; // the last prefix asked for here, and its URI
+        std::string_view prefix;
+        std::optional<std::string_view> uri;
     };
     int Ensure(uint32_t slot);
 

@@ -162,6 +162,23 @@ TEST(XPathEngine, HundredThousandLevels)
     }
 }
 
+// Declarations on every level: a prefix from the root resolves without climbing
+// to the root from each element.
+TEST(XPathEngine, HundredThousandLevelsDeclaringNamespaces)
+{
+    constexpr int kLevels = 100000;
+    std::string xml = "<p:a xmlns:p='urn:p'>";
+    for (int i = 1; i < kLevels; ++i)
+        xml += i % 2 ? "<p:a xmlns:q='urn:q'>" : "<p:a xmlns='urn:d'>";
+    for (int i = 0; i < kLevels; ++i)
+        xml += "</p:a>";
+    CXPathFixture& f = CXPathFixture::Of(xml);
+    EXPECT_EQ(f.Run("count(//p:a)"), "100000");
+    EXPECT_EQ(f.Run("count(//*[namespace-uri() = 'urn:p'])"), "100000");
+    EXPECT_EQ(f.Run("count(//q:*)"), "0");
+    EXPECT_EQ(f.Run("count((//p:a)[last()]/namespace::*)"), "4");
+}
+
 TEST(XPathEngine, StopsWhenCancelledAndReportsProgress)
 {
     std::string xml = "<r>";
