@@ -10,6 +10,7 @@ CXPathDocument::CXPathDocument(const CTreeStore& tree, const IXPathProperties& p
 bool CXPathDocument::LearnDeclarations(const std::atomic<bool>* cancel)
 {
     m_declarations.clear();
+    m_declaring.clear();
     m_declarationsKnown = false;
     size_t ticks = 0;
     for (uint32_t s = m_tree.SlotFirstChild(0); s; s = NextInSubtree(s, 0)) {
@@ -17,12 +18,17 @@ bool CXPathDocument::LearnDeclarations(const std::atomic<bool>* cancel)
             return false;
         if (!IsElementSlot(s))
             continue;
+        bool declares = false;
         ForEachDeclaration(s, [&](std::string_view prefix, std::string_view uri) {
+            declares = true;
             const XPathDeclaration d{std::string(prefix), std::string(uri)};
             if (std::find(m_declarations.begin(), m_declarations.end(), d) == m_declarations.end())
                 m_declarations.push_back(d);
         });
+        if (declares)
+            m_declaring.push_back(s);
     }
+    std::sort(m_declaring.begin(), m_declaring.end());
     m_declarationsKnown = true;
     return true;
 }
@@ -30,6 +36,7 @@ bool CXPathDocument::LearnDeclarations(const std::atomic<bool>* cancel)
 void CXPathDocument::Refresh()
 {
     m_declarations.clear();
+    m_declaring.clear();
     m_declarationsKnown = false;
 }
 

@@ -4,6 +4,7 @@
 // copy of either; what it learns of the document (its namespace declarations) it
 // keeps until Refresh.
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <string>
@@ -51,6 +52,11 @@ public:
     // The distinct declarations in document order of their first appearance.
     const std::vector<XPathDeclaration>& Declarations() const { return m_declarations; }
     bool MayHaveDeclarations() const { return !m_declarationsKnown || !m_declarations.empty(); }
+    // Whether the element may carry declarations (false only for one learnt not to).
+    bool MayDeclare(uint32_t slot) const
+    {
+        return !m_declarationsKnown || std::binary_search(m_declaring.begin(), m_declaring.end(), slot);
+    }
 
     // The one place where an item's kind is decided for the engine.
     XPathNodeKind KindOf(uint32_t slot) const
@@ -181,5 +187,6 @@ private:
     const IXPathItemKinds* m_pKinds = nullptr;
     std::vector<std::pair<std::string, std::string>> m_idAttributes;
     std::vector<XPathDeclaration> m_declarations;
+    std::vector<uint32_t> m_declaring; // the elements with declarations, by slot
     bool m_declarationsKnown = false;
 };

@@ -12,7 +12,8 @@ void CXPathScope::Reset()
     m_plain = !m_doc.MayHaveDeclarations();
     m_chain.clear();
     m_decls.clear();
-    m_pos.clear();
+    m_onChain.clear();
+    m_onChainSlots = 0;
 }
 
 std::optional<std::string_view> CXPathScope::ElementNamespace(uint32_t slot)
@@ -70,19 +71,25 @@ std::optional<std::string_view> CXPathScope::Lookup(uint32_t slot, std::string_v
 
 int CXPathScope::Ensure(uint32_t slot)
 {
+    // Sized to the store's slots (afresh if their number changed: a chain over another
+    // store state is no use).
+    if (m_onChainSlots != m_tree.SlotCount()) {
+        m_chain.clear();
+        m_decls.clear();
+        m_onChainSlots = m_tree.SlotCount();
+        m_onChain.assign((m_onChainSlots + 63) / 64, 0);
+    }
+    const auto onChain = [this](uint32_t s) { return (m_onChain[s >> 6] >> (s & 63)) & 1; };
     m_path.clear();
     uint32_t s = slot;
-    size_t keep = 0;
-    while (s) {
-        if (const auto it = m_pos.find(s); it != m_pos.end()) {
-            keep = it->second + 1;
-            break;
-        }
+    while (s && !onChain(s)) {
         m_path.push_back(s);
         s = m_tree.SlotParent(s);
     }
-    while (m_chain.size() > keep) {
-        m_pos.erase(m_chain.back().slot);
+    // s is on the chain (or the root): what lies below it on the chain goes.
+    while (!m_chain.empty() && m_chain.back().slot != s) {
+        const uint32_t gone = m_chain.back().slot;
+        m_onChain[gone >> 6] &= ~(uint64_t(1) << (gone & 63));
         m_decls.resize(m_chain.back().declBegin);
         m_chain.pop_back();
     }
@@ -90,11 +97,11 @@ int CXPathScope::Ensure(uint32_t slot)
         Entry e;
         e.slot = *it;
         e.declBegin = m_decls.size();
-        if (m_doc.IsElementSlot(*it))
+        if (m_doc.IsElementSlot(*it) && m_doc.MayDeclare(*it))
             m_doc.ForEachDeclaration(*it,
                                      [&](std::string_view p, std::string_view uri) { m_decls.emplace_back(p, uri); });
         e.declEnd = m_decls.size();
-        m_pos[*it] = static_cast<uint32_t>(m_chain.size());
+        m_onChain[*it >> 6] |= uint64_t(1) << (*it & 63);
         m_chain.push_back(e);
     }
     return static_cast<int>(m_chain.size()) - 1;

@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -47,6 +46,7 @@ private:
     bool m_plain; // the document declares nothing
     std::vector<Entry> m_chain;
     std::vector<std::pair<std::string_view, std::string_view>> m_decls;
-    std::unordered_map<uint32_t, uint32_t> m_pos;
+    std::vector<uint64_t> m_onChain; // a bit per slot: on the chain
+    uint32_t m_onChainSlots = 0;
     std::vector<uint32_t> m_path;
 };
