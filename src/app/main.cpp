@@ -14,6 +14,7 @@
 #include "app/EditorApp.h"
 #include "app/FormatCommand.h"
 #include "app/QtOptions.h"
+#include "app/XPathCommand.h"
 #include "model/StringTable.h"
 #include "qt/QtString.h"
 
@@ -84,9 +85,15 @@ int main(int argc, char* argv[])
     const QCommandLineOption outputOption({QStringLiteral("o"), QStringLiteral("output")}, ToQString(str::kCliOutput),
                                           ToQString(str::kCliOutputName));
     const QCommandLineOption quietOption({QStringLiteral("q"), QStringLiteral("quiet")}, ToQString(str::kCliQuiet));
+    const QCommandLineOption xpathOption(QStringLiteral("xpath"), ToQString(str::kCliXPath),
+                                         ToQString(str::kCliXPathName));
+    const QCommandLineOption nsOption(QStringLiteral("ns"), ToQString(str::kCliNamespace),
+                                      ToQString(str::kCliNamespaceName));
     parser.addOption(formatOption);
     parser.addOption(outputOption);
     parser.addOption(quietOption);
+    parser.addOption(xpathOption);
+    parser.addOption(nsOption);
     parser.addPositionalArgument(QStringLiteral("FILE"), ToQString(str::kCliFileArg), QStringLiteral("[FILE]"));
 
     if (!parser.parse(QCoreApplication::arguments()))
@@ -99,6 +106,25 @@ int main(int argc, char* argv[])
         parser.showVersion();
 
     const QStringList files = parser.positionalArguments();
+    if (parser.isSet(formatOption) && parser.isSet(xpathOption))
+        return UsageError(str::kCliFormatOrXPath);
+    if (parser.isSet(xpathOption)) {
+        if (files.size() != 1)
+            return UsageError(str::kCliXPathNeedsOneFile);
+        if (parser.isSet(outputOption))
+            return UsageError(str::kCliOutputNeedsFormat);
+        if (parser.isSet(quietOption))
+            return UsageError(str::kCliQuietNeedsFormat);
+        std::vector<std::string> expressions;
+        std::vector<std::string> namespaces;
+        for (const QString& v : parser.values(xpathOption))
+            expressions.push_back(ToStdString(v));
+        for (const QString& v : parser.values(nsOption))
+            namespaces.push_back(ToStdString(v));
+        return RunXPathCommand(expressions, namespaces, ToStdString(files.front()));
+    }
+    if (parser.isSet(nsOption))
+        return UsageError(str::kCliNamespaceNeedsXPath);
     if (parser.isSet(formatOption)) {
         if (files.size() != 1)
             return UsageError(str::kCliFormatNeedsOneFile);

@@ -55,6 +55,8 @@ public:
     // The value of the property with this name, if there is one.
     std::optional<std::string_view> Find(std::string_view name) const;
     bool Contains(std::string_view name) const { return Find(name).has_value(); }
+    // Index of the first entry whose name is not less than name.
+    size_t LowerBound(std::string_view name) const;
     // Creates the property or replaces its value.
     void Set(std::string_view name, std::string_view value);
     void clear();
@@ -89,8 +91,6 @@ private:
     {
         return sizeof(Block) + block->count * sizeof(Slot) + block->textSize;
     }
-    // Index of the first entry whose name is not less than name.
-    size_t LowerBound(std::string_view name) const;
     // Builds a block from sorted, unique entries.
     static Block* Build(const std::vector<Entry>& sorted);
 

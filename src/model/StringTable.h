@@ -184,6 +184,44 @@ inline constexpr char kCliFormatNeedsOneFile[] = "--format needs exactly one FIL
 inline constexpr char kCliOutputNeedsFormat[] = "-o needs --format.";
 inline constexpr char kCliQuiet[] = "Do not print the note about markup that the save format does not keep.";
 inline constexpr char kCliQuietNeedsFormat[] = "--quiet needs --format.";
+inline constexpr char kCliXPath[] =
+    "Print what the XPath 1.0 expression EXPR selects in FILE; may be given several times.";
+inline constexpr char kCliXPathName[] = "EXPR";
+inline constexpr char kCliNamespace[] = "Bind the prefix P to the namespace URI for --xpath.";
+inline constexpr char kCliNamespaceName[] = "P=URI";
+inline constexpr char kCliXPathNeedsOneFile[] = "--xpath needs exactly one FILE.";
+inline constexpr char kCliFormatOrXPath[] = "--format and --xpath cannot be used together.";
+inline constexpr char kCliNamespaceNeedsXPath[] = "--ns needs --xpath.";
+inline constexpr char kCliBadNamespace[] = "--ns takes P=URI, a prefix, '=' and a URI: \"%s\".";
+
+// XPath expressions (our own): errors name the position, in characters from 1.
+inline constexpr char kXPathSyntaxError[] = "XPath error at position %d: found %s while expecting %s.";
+inline constexpr char kXPathFound[] = "\"%s\"";
+inline constexpr char kXPathEndOfExpression[] = "the end of the expression";
+inline constexpr char kXPathExpectedExpression[] = "an expression";
+inline constexpr char kXPathExpectedStep[] = "a location step";
+inline constexpr char kXPathExpectedNodeTest[] = "a name or a node test";
+inline constexpr char kXPathExpectedCloseParen[] = "\")\"";
+inline constexpr char kXPathExpectedCloseBracket[] = "\"]\"";
+inline constexpr char kXPathExpectedLiteral[] = "a quoted target or \")\"";
+inline constexpr char kXPathExpectedOperator[] = "an operator or the end of the expression";
+inline constexpr char kXPathExpectedArgument[] = "\",\" or \")\"";
+inline constexpr char kXPathUnterminatedLiteral[] = "XPath error at position %d: the quoted text is not closed.";
+inline constexpr char kXPathUnknownAxis[] = "XPath error at position %d: there is no axis \"%s\".";
+inline constexpr char kXPathUnknownFunction[] = "XPath error at position %d: there is no function \"%s\".";
+inline constexpr char kXPathArgumentCount[] = "XPath error at position %d: %s() takes %s.";
+inline constexpr char kXPathNoArguments[] = "no arguments";
+inline constexpr char kXPathOneArgument[] = "1 argument";
+inline constexpr char kXPathArguments[] = "%d arguments";
+inline constexpr char kXPathArgumentRange[] = "%d or %d arguments";
+inline constexpr char kXPathAtLeastArguments[] = "at least %d arguments";
+inline constexpr char kXPathNotANodeSet[] = "XPath error at position %d: a node-set is needed here.";
+inline constexpr char kXPathUnknownPrefix[] =
+    "XPath error at position %d: the prefix \"%s\" is not bound to a namespace URI.";
+inline constexpr char kXPathVariable[] = "XPath error at position %d: there are no variables ($%s).";
+inline constexpr char kXPathTooDeep[] =
+    "XPath error at position %d: the expression is nested more than %d levels deep.";
+inline constexpr char kXPathCancelled[] = "The XPath evaluation was stopped.";
 
 // Property pane: deleting rows; recent files in the File menu (our own: "&1 path").
 inline constexpr char kDeletePropertyAsk[] = "Are you sure, you want to delete selected property?";

@@ -103,6 +103,18 @@ const char* CLabelArena::Intern(std::string_view s)
     return p;
 }
 
+const char* CLabelArena::FindInterned(std::string_view s) const
+{
+    if (s.empty() || s.size() > kInternMax || m_intern.empty())
+        return nullptr;
+    const size_t mask = m_intern.size() - 1;
+    for (size_t h = HashText(s) & mask; const char* p = m_intern[h]; h = (h + 1) & mask) {
+        if (View(p) == s)
+            return p;
+    }
+    return nullptr;
+}
+
 void CLabelArena::GrowIntern()
 {
     std::vector<const char*> old(std::max<size_t>(64, m_intern.size() * 2), nullptr);

@@ -21,6 +21,8 @@ public:
     CLabelArena& operator=(const CLabelArena&) = delete;
     const char* Store(std::string_view s);
     const char* Intern(std::string_view s);
+    // The interned copy of s, or null when s was never interned.
+    const char* FindInterned(std::string_view s) const;
     void Reset();
     size_t Bytes() const;    // used: the text stored and the tables
     size_t Reserved() const; // the pages' room not handed out

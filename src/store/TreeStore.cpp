@@ -14,7 +14,8 @@ namespace {
 
 constexpr uint8_t kExpanded = 1;
 constexpr uint8_t kBold = 2;
-constexpr uint8_t kDetached = 4; // the slot belongs to a detached subtree
+constexpr uint8_t kDetached = 4;  // the slot belongs to a detached subtree
+constexpr uint8_t kRightmost = 8; // on the path to the last item in document order (see TrackOrder)
 
 // Parents with at most this many children answer positional requests by walking
 // their short sibling list, so that most parents never need an index.
@@ -348,9 +349,38 @@ TreeItem CTreeStore::InsertItem(std::string_view label, int image, int selectedI
     }
     Link(i, p, after, row);
     ++m_live;
+    if (m_inOrder)
+        TrackOrder(i, p, !reused && atEnd);
     if (notify)
         m_observers.Notify([&](ITreeObserver& o) { o.OnEndInsert(item); });
     return item;
+}
+
+// Slot numbers follow document order while every item joined the tree as the new
+// last item in document order in a slot of its own: the last child of an item on
+// the path down to the last item (a load appends so). The path is kept as a stack
+// and a flag on its slots; any other insertion, a move or an attach ends the order
+// until the store is emptied. Deleting keeps it: the remaining slots keep their order.
+void CTreeStore::TrackOrder(uint32_t index, uint32_t parent, bool appended)
+{
+    if (!appended || (m_slots[parent].flags & kDetached) || (parent && !(m_slots[parent].flags & kRightmost))) {
+        BreakOrder();
+        return;
+    }
+    while (!m_rightmost.empty() && m_rightmost.back() != parent) {
+        m_slots[m_rightmost.back()].flags &= static_cast<uint8_t>(~kRightmost);
+        m_rightmost.pop_back();
+    }
+    m_slots[index].flags |= kRightmost;
+    m_rightmost.push_back(index);
+}
+
+void CTreeStore::BreakOrder()
+{
+    for (const uint32_t i : m_rightmost)
+        m_slots[i].flags &= static_cast<uint8_t>(~kRightmost);
+    m_rightmost = {};
+    m_inOrder = false;
 }
 
 bool CTreeStore::FreeSubtree(uint32_t root)
@@ -444,6 +474,8 @@ void CTreeStore::DeleteAllItems()
     m_lastIndex = nullptr;
     m_labels.Reset();
     m_freeHead = 0;
+    m_rightmost = {};
+    m_inOrder = true;
     m_live = 0;
     m_expandedCount = 0;
     m_caret = 0;
@@ -487,6 +519,7 @@ void CTreeStore::MarkDetached(uint32_t root, bool detached)
 TreeItem CTreeStore::InsertDetachedItem(std::string_view label, int image, int selectedImage)
 {
     // Made at the top level without a report, then taken out of the sibling list.
+    BreakOrder();
     const int depth = m_updateDepth;
     m_updateDepth = 1; // nothing is reported for it
     const TreeItem item = InsertItem(label, image, selectedImage, {}, InsertPos::AtLast());
@@ -526,6 +559,7 @@ bool CTreeStore::DetachItem(TreeItem item)
     bool caretInside = false;
     for (uint32_t c = m_caret; c && !caretInside; c = m_slots[c].parent)
         caretInside = c == i;
+    BreakOrder(); // the detached slots stay, out of the tree
     Unlink(i, row, m_slots[p].indexed);
     MarkDetached(i, true);
     if (notify)
@@ -566,6 +600,7 @@ bool CTreeStore::AttachItem(TreeItem item, TreeItem parent, InsertPos pos)
     }
     MarkDetached(i, false);
     Link(i, p, after, row);
+    BreakOrder();
     if (notify)
         m_observers.Notify([&](ITreeObserver& o) { o.OnEndInsert(item); });
     return true;
@@ -617,6 +652,7 @@ bool CTreeStore::MoveItem(TreeItem item, TreeItem parent, InsertPos pos)
         m_observers.Notify(
             [&](ITreeObserver& o) { o.OnBeginMove(from, static_cast<int>(srcRow), to, static_cast<int>(dstRow)); });
     }
+    BreakOrder();
     Unlink(i, srcRow, m_slots[oldParent].indexed);
     const uint32_t newRow = (oldParent == p && srcRow < dstRow) ? dstRow - 1 : dstRow;
     Link(i, p, after, newRow);

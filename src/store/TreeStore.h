@@ -204,6 +204,34 @@ public:
     // mostly not resident.
     size_t MemoryReserved() const;
 
+    // Reads by slot number, for scans over millions of items (the XPath engine), with
+    // no handle checks: a live item's slot (0 for a null or stale handle), its
+    // handle, links, data and label by number. Slot 0 stands for the top level; a
+    // link of 0 means none. Numbers hold while the store is not changed. These read
+    // only what no const call writes, so a scan on another thread may run while the
+    // window thread reads the store.
+    uint32_t SlotOf(TreeItem item) const { return LiveSlot(item); }
+    TreeItem ItemAtSlot(uint32_t slot) const { return Handle(slot); }
+    uint32_t SlotCount() const { return static_cast<uint32_t>(m_slots.size()); }
+    uint32_t SlotGen(uint32_t slot) const { return m_slots[slot].gen; }
+    uint32_t SlotParent(uint32_t slot) const { return m_slots[slot].parent; }
+    uint32_t SlotFirstChild(uint32_t slot) const { return m_slots[slot].first; }
+    uint32_t SlotLastChild(uint32_t slot) const { return LastChild(slot); }
+    uint32_t SlotNext(uint32_t slot) const { return m_slots[slot].next; }
+    uint32_t SlotPrev(uint32_t slot) const { return PrevSibling(slot); }
+    uint32_t SlotChildCount(uint32_t slot) const { return m_slots[slot].childCount; }
+    uintptr_t SlotData(uint32_t slot) const { return m_slots[slot].data; }
+    // The label in the arena's form (CLabelArena::View reads it); equal shared labels
+    // (SharedLabel) are one pointer.
+    const char* SlotLabel(uint32_t slot) const { return m_slots[slot].label; }
+    // Whether slot numbers follow document order (a document as loaded, or edited
+    // only by deleting and by appending at its end): the live slots in turn (those
+    // with a generation) are then the tree's items in document order, a subtree's
+    // items a run of slots, and a node-set sorts by them.
+    bool SlotsInDocumentOrder() const { return m_inOrder; }
+    // The shared copy of a text, if an item was given it as a shared label; null otherwise.
+    const char* SharedLabel(std::string_view text) const { return m_labels.FindInterned(text); }
+
 private:
     // One slot per item, in one vector; slot 0 stands for the top level (the parent
     // of top-level items) and is never handed out. 48 bytes on 64-bit systems.
@@ -304,6 +332,8 @@ private:
     void MarkDetached(uint32_t root, bool detached);
     bool Reported(uint32_t parent) const; // changes under parent reach the observers
     bool SetExpanded(uint32_t index, bool expanded);
+    void TrackOrder(uint32_t index, uint32_t parent, bool appended);
+    void BreakOrder();
     void ReportCaret(TreeItem oldCaret);
     void ReportExpandedItems();
 
@@ -317,6 +347,8 @@ private:
     CLabelArena m_labels;
     uint32_t m_freeHead = 0;
     uint32_t m_nextGen = 1;
+    bool m_inOrder = true;             // see SlotsInDocumentOrder
+    std::vector<uint32_t> m_rightmost; // the path down to the last item, while in order
     size_t m_live = 0;
     size_t m_expandedCount = 0;
     uint32_t m_caret = 0;

@@ -1141,3 +1141,53 @@ TEST(TreeStore, EditsAtTheEndsOfSiblingLists)
         EXPECT_EQ(t.GetCount(), size_t(2 * (all.size() - 1) + 1));
     }
 }
+
+// Slot numbers follow document order while items are only appended at the end of
+// the document (as a load does) or deleted; any other edit ends that until the store
+// is emptied. The XPath engine sorts by slot number only while it holds.
+TEST(TreeStore, SlotsInDocumentOrder)
+{
+    // r { a { x }, b { y } }, then the edit.
+    const struct {
+        const char* name;
+        void (*edit)(CTreeStore& t, TreeItem r, TreeItem a, TreeItem b);
+        bool inOrder;
+    } rows[] = {
+        {"appended below the last item and back up",
+         [](CTreeStore& t, TreeItem r, TreeItem, TreeItem b) {
+             t.InsertItem("c", 1, 0, t.GetChildItem(b));
+             t.InsertItem("d", 1, 0, r);
+         },
+         true},
+        {"a second top-level item", [](CTreeStore& t, TreeItem, TreeItem, TreeItem) { t.InsertItem("top", 1, 0); },
+         true},
+        {"deleted", [](CTreeStore& t, TreeItem, TreeItem a, TreeItem) { t.DeleteItem(a); }, true},
+        {"a first child",
+         [](CTreeStore& t, TreeItem r, TreeItem, TreeItem) { t.InsertItem("c", 1, 0, r, InsertPos::AtFirst()); },
+         false},
+        {"appended to an earlier item",
+         [](CTreeStore& t, TreeItem, TreeItem a, TreeItem) { t.InsertItem("c", 1, 0, a); }, false},
+        {"a freed slot taken again",
+         [](CTreeStore& t, TreeItem, TreeItem a, TreeItem b) {
+             t.DeleteItem(a);
+             t.InsertItem("c", 1, 0, b);
+         },
+         false},
+        {"moved", [](CTreeStore& t, TreeItem, TreeItem a, TreeItem b) { t.MoveItem(b, a, InsertPos::AtFirst()); },
+         false},
+        {"detached", [](CTreeStore& t, TreeItem, TreeItem a, TreeItem) { t.DetachItem(a); }, false},
+    };
+    for (const auto& row : rows) {
+        CTreeStore t;
+        const TreeItem r = t.InsertItem("r", 1, 0);
+        const TreeItem a = t.InsertItem("a", 1, 0, r);
+        t.InsertItem("x", 1, 0, a);
+        const TreeItem b = t.InsertItem("b", 1, 0, r);
+        t.InsertItem("y", 1, 0, b);
+        ASSERT_TRUE(t.SlotsInDocumentOrder()) << row.name;
+        row.edit(t, r, a, b);
+        EXPECT_EQ(t.SlotsInDocumentOrder(), row.inOrder) << row.name;
+        t.DeleteAllItems();
+        EXPECT_TRUE(t.SlotsInDocumentOrder()) << row.name;
+    }
+}
