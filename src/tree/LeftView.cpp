@@ -147,10 +147,7 @@ void CLeftView::EndReplay()
         LoadItemProperties(selected);
     }
     // The item the step acted on, shown.
-    RevealItem(selected);
-    SyncViewToCaret();
-    if (selected)
-        scrollTo(m_pModel->indexFor(ShownItem(selected)));
+    RevealSelected();
 }
 
 void CLeftView::CancelLabelEdit()
@@ -219,6 +216,15 @@ void CLeftView::RevealItem(TreeItem item)
         m_tree.Expand(path[path.size() - 1 - i], TreeExpand::Expand);
 }
 
+void CLeftView::RevealSelected()
+{
+    const TreeItem selected = m_tree.GetSelectedItem();
+    RevealItem(selected);
+    SyncViewToCaret();
+    if (selected)
+        scrollTo(m_pModel->indexFor(ShownItem(selected)));
+}
+
 void CLeftView::SyncViewToCaret()
 {
     // The view's own scrolling to a row opens every ancestor of it: never past the
@@ -242,6 +248,19 @@ void CLeftView::SyncViewToCaret()
         sel->clear();
     }
     m_bSyncing = false;
+}
+
+QItemSelectionModel::SelectionFlags CLeftView::selectionCommand(const QModelIndex& index, const QEvent* event) const
+{
+    // The view's selection is the store's caret: the view selects the row it makes
+    // current (a press, which selects in the store first, or a key) and nothing else.
+    // A release selects nothing (after a drop it would pick the row under the mouse),
+    // nor does a move with the button held, and Ctrl does not take the row out again.
+    if (event && (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::MouseMove))
+        return QItemSelectionModel::NoUpdate;
+    if (!index.isValid())
+        return QItemSelectionModel::NoUpdate;
+    return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
 }
 
 void CLeftView::OnViewCurrentChanged(const QModelIndex& current)

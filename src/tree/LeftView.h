@@ -126,6 +126,8 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event = nullptr) const override;
 
 private:
     void OnSelChanged(TreeItem oldItem, TreeItem newItem);
@@ -138,6 +140,7 @@ private:
     int ViewDepth(TreeItem item) const;         // levels above item, counted up to kMaxViewDepth
     TreeItem ShownItem(TreeItem item) const;    // item, or its ancestor at kMaxViewDepth
     void RevealItem(TreeItem item);             // opens its ancestors, as far as the view goes
+    void RevealSelected();                      // the caret's item shown, highlighted and scrolled to
     bool IsShown(TreeItem item) const;          // every ancestor open
     bool IsElement(TreeItem item) const { return m_tree.IsElement(item); }
 
