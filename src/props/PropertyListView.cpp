@@ -183,6 +183,7 @@ void CPropertyListView::CloseValueEditor()
         return;
     CInPlaceEdit* editor = m_pEdit;
     m_pEdit = nullptr;
+    m_nEditRow = -1; // no edit under way: the rows may be dragged again
     editor->disconnect(this);
     editor->hide();
     editor->deleteLater(); // it may be inside its own key or focus handler

@@ -563,6 +563,48 @@ private slots:
         QCOMPARE(Props(title), std::string("id=1 t=2 x=5 "));
     }
 
+    // A value edit, kept with Enter or dropped with Escape, leaves the rows draggable.
+    void rowsDragAfterAValueEdit_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("Enter, typing, Enter") << "enter" << QStringList({"id=1", "x=57"});
+        QTest::newRow("double click, Escape") << "escape" << QStringList({"id=1", "x=5"});
+    }
+    void rowsDragAfterAValueEdit()
+    {
+        QFETCH(QString, edit);
+        QFETCH(QStringList, rows);
+        SelectBookRows(false);
+        QTest::mouseClick(ListPort(), Qt::LeftButton, {}, RowOf(1));
+        if (edit == "enter") {
+            QTest::keyClick(Right(), Qt::Key_Return);
+            QVERIFY(Right()->InPlaceEditor());
+            QTest::keyClicks(Right()->InPlaceEditor(), "7");
+            QTest::keyClick(Right()->InPlaceEditor(), Qt::Key_Return);
+        } else {
+            QTest::mouseDClick(ListPort(), Qt::LeftButton, {}, RowOf(1));
+            QVERIFY(Right()->InPlaceEditor());
+            QTest::keyClick(Right()->InPlaceEditor(), Qt::Key_Escape);
+        }
+        Settle();
+        QVERIFY(!Right()->InPlaceEditor());
+        QCOMPARE(Rows(), rows);
+        // Ctrl copies id onto title; then x moves onto shelf, which has one: the question.
+        QTest::mouseClick(ListPort(), Qt::LeftButton, {}, RowOf(0));
+        BeginRowDrag(0, ListPointOver(title), Qt::ControlModifier);
+        QTest::mouseRelease(ListPort(), Qt::LeftButton, Qt::ControlModifier, ListPointOver(title));
+        QCOMPARE(Props(title), std::string("id=1 t=2 "));
+        QTest::mouseClick(ListPort(), Qt::LeftButton, {}, RowOf(1));
+        m_prompt.m_answers = {MsgAnswer::Yes};
+        BeginRowDrag(1, ListPointOver(shelf));
+        QTest::mouseRelease(ListPort(), Qt::LeftButton, {}, ListPointOver(shelf));
+        QCOMPARE(m_prompt.Texts(), std::vector<std::string>{text::Format(str::kDropPropertyExistsAsk, {"x"})});
+        QCOMPARE(Props(shelf), "s=3 " + rows[1].toStdString() + " ");
+        QCOMPARE(Rows(), QStringList{"id=1"});
+        VerifyNoDragLeft();
+    }
+
     void rowsRefusedWhereNoTarget_data()
     {
         QTest::addColumn<QString>("where");
