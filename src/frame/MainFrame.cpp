@@ -146,6 +146,7 @@ void CMainFrame::CreatePanes()
     // The tree pane's Add property runs the property pane's command (the panes do not
     // know each other); its context menu follows the same rules as the main menu.
     m_pLeft->SetAddPropertyCommand([this] { m_pRight->OnAddProperty(); });
+    m_pLeft->SetCommandRunner([this](int id) { OnCommand(id); });
     m_pLeft->SetMenuRule([this](int id) { return IsTreeMenuCommandEnabled(id, RuleContext()); });
     // Property rows dragged out of the list land on the tree pane's elements.
     m_pRight->SetDropTargets(

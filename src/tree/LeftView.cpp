@@ -378,6 +378,15 @@ void CLeftView::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    if (event->key() == Qt::Key_Delete && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        // Delete item, with its question, as Delete in the property list deletes rows.
+        if (m_runCommand)
+            m_runCommand(kIdDeleteItem);
+        else
+            DeleteSelectedItem();
+        event->accept();
+        return;
+    }
     if (event->key() == Qt::Key_Asterisk) {
         // The view's own expand-everything would expand row by row: ours lays out once.
         if (const TreeItem selected = m_tree.GetSelectedItem())

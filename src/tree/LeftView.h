@@ -63,6 +63,9 @@ public:
     // The property pane's OnAddProperty (its dialog and AddPropertyRow), connected by
     // the frame.
     void SetAddPropertyCommand(std::function<void()> fn) { m_addPropertyCommand = std::move(fn); }
+    // Runs a command of the main window as its keys do (its rule first), given by the
+    // frame: the Delete key runs Delete item. Without one the pane deletes at once.
+    void SetCommandRunner(std::function<void(int)> fn) { m_runCommand = std::move(fn); }
     // The enabling rule of the context menu's commands, given by the frame (which holds
     // every command's rules). Without one every entry is enabled.
     void SetMenuRule(std::function<bool(int)> fn) { m_menuRule = std::move(fn); }
@@ -153,6 +156,7 @@ private:
     CModifiedTracker m_modifiedTracker;
     CTreeStoreModel* m_pModel = nullptr;
     std::function<void()> m_addPropertyCommand;
+    std::function<void(int)> m_runCommand;
     std::function<bool(int)> m_menuRule;
 
     bool m_bImagesReady = false;
