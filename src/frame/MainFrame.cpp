@@ -470,12 +470,12 @@ QAction* CMainFrame::GetAction(int id) const
     return it == m_actions.end() ? nullptr : it->second;
 }
 
-void CMainFrame::SetActivePane(Pane pane)
+void CMainFrame::SetActivePane(Pane pane, Qt::FocusReason reason)
 {
     m_activePane = pane;
     UpdatePaneHighlight();
     QWidget* target = pane == Pane::Tree ? static_cast<QWidget*>(m_pLeft) : m_pRight;
-    target->setFocus(Qt::OtherFocusReason);
+    target->setFocus(reason);
 }
 
 void CMainFrame::OnFocusChanged(QWidget* now)
@@ -656,13 +656,13 @@ void CMainFrame::OnMoveItemDown()
 
 void CMainFrame::OnNextPane()
 {
-    SetActivePane(m_activePane == Pane::Tree ? Pane::Props : Pane::Tree);
+    SetActivePane(m_activePane == Pane::Tree ? Pane::Props : Pane::Tree, Qt::TabFocusReason);
 }
 
 void CMainFrame::OnPrevPane()
 {
     // With two panes the previous one is the other one too.
-    SetActivePane(m_activePane == Pane::Tree ? Pane::Props : Pane::Tree);
+    SetActivePane(m_activePane == Pane::Tree ? Pane::Props : Pane::Tree, Qt::BacktabFocusReason);
 }
 
 void CMainFrame::OnViewToolbar()
