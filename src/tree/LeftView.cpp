@@ -19,6 +19,7 @@
 #include "qt/TreeStoreModel.h"
 #include "services/Prompt.h"
 #include "store/ListRows.h"
+#include "tree/CutItemDelegate.h"
 #include "tree/EditItemDlg.h"
 #include "tree/InsertItemDlg.h"
 #include "tree/TreeSearch.h"
@@ -34,6 +35,10 @@ CLeftView::CLeftView(CTreeStore& tree, CXMLEditorDoc& doc, CListRows& rows, QWid
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
     setIconSize(QSize(16, 16));
+
+    // The item remembered by Cut is drawn faded until it is pasted.
+    setItemDelegate(new CCutItemDelegate(
+        [this](const QModelIndex& index) { return m_hCutItem && m_pModel->itemFor(index) == m_hCutItem; }, this));
 
     m_pModel = new CTreeStoreModel(&m_tree, this);
     // Connected before setModel, so that these run ahead of the view's and the
@@ -501,17 +506,21 @@ void CLeftView::MoveItemDown()
 {
     m_commands.MoveItemDown();
 }
+// Copy, Cut and Paste change which item is drawn faded.
 void CLeftView::CopyItem()
 {
     m_commands.CopyItem();
+    viewport()->update();
 }
 void CLeftView::CutItem()
 {
     m_commands.CutItem();
+    viewport()->update();
 }
 void CLeftView::PasteItem()
 {
     m_commands.PasteItem();
+    viewport()->update();
 }
 
 void CLeftView::InsertNewItem()

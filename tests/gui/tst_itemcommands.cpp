@@ -336,6 +336,44 @@ private slots:
         QCOMPARE(Left().model()->index(0, 0, Index(m_shelf)), Index(m_book));
     }
 
+    // The cut item is drawn faded, picture and text, as file managers show a cut file,
+    // while it is remembered; a copied item is not, nor the cut one once pasted.
+    void cutItemIsDrawnFaded()
+    {
+        // The darkest pixel of an item's row, not selected: its text's, where not faded.
+        const auto darkest = [this](TreeItem item) {
+            QCoreApplication::processEvents();
+            const QImage image = Left().viewport()->grab().toImage();
+            const qreal ratio = image.devicePixelRatio();
+            const QRect row = Left().visualRect(Index(item));
+            int lightness = 255;
+            for (int y = int(row.top() * ratio); y < int((row.bottom() + 1) * ratio); ++y) {
+                for (int x = int(row.left() * ratio); x < int((row.right() + 1) * ratio); ++x)
+                    lightness = std::min(lightness, image.pixelColor(x, y).lightness());
+            }
+            return lightness;
+        };
+        const int plain = darkest(m_book);
+        QVERIFY2(plain < 80, qPrintable(QString::number(plain)));
+        const auto faded = [&](TreeItem item) { return darkest(item) > plain + 60; };
+        QTest::mouseClick(Left().viewport(), Qt::LeftButton, {}, RowPoint(&Left(), Index(m_book)));
+        Key(Qt::Key_X, Qt::ControlModifier);
+        QTest::mouseClick(Left().viewport(), Qt::LeftButton, {}, RowPoint(&Left(), Index(m_shelf)));
+        QVERIFY2(faded(m_book), qPrintable(QString::number(darkest(m_book))));
+        QVERIFY(!faded(m_root));
+        // Copy forgets the cut: nothing is faded.
+        Key(Qt::Key_C, Qt::ControlModifier);
+        QVERIFY(!faded(m_book));
+        QTest::mouseClick(Left().viewport(), Qt::LeftButton, {}, RowPoint(&Left(), Index(m_book)));
+        Key(Qt::Key_X, Qt::ControlModifier);
+        QTest::mouseClick(Left().viewport(), Qt::LeftButton, {}, RowPoint(&Left(), Index(m_shelf)));
+        QVERIFY(faded(m_book));
+        // Pasted, it stands in its new place as any other item does.
+        Key(Qt::Key_V, Qt::ControlModifier);
+        Left().expand(Index(m_shelf));
+        QVERIFY(!faded(m_book));
+    }
+
     void moveDownShowsTheRowMovedAndSelected()
     {
         Tree().SelectItem(m_book);
