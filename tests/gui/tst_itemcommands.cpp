@@ -16,6 +16,7 @@
 
 #include "frame/CommandTable.h"
 #include "frame/MainFrame.h"
+#include "gui/DialogDriver.h"
 #include "gui/GuiTestSupport.h"
 #include "model/StringTable.h"
 #include "qt/QtClipboard.h"
@@ -217,6 +218,91 @@ private slots:
         QCOMPARE(edit->text(), QString("Edit item"));
         edit->trigger();
         QCOMPARE(Tree().GetItemText(m_text), std::string_view("New text"));
+    }
+
+    // After a refusal the keys are back in the field to correct, its text selected, also
+    // when OK was clicked with the mouse (the click gave the button the focus).
+    void refusalGivesTheKeysBackToTheField_data()
+    {
+        QTest::addColumn<QString>("dialog"); // "edit", "insert", "insert at the top"
+        QTest::addColumn<QString>("name");   // typed into the first field (Edit item: replacing the text)
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<QString>("field"); // the field with the keys afterwards
+        QTest::addColumn<QString>("after"); // the tree once the typed correction is taken
+        const QString escape = str::kEscapeCharsRemoved;
+        QTest::newRow("Edit item, text emptied") << "edit"
+                                                 << ""
+                                                 << "" << QStringList{str::kEmptyNamesNotAllowed} << "text"
+                                                 << "catalog(book(title(fixed)),shelf)";
+        QTest::newRow("Insert item, both empty") << "insert"
+                                                 << ""
+                                                 << "" << QStringList{str::kTypeNameOrValue} << "name"
+                                                 << "catalog(book(title(XML & You)),shelf(fixed))";
+        QTest::newRow("Insert item, name cleaned away") << "insert"
+                                                        << "99"
+                                                        << "" << QStringList{escape, str::kTypeNameOrValue} << "name"
+                                                        << "catalog(book(title(XML & You)),shelf(fixed))";
+        QTest::newRow("Insert item at the top, value only") << "insert at the top"
+                                                            << ""
+                                                            << "v" << QStringList{str::kTopLevelNeedsName} << "name"
+                                                            << "fixed(v)";
+    }
+    void refusalGivesTheKeysBackToTheField()
+    {
+        QFETCH(QString, dialog);
+        QFETCH(QString, name);
+        QFETCH(QString, value);
+        QFETCH(QStringList, messages);
+        QFETCH(QString, field);
+        QFETCH(QString, after);
+        auto fieldOf = [field](QDialog* dlg) -> QWidget* {
+            if (auto* edit = qobject_cast<CEditItemDlg*>(dlg))
+                return edit->TextEdit();
+            auto* insert = qobject_cast<CInsertItemDlg*>(dlg);
+            return field == "name" ? static_cast<QWidget*>(insert->NameEdit()) : insert->ValueEdit();
+        };
+        auto selectedAll = [](QWidget* w) {
+            if (auto* line = qobject_cast<QLineEdit*>(w))
+                return line->selectedText() == line->text();
+            auto* text = qobject_cast<QPlainTextEdit*>(w);
+            return text->textCursor().selectedText() == text->toPlainText();
+        };
+        const char* ok = dialog == "edit" ? "&OK" : "OK";
+        auto run = WhenModal<QDialog>([&](QDialog* dlg) {
+            if (dialog == "edit") {
+                KeyIntoFocus(Qt::Key_Delete); // the whole text is selected
+            } else {
+                TypeIntoFocus(name);
+                KeyIntoFocus(Qt::Key_Tab);
+                TypeIntoFocus(value);
+            }
+            QTest::mouseClick(Button(*dlg, ok), Qt::LeftButton);
+            QVERIFY(dlg->isVisible());
+            QCOMPARE(QApplication::focusWidget(), fieldOf(dlg));
+            QVERIFY(selectedAll(fieldOf(dlg)));
+            TypeIntoFocus("fixed");
+            QTest::mouseClick(Button(*dlg, ok), Qt::LeftButton);
+        });
+        if (dialog == "edit") {
+            Tree().Expand(m_book, TreeExpand::Expand);
+            Tree().Expand(m_title, TreeExpand::Expand);
+            Tree().SelectItem(m_text);
+            Left().EditSelectedItem();
+        } else {
+            if (dialog == "insert at the top")
+                Frame().GetDocument().ClearTree();
+            else
+                Tree().SelectItem(m_shelf);
+            Key(Qt::Key_Insert);
+        }
+        QVERIFY(run->reached);
+        QVERIFY(!run->leftOpen);
+        QStringList shown;
+        for (const std::string& t : m_prompt.Texts())
+            shown << QString::fromStdString(t);
+        QCOMPARE(shown, messages);
+        QCOMPARE(QString::fromStdString(DumpLabels(Tree())), after);
     }
 
     void deleteAsksAndTakesTheSubtree()
