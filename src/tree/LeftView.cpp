@@ -70,6 +70,9 @@ CLeftView::CLeftView(CTreeStore& tree, CXMLEditorDoc& doc, CListRows& rows, QWid
             this, [this, item, t = ToStdString(text)] { OnEndLabelEdit(item, t); }, Qt::QueuedConnection);
     });
 
+    m_renameTimer.setSingleShot(true);
+    connect(&m_renameTimer, &QTimer::timeout, this, &CLeftView::OnRenameTimer);
+
     m_doc.SetPanes(this);
     OnInitialUpdate();
 }
@@ -166,6 +169,7 @@ void CLeftView::CancelLabelEdit()
 
 void CLeftView::OnSelChanged(TreeItem oldItem, TreeItem newItem)
 {
+    CancelPendingRename(); // it was for the item selected before
     if (m_bReplaying) {
         SyncViewToCaret();
         return;
@@ -299,14 +303,36 @@ void CLeftView::OnViewExpansion(const QModelIndex& index, bool expanded)
 
 bool CLeftView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
 {
-    // A slow click renames only an item that was selected before the press (the press
-    // itself selects the row under it first).
-    if (trigger == QAbstractItemView::SelectedClicked && !m_bPressOnSelected)
-        return false;
     // Text items are changed only by Edit item and by pasting.
     if (!IsElement(m_pModel->itemFor(index)))
         return false;
+    if (trigger == QAbstractItemView::SelectedClicked) {
+        // A slow click renames only an item that was selected before the press (the
+        // press itself selects the row under it first), and only once the double-click
+        // interval has passed without a second click: a double click never leaves an
+        // editor open, even where the two clicks are not taken for one.
+        if (!m_bPressOnSelected)
+            return false;
+        m_renameIndex = index;
+        m_renameTimer.start(QApplication::doubleClickInterval());
+        return true;
+    }
     return QTreeView::edit(index, trigger, event);
+}
+
+void CLeftView::OnRenameTimer()
+{
+    const QModelIndex index = m_renameIndex;
+    m_renameIndex = QPersistentModelIndex();
+    if (index.isValid() && state() == QAbstractItemView::NoState &&
+        m_pModel->itemFor(index) == m_tree.GetSelectedItem())
+        QTreeView::edit(index, QAbstractItemView::AllEditTriggers, nullptr);
+}
+
+void CLeftView::CancelPendingRename()
+{
+    m_renameTimer.stop();
+    m_renameIndex = QPersistentModelIndex();
 }
 
 void CLeftView::OnEndLabelEdit(TreeItem item, std::string text)
@@ -333,9 +359,12 @@ void CLeftView::mousePressEvent(QMouseEvent* event)
         event->accept(); // the view does not see the press
         return;
     }
+    // A second click before the interval is up: the first one renames nothing, nor does this.
+    const bool secondClick = m_renameTimer.isActive();
+    CancelPendingRename();
     if (event->button() == Qt::LeftButton) {
         const TreeItem hit = RowItemAt(pt);
-        m_bPressOnSelected = hit && hit == m_tree.GetSelectedItem();
+        m_bPressOnSelected = hit && hit == m_tree.GetSelectedItem() && !secondClick;
         // Select first, so that whatever the press starts (expanding, renaming) starts
         // from the selected item.
         if (hit)
@@ -343,6 +372,13 @@ void CLeftView::mousePressEvent(QMouseEvent* event)
         m_drag.OnLeftPress(pt, bool(hit));
     }
     QTreeView::mousePressEvent(event);
+}
+
+void CLeftView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    CancelPendingRename();
+    m_bPressOnSelected = false;
+    QTreeView::mouseDoubleClickEvent(event);
 }
 
 void CLeftView::mouseMoveEvent(QMouseEvent* event)
@@ -370,6 +406,7 @@ void CLeftView::mouseReleaseEvent(QMouseEvent* event)
 
 void CLeftView::keyPressEvent(QKeyEvent* event)
 {
+    CancelPendingRename();
     const bool menuKey =
         event->key() == Qt::Key_Menu || (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier);
     if (menuKey) {
@@ -410,6 +447,7 @@ void CLeftView::keyReleaseEvent(QKeyEvent* event)
 
 void CLeftView::focusOutEvent(QFocusEvent* event)
 {
+    CancelPendingRename();
     QTreeView::focusOutEvent(event);
     m_drag.OnFocusOut();
 }

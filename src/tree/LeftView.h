@@ -5,6 +5,8 @@
 // name rule and shows the pane's context menu. Dragging items is its helper's,
 // CItemDrag (tree/ItemDrag.h), which gets the pane's mouse, key and focus events.
 
+#include <QPersistentModelIndex>
+#include <QTimer>
 #include <QTreeView>
 #include <functional>
 #include <memory>
@@ -124,6 +126,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
@@ -135,6 +138,8 @@ protected:
 private:
     void OnSelChanged(TreeItem oldItem, TreeItem newItem);
     void OnEndLabelEdit(TreeItem item, std::string text);
+    void OnRenameTimer();
+    void CancelPendingRename();
     void OnViewCurrentChanged(const QModelIndex& current);
     void SyncViewToCaret();
     void SyncViewExpansion(const QModelIndex& index, bool expanded);
@@ -166,5 +171,8 @@ private:
     int m_nModelChanging = 0;        // rows being removed or the model being reset
     bool m_bViewSyncPending = false; // the caret moved during a model change
     bool m_bPressOnSelected = false; // the last left press hit the already selected row
-    bool m_bReplaying = false;       // an undo or redo runs: the rows are held, not stored or loaded
+    // A slow click's rename waits for the double-click interval: a second click cancels it.
+    QTimer m_renameTimer;
+    QPersistentModelIndex m_renameIndex;
+    bool m_bReplaying = false; // an undo or redo runs: the rows are held, not stored or loaded
 };
