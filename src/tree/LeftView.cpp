@@ -96,7 +96,7 @@ void CLeftView::OnInitialUpdate()
 
 // --- records and rows ------------------------------------------------------------
 
-void CLeftView::LoadItemProperties(TreeItem hItem)
+void CLeftView::LoadItemProperties(TreeItem hItem, const CRowsShown* shown)
 {
     const CXMLItem* record = CXMLEditorDoc::GetItemRecord(m_tree, hItem);
     if (!record)
@@ -104,11 +104,40 @@ void CLeftView::LoadItemProperties(TreeItem hItem)
     // Rows are added directly, not through the property pane's AddPropertyRow: a
     // property with an empty value (a file may have one) must get its row, or the
     // next write-back would drop it. Names in a record are unique, so no question.
-    std::string name, value;
-    for (int i = 0; i < record->GetPropertyCount(); ++i) {
-        record->GetProperty(i, name, value);
-        const int row = m_rows.InsertItem(m_rows.GetItemCount(), name, PropertyImageFor(name));
-        m_rows.SetItemText(row, 1, value);
+    const CPropertyMap& map = record->m_mapProperties;
+    const auto addRow = [this](CPropertyMap::Entry entry) {
+        const int row = m_rows.InsertItem(m_rows.GetItemCount(), entry.first, PropertyImageFor(entry.first));
+        m_rows.SetItemText(row, 1, entry.second);
+    };
+    if (!shown || shown->order.empty()) {
+        for (const CPropertyMap::Entry entry : map)
+            addRow(entry);
+    } else {
+        // The names shown first, in their order (found by halving: the map is in byte
+        // order), then whatever else the record holds.
+        std::vector<bool> added(map.size());
+        for (const std::string& name : shown->order) {
+            size_t i = 0;
+            for (size_t end = map.size(); i < end;) {
+                const size_t mid = i + (end - i) / 2;
+                if (map.at(mid).first < std::string_view(name))
+                    i = mid + 1;
+                else
+                    end = mid;
+            }
+            if (i < map.size() && map.at(i).first == name && !added[i]) {
+                added[i] = true;
+                addRow(map.at(i));
+            }
+        }
+        for (size_t i = 0; i < map.size(); ++i) {
+            if (!added[i])
+                addRow(map.at(i));
+        }
+    }
+    if (shown) {
+        for (const int row : shown->selected)
+            m_rows.SetSelected(row, true);
     }
 }
 
@@ -138,6 +167,26 @@ void CLeftView::ForgetRememberedItem(TreeItem hItem)
     m_commands.ForgetRememberedItem(hItem);
 }
 
+CRowsShown CLeftView::RowsShown() const
+{
+    CRowsShown shown{m_tree.GetSelectedItem(), {}, {}};
+    bool inRecordOrder = true;
+    for (int r = 0; r < m_rows.GetItemCount(); ++r) {
+        if (m_rows.IsSelected(r))
+            shown.selected.push_back(r);
+        if (r > 0 && !(m_rows.Row(r - 1)->name < m_rows.Row(r)->name))
+            inRecordOrder = false;
+    }
+    // The names only where their order is not the record's own (which is what loading
+    // the rows gives anyway): most steps keep none.
+    if (!inRecordOrder) {
+        shown.order.reserve(static_cast<size_t>(m_rows.GetItemCount()));
+        for (int r = 0; r < m_rows.GetItemCount(); ++r)
+            shown.order.push_back(m_rows.Row(r)->name);
+    }
+    return shown;
+}
+
 void CLeftView::BeginReplay()
 {
     CModifiedTracker::Suppress held(m_modifiedTracker);
@@ -145,14 +194,16 @@ void CLeftView::BeginReplay()
     m_bReplaying = true;
 }
 
-void CLeftView::EndReplay()
+void CLeftView::EndReplay(const CRowsShown& rows)
 {
     m_bReplaying = false;
     const TreeItem selected = m_tree.GetSelectedItem();
     {
+        // In the order and with the selection the step's side had, where it showed
+        // the same element.
         CModifiedTracker::Suppress refill(m_modifiedTracker);
         m_rows.DeleteAllItems();
-        LoadItemProperties(selected);
+        LoadItemProperties(selected, rows.item == selected ? &rows : nullptr);
     }
     // The item the step acted on, shown.
     RevealSelected();

@@ -48,12 +48,14 @@ public:
     CTreeStoreModel* Model() const { return m_pModel; }
     CModifiedTracker& ModifiedTracker() { return m_modifiedTracker; }
 
-    // Moving data between an element's record and the property rows.
-    void LoadItemProperties(TreeItem hItem);
+    // Moving data between an element's record and the property rows. The rows come in
+    // the record's order, or in the order shown names, the rest after them.
+    void LoadItemProperties(TreeItem hItem, const CRowsShown* shown = nullptr);
     void StoreItemProperties(TreeItem hItem) override; // also asked by the document before a save
     void ForgetRememberedItem(TreeItem hItem) override;
+    CRowsShown RowsShown() const override;
     void BeginReplay() override;
-    void EndReplay() override;
+    void EndReplay(const CRowsShown& rows) override;
     // Closes an open rename editor without writing its text (before an undo or redo).
     void CancelLabelEdit();
 
