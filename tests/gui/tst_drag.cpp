@@ -218,10 +218,7 @@ private slots:
         QTest::mouseRelease(TreePort(), Qt::LeftButton, mods, pt);
         Settle();
         QCOMPARE(QString::fromStdString(Dump()), after);
-        QStringList shown;
-        for (const std::string& t : m_prompt.Texts())
-            shown << QString::fromStdString(t);
-        QCOMPARE(shown, messages);
+        QCOMPARE(ShownTexts(m_prompt), messages);
         VerifyNoDragLeft();
         // A drag is no click: the release renames nothing.
         QVERIFY(!TreePort()->findChild<QLineEdit*>());

@@ -325,10 +325,7 @@ private slots:
         QTest::keyClick(list, Qt::Key(key), Qt::KeyboardModifiers(mods));
         QCOMPARE(RowTexts(frame.GetRows()), rows);
         QCOMPARE(list->InPlaceEditor() ? list->InPlaceEditor()->text() : QString("-"), editor);
-        QStringList shown;
-        for (const std::string& text : m_prompt.Texts())
-            shown << QString::fromStdString(text);
-        QCOMPARE(shown, asked);
+        QCOMPARE(ShownTexts(m_prompt), asked);
         if (key == Qt::Key_Down) {
             QCOMPARE(frame.GetRows().GetNextSelected(), 1);
             QCOMPARE(frame.GetRows().GetNextSelected(1), -1);

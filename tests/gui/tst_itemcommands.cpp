@@ -155,10 +155,7 @@ private slots:
             QTest::mouseClick(Button(dlg, "OK"), Qt::LeftButton);
         });
         Key(Qt::Key_Insert);
-        QStringList shown;
-        for (const std::string& t : m_prompt.Texts())
-            shown << QString::fromStdString(t);
-        QCOMPARE(shown, messages);
+        QCOMPARE(ShownTexts(m_prompt), messages);
         const std::string dump = DumpTree(Tree());
         const std::string prefix = "catalog\n  book [id=1]\n    title\n      \"XML & You\"\n  shelf\n";
         QVERIFY(dump.rfind(prefix, 0) == 0);
@@ -298,10 +295,7 @@ private slots:
         }
         QVERIFY(run->reached);
         QVERIFY(!run->leftOpen);
-        QStringList shown;
-        for (const std::string& t : m_prompt.Texts())
-            shown << QString::fromStdString(t);
-        QCOMPARE(shown, messages);
+        QCOMPARE(ShownTexts(m_prompt), messages);
         QCOMPARE(QString::fromStdString(DumpLabels(Tree())), after);
     }
 

@@ -266,10 +266,8 @@ private slots:
         m_prompt.m_paths = {Path("copy.xml")};
         QTest::keyClick(focus, Qt::Key(key), Qt::KeyboardModifiers(mods));
         QCOMPARE(QString::fromStdString(DumpLabels(Frame().GetTree())), tree);
-        QStringList shown, names;
-        for (const std::string& text : m_prompt.Texts())
-            shown << QString::fromStdString(text);
-        QCOMPARE(shown, asked);
+        QCOMPARE(ShownTexts(m_prompt), asked);
+        QStringList names;
         for (int r = 0; r < Frame().GetRows().GetItemCount(); ++r)
             names << QString::fromStdString(Frame().GetRows().GetItemText(r, 0));
         QCOMPARE(names, rows);

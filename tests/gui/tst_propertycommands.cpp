@@ -126,10 +126,7 @@ private slots:
         QVERIFY(!run->leftOpen);
         QCOMPARE(stillOpen, !closes);
         QCOMPARE(shownName, nameShown);
-        QStringList shown;
-        for (const std::string& t : m_prompt.Texts())
-            shown << QString::fromStdString(t);
-        QCOMPARE(shown, messages);
+        QCOMPARE(ShownTexts(m_prompt), messages);
         for (const auto& s : m_prompt.m_shown)
             QCOMPARE(s.buttons, MsgButtons::Ok);
         QCOMPARE(p.Rows(), rows);
@@ -213,10 +210,7 @@ private slots:
         p.view->OnAddProperty();
         QVERIFY(run->reached);
         QVERIFY(!run->leftOpen);
-        QStringList shown;
-        for (const std::string& t : m_prompt.Texts())
-            shown << QString::fromStdString(t);
-        QCOMPARE(shown, messages);
+        QCOMPARE(ShownTexts(m_prompt), messages);
         QCOMPARE(p.Rows(), rows);
     }
 
@@ -264,10 +258,7 @@ private slots:
         QVERIFY(run->reached);
         QVERIFY(!run->leftOpen);
         QCOMPARE(p.Rows(), rows);
-        QStringList shown;
-        for (const std::string& t : m_prompt.Texts())
-            shown << QString::fromStdString(t);
-        QCOMPARE(shown, messages);
+        QCOMPARE(ShownTexts(m_prompt), messages);
     }
 
     void parseDialogKeys()
