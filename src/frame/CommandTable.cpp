@@ -34,9 +34,10 @@ const CommandInfo kCommands[] = {
      &F::OnCollapseAll},
     {cmd::kParsePropertyString, str::kMenuParsePropertyString, nullptr, nullptr, str::kPromptParsePropertyString, false,
      nullptr, &P::OnParsePropertyString, &F::OnParsePropertyString},
-    {cmd::kMoveItemUp, str::kMenuMoveItemUp, nullptr, ":/res/tb_move_up.svg", str::kPromptMoveItemUp, false, nullptr,
+    // Alt+Up and Alt+Down, as in other editors that move lines or items.
+    {cmd::kMoveItemUp, str::kMenuMoveItemUp, "Alt+Up", ":/res/tb_move_up.svg", str::kPromptMoveItemUp, false, nullptr,
      nullptr, &F::OnMoveItemUp},
-    {cmd::kMoveItemDown, str::kMenuMoveItemDown, nullptr, ":/res/tb_move_down.svg", str::kPromptMoveItemDown, false,
+    {cmd::kMoveItemDown, str::kMenuMoveItemDown, "Alt+Down", ":/res/tb_move_down.svg", str::kPromptMoveItemDown, false,
      nullptr, nullptr, &F::OnMoveItemDown},
     {cmd::kFileNew, str::kMenuNew, "Ctrl+N", ":/res/tb_new.svg", str::kPromptNew, false, nullptr, nullptr,
      &F::OnFileNew},
@@ -44,7 +45,7 @@ const CommandInfo kCommands[] = {
      &F::OnFileOpen},
     {cmd::kFileSave, str::kMenuSave, "Ctrl+S", ":/res/tb_save.svg", str::kPromptSave, false, nullptr, nullptr,
      &F::OnFileSave},
-    {cmd::kFileSaveAs, str::kMenuSaveAs, nullptr, nullptr, str::kPromptSaveAs, false, nullptr, nullptr,
+    {cmd::kFileSaveAs, str::kMenuSaveAs, "Ctrl+Shift+S", nullptr, str::kPromptSaveAs, false, nullptr, nullptr,
      &F::OnFileSaveAs},
     // Ctrl+Insert copies; Add property has no key.
     {cmd::kEditCopy, str::kMenuCopy, "Ctrl+C;Ctrl+Ins", ":/res/tb_copy.svg", str::kPromptCopy, false, nullptr, nullptr,

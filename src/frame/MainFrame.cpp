@@ -18,6 +18,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
+#include <cstdlib>
 #include <string_view>
 
 #include "base/TextServices.h"
@@ -41,23 +42,33 @@
 namespace {
 
 // The selection of a pane without the focus is drawn in the inactive colours, so that
-// the highlight shows which pane the commands go to. Where the style's inactive
-// highlight is the active one, a paler blend of it and the background is used.
+// the highlight shows which pane the commands go to. A view without the focus paints
+// with the palette's Inactive group, so that group is the one set (the Active one too,
+// for a pane that paints as active anyway). Where the style's inactive highlight is
+// hardly the active one (the same, or a shade off, as some desktops' palettes have
+// it), a pale blend of the highlight and the background is used instead.
 QPalette PanePalette(const QPalette& base, bool focused)
 {
     QPalette palette = base;
     if (focused)
         return palette;
+    // Channels apart, summed: below this two highlights look alike.
+    constexpr int kClearlyApart = 90;
+    const QColor active = base.color(QPalette::Active, QPalette::Highlight);
     QColor highlight = base.color(QPalette::Inactive, QPalette::Highlight);
     QColor text = base.color(QPalette::Inactive, QPalette::HighlightedText);
-    if (highlight == base.color(QPalette::Active, QPalette::Highlight)) {
+    const int apart = std::abs(highlight.red() - active.red()) + std::abs(highlight.green() - active.green()) +
+                      std::abs(highlight.blue() - active.blue());
+    if (apart < kClearlyApart) {
         const QColor back = base.color(QPalette::Active, QPalette::Base);
-        highlight = QColor((highlight.red() + 2 * back.red()) / 3, (highlight.green() + 2 * back.green()) / 3,
-                           (highlight.blue() + 2 * back.blue()) / 3);
+        highlight = QColor((active.red() + 2 * back.red()) / 3, (active.green() + 2 * back.green()) / 3,
+                           (active.blue() + 2 * back.blue()) / 3);
         text = base.color(QPalette::Active, QPalette::Text);
     }
-    palette.setColor(QPalette::Active, QPalette::Highlight, highlight);
-    palette.setColor(QPalette::Active, QPalette::HighlightedText, text);
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Highlight, highlight);
+        palette.setColor(group, QPalette::HighlightedText, text);
+    }
     return palette;
 }
 
@@ -146,6 +157,7 @@ void CMainFrame::CreatePanes()
     // The tree pane's Add property runs the property pane's command (the panes do not
     // know each other); its context menu follows the same rules as the main menu.
     m_pLeft->SetAddPropertyCommand([this] { m_pRight->OnAddProperty(); });
+    m_pLeft->SetCommandRunner([this](int id) { OnCommand(id); });
     m_pLeft->SetMenuRule([this](int id) { return IsTreeMenuCommandEnabled(id, RuleContext()); });
     // Property rows dragged out of the list land on the tree pane's elements.
     m_pRight->SetDropTargets(
@@ -469,12 +481,12 @@ QAction* CMainFrame::GetAction(int id) const
     return it == m_actions.end() ? nullptr : it->second;
 }
 
-void CMainFrame::SetActivePane(Pane pane)
+void CMainFrame::SetActivePane(Pane pane, Qt::FocusReason reason)
 {
     m_activePane = pane;
     UpdatePaneHighlight();
     QWidget* target = pane == Pane::Tree ? static_cast<QWidget*>(m_pLeft) : m_pRight;
-    target->setFocus(Qt::OtherFocusReason);
+    target->setFocus(reason);
 }
 
 void CMainFrame::OnFocusChanged(QWidget* now)
@@ -655,13 +667,13 @@ void CMainFrame::OnMoveItemDown()
 
 void CMainFrame::OnNextPane()
 {
-    SetActivePane(m_activePane == Pane::Tree ? Pane::Props : Pane::Tree);
+    SetActivePane(m_activePane == Pane::Tree ? Pane::Props : Pane::Tree, Qt::TabFocusReason);
 }
 
 void CMainFrame::OnPrevPane()
 {
     // With two panes the previous one is the other one too.
-    SetActivePane(m_activePane == Pane::Tree ? Pane::Props : Pane::Tree);
+    SetActivePane(m_activePane == Pane::Tree ? Pane::Props : Pane::Tree, Qt::BacktabFocusReason);
 }
 
 void CMainFrame::OnViewToolbar()

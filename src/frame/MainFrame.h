@@ -79,7 +79,9 @@ public:
     QAction* GetAction(int id) const;
     const std::vector<QMenu*>& GetMenus() const { return m_menus; }
     Pane GetActivePane() const { return m_activePane; }
-    void SetActivePane(Pane pane);
+    // Gives the pane the focus; entering the property list by F6 or Shift+F6 (a Tab or
+    // Backtab reason) selects its current row.
+    void SetActivePane(Pane pane, Qt::FocusReason reason = Qt::OtherFocusReason);
 
     // Frame handlers (the command table points at them).
     void OnFileNew();

@@ -35,6 +35,11 @@ size_t CUndoStep::MemoryUsage() const
     size_t bytes = sizeof(*this) + m_name.capacity() + m_edits.capacity() * sizeof(Edit);
     for (const Edit& e : m_edits)
         bytes += e.labelFrom.capacity() + e.labelTo.capacity();
+    for (const CRowsShown* rows : {&m_rowsBefore, &m_rowsAfter}) {
+        bytes += rows->order.capacity() * sizeof(std::string) + rows->selected.capacity() * sizeof(int);
+        for (const std::string& name : rows->order)
+            bytes += name.capacity();
+    }
     return bytes;
 }
 
@@ -74,6 +79,7 @@ void CUndoStep::Undo()
     }
     m_bDone = false;
     Select(m_caretBefore);
+    m_doc.SetReplayedRows(&m_rowsBefore);
 }
 
 void CUndoStep::Redo()
@@ -101,6 +107,7 @@ void CUndoStep::Redo()
     }
     m_bDone = true;
     Select(m_caretAfter);
+    m_doc.SetReplayedRows(&m_rowsAfter);
 }
 
 void CUndoStep::Select(TreeItem item)

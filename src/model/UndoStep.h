@@ -1,18 +1,17 @@
 #pragma once
 // One undo step: the document's edits that one user command made, in order, and
-// the item selected before and after it. Undo plays the edits backwards, Redo
-// forwards. Items never die while a step may need them: a delete, and the undo of an
-// insert, take the subtree out of the tree (detached, with its records and handles),
-// and the step frees it only when the step itself goes while owning it.
+// the item selected before and after it, with its property rows as they were shown. Undo plays the edits backwards,
+// Redo forwards. Items never die while a step may need them: a delete, and the undo of an insert, take the subtree out
+// of the tree (detached, with its records and handles), and the step frees it only when the step itself goes while
+// owning it.
 
 #include <string>
 #include <vector>
 
 #include "model/PropertyMap.h"
+#include "model/XMLEditorDoc.h"
 #include "services/UndoHistory.h"
 #include "store/TreeStore.h"
-
-class CXMLEditorDoc;
 
 class CUndoStep : public IUndoStep {
 public:
@@ -43,7 +42,12 @@ public:
     bool Keeps(TreeItem item) const;
     void SetName(std::string name) { m_name = std::move(name); }
     const std::string& GetName() const { return m_name; }
-    void Close(TreeItem caretAfter) { m_caretAfter = caretAfter; }
+    void SetRowsBefore(CRowsShown rows) { m_rowsBefore = std::move(rows); }
+    void Close(TreeItem caretAfter, CRowsShown rowsAfter = {})
+    {
+        m_caretAfter = caretAfter;
+        m_rowsAfter = std::move(rowsAfter);
+    }
     size_t EditCount() const { return m_edits.size(); }
     // Bytes the step holds itself (not the subtrees it keeps, which stay in the store).
     size_t MemoryUsage() const;
@@ -62,5 +66,6 @@ private:
     std::string m_name;
     std::vector<Edit> m_edits;
     TreeItem m_caretBefore, m_caretAfter;
+    CRowsShown m_rowsBefore, m_rowsAfter; // the rows' order (where not the record's) and selection
     bool m_bDone = true;
 };

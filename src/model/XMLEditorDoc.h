@@ -25,6 +25,15 @@ class IUndoHistory;
 // Images of the tree pane's list.
 enum TreeImage { kImageElementOpen = 0, kImageElementClosed = 1, kImageText = 2 };
 
+// How the property pane shows an element's rows: the element, the rows' names in their
+// order where it is not the record's byte order (empty: that order), and the rows
+// selected. An undo step keeps the rows as they were before its command and after it.
+struct CRowsShown {
+    TreeItem item;
+    std::vector<std::string> order;
+    std::vector<int> selected;
+};
+
 // What the document asks of the panes. Without panes (the command line) nothing is asked.
 class IDocumentPanes {
 public:
@@ -33,11 +42,14 @@ public:
     virtual void StoreItemProperties(TreeItem item) = 0;
     // The item's record is being freed: forget any copy or cut remembered of it.
     virtual void ForgetRememberedItem(TreeItem item) = 0;
+    // The rows as the pane shows them now.
+    virtual CRowsShown RowsShown() const { return {}; }
     // Around an undo or redo: the rows are written back first and then held (the
     // replayed edits may change any record), and shown afresh for the selected item
-    // at the end, which the tree pane then reveals.
+    // at the end, which the tree pane then reveals; as rows says, where they are the
+    // selected item's.
     virtual void BeginReplay() {}
-    virtual void EndReplay() {}
+    virtual void EndReplay(const CRowsShown& /*rows*/) {}
 };
 
 class CXMLEditorDoc {
@@ -150,6 +162,9 @@ public:
     bool Redo();
     // Deletes every step (New, Open, a reload), freeing what they kept.
     void ClearHistory();
+    // A step being undone or redone names the rows to show afterwards (its own, from
+    // before or after its command); they must outlive the replay.
+    void SetReplayedRows(const CRowsShown* rows) { m_pReplayedRows = rows; }
     // While one lives, the edit operations record nothing (steps replaying themselves).
     class CReplay {
     public:
@@ -205,4 +220,5 @@ private:
     std::unique_ptr<CUndoStep> m_pStep; // the step being recorded
     int m_nStepDepth = 0;
     int m_nReplaying = 0;
+    const CRowsShown* m_pReplayedRows = nullptr; // during a replay
 };

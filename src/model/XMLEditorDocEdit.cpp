@@ -33,8 +33,11 @@ void CXMLEditorDoc::BeginStep(std::string_view name)
             m_pStep->SetName(std::string(name));
         return;
     }
-    if (m_pHistory && m_nReplaying == 0)
+    if (m_pHistory && m_nReplaying == 0) {
         m_pStep = std::make_unique<CUndoStep>(*this, std::string(name), m_tree.GetSelectedItem());
+        if (m_pPanes)
+            m_pStep->SetRowsBefore(m_pPanes->RowsShown());
+    }
 }
 
 void CXMLEditorDoc::EndStep()
@@ -47,7 +50,7 @@ void CXMLEditorDoc::EndStep()
     std::unique_ptr<CUndoStep> step = std::move(m_pStep);
     if (!step || step->Empty() || !m_pHistory)
         return;
-    step->Close(m_tree.GetSelectedItem());
+    step->Close(m_tree.GetSelectedItem(), m_pPanes ? m_pPanes->RowsShown() : CRowsShown{});
     m_pHistory->Push(std::move(step));
 }
 
@@ -75,12 +78,14 @@ bool CXMLEditorDoc::Replay(bool undo)
         return false;
     if (m_pPanes)
         m_pPanes->BeginReplay();
+    m_pReplayedRows = nullptr;
     if (undo)
         m_pHistory->Undo();
     else
         m_pHistory->Redo();
     if (m_pPanes)
-        m_pPanes->EndReplay();
+        m_pPanes->EndReplay(m_pReplayedRows ? *m_pReplayedRows : CRowsShown{});
+    m_pReplayedRows = nullptr;
     SetModifiedFlag(!m_pHistory->IsClean());
     return true;
 }

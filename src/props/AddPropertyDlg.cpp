@@ -73,5 +73,6 @@ void CAddPropertyDlg::OnOK()
         CBitmapDialog::accept();
         return;
     }
-    Prompt().MessageBox(str::kEnterNameAndValue, MsgButtons::Ok);
+    // The keys go back to the field that is still empty.
+    RefuseEntry(str::kEnterNameAndValue, m_strPropName.empty() ? m_pName : m_pValue);
 }

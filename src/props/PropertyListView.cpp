@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QIcon>
 #include <QKeyEvent>
@@ -183,6 +184,7 @@ void CPropertyListView::CloseValueEditor()
         return;
     CInPlaceEdit* editor = m_pEdit;
     m_pEdit = nullptr;
+    m_nEditRow = -1; // no edit under way: the rows may be dragged again
     editor->disconnect(this);
     editor->hide();
     editor->deleteLater(); // it may be inside its own key or focus handler
@@ -319,6 +321,22 @@ void CPropertyListView::keyPressEvent(QKeyEvent* event)
         }
     }
     QTableView::keyPressEvent(event);
+}
+
+void CPropertyListView::focusInEvent(QFocusEvent* event)
+{
+    QTableView::focusInEvent(event);
+    // Entered from the keyboard (Tab, Backtab; F6 and Shift+F6 give those reasons) with
+    // no row selected: the current row, or the first, becomes the selected one, so the
+    // keys that act on the selected rows act at once and Down goes on from it.
+    const Qt::FocusReason reason = event->reason();
+    if ((reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason) || m_rows.GetItemCount() == 0 ||
+        m_rows.GetNextSelected() != -1)
+        return;
+    const QModelIndex current = currentIndex();
+    const int row = current.isValid() ? current.row() : 0;
+    selectionModel()->setCurrentIndex(m_pModel->index(row, 0),
+                                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void CPropertyListView::mouseDoubleClickEvent(QMouseEvent* event)

@@ -82,8 +82,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 
-    int m_nEditRow = -1;      // row whose value is being edited
+    int m_nEditRow = -1;      // row whose value is being edited, -1 while none is
     const CTreeStore& m_tree; // the document's store: its caret is the element the rows show
 
 private:

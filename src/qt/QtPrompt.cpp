@@ -1,8 +1,12 @@
 #include "qt/QtPrompt.h"
 
+#include <QApplication>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QScreen>
+#include <QSpacerItem>
+#include <QStyle>
 #include <algorithm>
 
 #include "qt/QtString.h"
@@ -36,6 +40,31 @@ QString SuffixOf(const QString& filter)
     while (end < filter.size() && filter[end].isLetterOrNumber())
         ++end;
     return filter.mid(star + 2, end - star - 2);
+}
+
+// Makes a box wide enough for its caption in the window's title bar: the caption in
+// the title font, bold as window managers draw it, beside the bar's icon and its three
+// buttons, each about as wide as the bar is high (Qt allows the caption 50 pixels, and
+// a box with a short text showed its caption as "V..."). The box takes its width from
+// its layout's minimum, so a spacer of that width goes below its rows.
+void WidenForCaption(QMessageBox& box)
+{
+    QGridLayout* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid)
+        return;
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    const QStyle* style = box.style();
+    const int bar = style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &box);
+    const int frame = style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, &box);
+    int width = QFontMetrics(font).horizontalAdvance(box.windowTitle()) + 4 * bar + 2 * frame;
+    if (const QScreen* screen = box.screen())
+        width = std::min(width, screen->availableGeometry().width());
+    const QMargins margins = grid->contentsMargins() + box.contentsMargins();
+    const int spacer = width - margins.left() - margins.right();
+    if (spacer > 0)
+        grid->addItem(new QSpacerItem(spacer, 0, QSizePolicy::Fixed, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                      grid->columnCount());
 }
 
 // Puts a box in the middle of the owner's window, as far as the screen allows. Qt
@@ -76,6 +105,7 @@ MsgAnswer CQtPrompt::MessageBox(std::string_view text, MsgButtons buttons, MsgIc
         box.setEscapeButton(QMessageBox::Cancel);
         break;
     }
+    WidenForCaption(box);
     CentreOn(box, m_owner);
     switch (box.exec()) {
     case QMessageBox::Yes:

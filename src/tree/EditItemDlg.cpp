@@ -7,7 +7,6 @@
 
 #include "model/StringTable.h"
 #include "qt/QtString.h"
-#include "services/Prompt.h"
 
 CEditItemDlg::CEditItemDlg(QWidget* parent) : CBitmapDialog(parent)
 {
@@ -36,7 +35,7 @@ void CEditItemDlg::accept()
 {
     const std::string text = ToStdString(m_pText->toPlainText());
     if (text.empty()) {
-        Prompt().MessageBox(str::kEmptyNamesNotAllowed, MsgButtons::Ok);
+        RefuseEntry(str::kEmptyNamesNotAllowed, m_pText);
         return;
     }
     m_strText = text;

@@ -48,12 +48,11 @@ void CInsertItemDlg::accept()
         m_pName->setText(ToQString(m_strName));
     }
     if (m_strName.empty() && m_strValue.empty()) {
-        Prompt().MessageBox(str::kTypeNameOrValue, MsgButtons::Ok);
+        RefuseEntry(str::kTypeNameOrValue, m_pName);
         return;
     }
     if (m_bTopLevel && m_strName.empty()) {
-        Prompt().MessageBox(str::kTopLevelNeedsName, MsgButtons::Ok);
-        m_pName->setFocus();
+        RefuseEntry(str::kTopLevelNeedsName, m_pName);
         return;
     }
     CBitmapDialog::accept();

@@ -48,16 +48,18 @@ bool CItemDrag::OnMouseMove(QMouseEvent& event)
         event.accept(); // the view does not select rows under a drag
         return true;
     }
-    if (m_bPending && (event.buttons() & Qt::LeftButton) &&
-        (pt - m_ptPress).manhattanLength() >= QApplication::startDragDistance()) {
+    if (!m_bPending || !(event.buttons() & Qt::LeftButton))
+        return false;
+    // Until the drag begins the view does not see the moves either: it would select the
+    // rows the mouse crosses, and the caret would follow them away from the pressed row.
+    event.accept();
+    if ((pt - m_ptPress).manhattanLength() >= QApplication::startDragDistance()) {
         m_bPending = false;
         m_bCopyKey = event.modifiers().testFlag(Qt::ControlModifier);
         Begin(m_ptPress);
         MoveTo(pt);
-        event.accept();
-        return true;
     }
-    return false;
+    return true;
 }
 
 bool CItemDrag::OnMouseRelease(const QMouseEvent& event)
@@ -200,8 +202,11 @@ void CItemDrag::Drop(const QPoint& pt)
     const bool copy = m_bCopyKey;
     // The picture goes first: a message box may come, and the tree changes below it.
     End();
-    if (target)
-        m_pane.m_commands.DropItem(source, target, copy);
+    if (!target)
+        return;
+    // A moved item stays selected: shown in its new place, the target opened for it.
+    if (m_pane.m_commands.DropItem(source, target, copy) == CItemCommands::DropResult::Moved)
+        m_pane.RevealSelected();
 }
 
 void CItemDrag::End()

@@ -19,6 +19,7 @@
 #include "qt/TreeStoreModel.h"
 #include "services/Prompt.h"
 #include "store/ListRows.h"
+#include "tree/CutItemDelegate.h"
 #include "tree/EditItemDlg.h"
 #include "tree/InsertItemDlg.h"
 #include "tree/TreeSearch.h"
@@ -34,6 +35,10 @@ CLeftView::CLeftView(CTreeStore& tree, CXMLEditorDoc& doc, CListRows& rows, QWid
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
     setIconSize(QSize(16, 16));
+
+    // The item remembered by Cut is drawn faded until it is pasted.
+    setItemDelegate(new CCutItemDelegate(
+        [this](const QModelIndex& index) { return m_hCutItem && m_pModel->itemFor(index) == m_hCutItem; }, this));
 
     m_pModel = new CTreeStoreModel(&m_tree, this);
     // Connected before setModel, so that these run ahead of the view's and the
@@ -65,6 +70,9 @@ CLeftView::CLeftView(CTreeStore& tree, CXMLEditorDoc& doc, CListRows& rows, QWid
             this, [this, item, t = ToStdString(text)] { OnEndLabelEdit(item, t); }, Qt::QueuedConnection);
     });
 
+    m_renameTimer.setSingleShot(true);
+    connect(&m_renameTimer, &QTimer::timeout, this, &CLeftView::OnRenameTimer);
+
     m_doc.SetPanes(this);
     OnInitialUpdate();
 }
@@ -88,7 +96,7 @@ void CLeftView::OnInitialUpdate()
 
 // --- records and rows ------------------------------------------------------------
 
-void CLeftView::LoadItemProperties(TreeItem hItem)
+void CLeftView::LoadItemProperties(TreeItem hItem, const CRowsShown* shown)
 {
     const CXMLItem* record = CXMLEditorDoc::GetItemRecord(m_tree, hItem);
     if (!record)
@@ -96,11 +104,40 @@ void CLeftView::LoadItemProperties(TreeItem hItem)
     // Rows are added directly, not through the property pane's AddPropertyRow: a
     // property with an empty value (a file may have one) must get its row, or the
     // next write-back would drop it. Names in a record are unique, so no question.
-    std::string name, value;
-    for (int i = 0; i < record->GetPropertyCount(); ++i) {
-        record->GetProperty(i, name, value);
-        const int row = m_rows.InsertItem(m_rows.GetItemCount(), name, PropertyImageFor(name));
-        m_rows.SetItemText(row, 1, value);
+    const CPropertyMap& map = record->m_mapProperties;
+    const auto addRow = [this](CPropertyMap::Entry entry) {
+        const int row = m_rows.InsertItem(m_rows.GetItemCount(), entry.first, PropertyImageFor(entry.first));
+        m_rows.SetItemText(row, 1, entry.second);
+    };
+    if (!shown || shown->order.empty()) {
+        for (const CPropertyMap::Entry entry : map)
+            addRow(entry);
+    } else {
+        // The names shown first, in their order (found by halving: the map is in byte
+        // order), then whatever else the record holds.
+        std::vector<bool> added(map.size());
+        for (const std::string& name : shown->order) {
+            size_t i = 0;
+            for (size_t end = map.size(); i < end;) {
+                const size_t mid = i + (end - i) / 2;
+                if (map.at(mid).first < std::string_view(name))
+                    i = mid + 1;
+                else
+                    end = mid;
+            }
+            if (i < map.size() && map.at(i).first == name && !added[i]) {
+                added[i] = true;
+                addRow(map.at(i));
+            }
+        }
+        for (size_t i = 0; i < map.size(); ++i) {
+            if (!added[i])
+                addRow(map.at(i));
+        }
+    }
+    if (shown) {
+        for (const int row : shown->selected)
+            m_rows.SetSelected(row, true);
     }
 }
 
@@ -130,6 +167,26 @@ void CLeftView::ForgetRememberedItem(TreeItem hItem)
     m_commands.ForgetRememberedItem(hItem);
 }
 
+CRowsShown CLeftView::RowsShown() const
+{
+    CRowsShown shown{m_tree.GetSelectedItem(), {}, {}};
+    bool inRecordOrder = true;
+    for (int r = 0; r < m_rows.GetItemCount(); ++r) {
+        if (m_rows.IsSelected(r))
+            shown.selected.push_back(r);
+        if (r > 0 && !(m_rows.Row(r - 1)->name < m_rows.Row(r)->name))
+            inRecordOrder = false;
+    }
+    // The names only where their order is not the record's own (which is what loading
+    // the rows gives anyway): most steps keep none.
+    if (!inRecordOrder) {
+        shown.order.reserve(static_cast<size_t>(m_rows.GetItemCount()));
+        for (int r = 0; r < m_rows.GetItemCount(); ++r)
+            shown.order.push_back(m_rows.Row(r)->name);
+    }
+    return shown;
+}
+
 void CLeftView::BeginReplay()
 {
     CModifiedTracker::Suppress held(m_modifiedTracker);
@@ -137,20 +194,19 @@ void CLeftView::BeginReplay()
     m_bReplaying = true;
 }
 
-void CLeftView::EndReplay()
+void CLeftView::EndReplay(const CRowsShown& rows)
 {
     m_bReplaying = false;
     const TreeItem selected = m_tree.GetSelectedItem();
     {
+        // In the order and with the selection the step's side had, where it showed
+        // the same element.
         CModifiedTracker::Suppress refill(m_modifiedTracker);
         m_rows.DeleteAllItems();
-        LoadItemProperties(selected);
+        LoadItemProperties(selected, rows.item == selected ? &rows : nullptr);
     }
     // The item the step acted on, shown.
-    RevealItem(selected);
-    SyncViewToCaret();
-    if (selected)
-        scrollTo(m_pModel->indexFor(ShownItem(selected)));
+    RevealSelected();
 }
 
 void CLeftView::CancelLabelEdit()
@@ -164,6 +220,7 @@ void CLeftView::CancelLabelEdit()
 
 void CLeftView::OnSelChanged(TreeItem oldItem, TreeItem newItem)
 {
+    CancelPendingRename(); // it was for the item selected before
     if (m_bReplaying) {
         SyncViewToCaret();
         return;
@@ -219,6 +276,15 @@ void CLeftView::RevealItem(TreeItem item)
         m_tree.Expand(path[path.size() - 1 - i], TreeExpand::Expand);
 }
 
+void CLeftView::RevealSelected()
+{
+    const TreeItem selected = m_tree.GetSelectedItem();
+    RevealItem(selected);
+    SyncViewToCaret();
+    if (selected)
+        scrollTo(m_pModel->indexFor(ShownItem(selected)));
+}
+
 void CLeftView::SyncViewToCaret()
 {
     // The view's own scrolling to a row opens every ancestor of it: never past the
@@ -242,6 +308,19 @@ void CLeftView::SyncViewToCaret()
         sel->clear();
     }
     m_bSyncing = false;
+}
+
+QItemSelectionModel::SelectionFlags CLeftView::selectionCommand(const QModelIndex& index, const QEvent* event) const
+{
+    // The view's selection is the store's caret: the view selects the row it makes
+    // current (a press, which selects in the store first, or a key) and nothing else.
+    // A release selects nothing (after a drop it would pick the row under the mouse),
+    // nor does a move with the button held, and Ctrl does not take the row out again.
+    if (event && (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::MouseMove))
+        return QItemSelectionModel::NoUpdate;
+    if (!index.isValid())
+        return QItemSelectionModel::NoUpdate;
+    return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
 }
 
 void CLeftView::OnViewCurrentChanged(const QModelIndex& current)
@@ -275,14 +354,36 @@ void CLeftView::OnViewExpansion(const QModelIndex& index, bool expanded)
 
 bool CLeftView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
 {
-    // A slow click renames only an item that was selected before the press (the press
-    // itself selects the row under it first).
-    if (trigger == QAbstractItemView::SelectedClicked && !m_bPressOnSelected)
-        return false;
     // Text items are changed only by Edit item and by pasting.
     if (!IsElement(m_pModel->itemFor(index)))
         return false;
+    if (trigger == QAbstractItemView::SelectedClicked) {
+        // A slow click renames only an item that was selected before the press (the
+        // press itself selects the row under it first), and only once the double-click
+        // interval has passed without a second click: a double click never leaves an
+        // editor open, even where the two clicks are not taken for one.
+        if (!m_bPressOnSelected)
+            return false;
+        m_renameIndex = index;
+        m_renameTimer.start(QApplication::doubleClickInterval());
+        return true;
+    }
     return QTreeView::edit(index, trigger, event);
+}
+
+void CLeftView::OnRenameTimer()
+{
+    const QModelIndex index = m_renameIndex;
+    m_renameIndex = QPersistentModelIndex();
+    if (index.isValid() && state() == QAbstractItemView::NoState &&
+        m_pModel->itemFor(index) == m_tree.GetSelectedItem())
+        QTreeView::edit(index, QAbstractItemView::AllEditTriggers, nullptr);
+}
+
+void CLeftView::CancelPendingRename()
+{
+    m_renameTimer.stop();
+    m_renameIndex = QPersistentModelIndex();
 }
 
 void CLeftView::OnEndLabelEdit(TreeItem item, std::string text)
@@ -309,9 +410,12 @@ void CLeftView::mousePressEvent(QMouseEvent* event)
         event->accept(); // the view does not see the press
         return;
     }
+    // A second click before the interval is up: the first one renames nothing, nor does this.
+    const bool secondClick = m_renameTimer.isActive();
+    CancelPendingRename();
     if (event->button() == Qt::LeftButton) {
         const TreeItem hit = RowItemAt(pt);
-        m_bPressOnSelected = hit && hit == m_tree.GetSelectedItem();
+        m_bPressOnSelected = hit && hit == m_tree.GetSelectedItem() && !secondClick;
         // Select first, so that whatever the press starts (expanding, renaming) starts
         // from the selected item.
         if (hit)
@@ -319,6 +423,13 @@ void CLeftView::mousePressEvent(QMouseEvent* event)
         m_drag.OnLeftPress(pt, bool(hit));
     }
     QTreeView::mousePressEvent(event);
+}
+
+void CLeftView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    CancelPendingRename();
+    m_bPressOnSelected = false;
+    QTreeView::mouseDoubleClickEvent(event);
 }
 
 void CLeftView::mouseMoveEvent(QMouseEvent* event)
@@ -346,6 +457,7 @@ void CLeftView::mouseReleaseEvent(QMouseEvent* event)
 
 void CLeftView::keyPressEvent(QKeyEvent* event)
 {
+    CancelPendingRename();
     const bool menuKey =
         event->key() == Qt::Key_Menu || (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier);
     if (menuKey) {
@@ -356,6 +468,15 @@ void CLeftView::keyPressEvent(QKeyEvent* event)
         return;
     }
     if (m_drag.OnKeyPress(*event)) {
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_Delete && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        // Delete item, with its question, as Delete in the property list deletes rows.
+        if (m_runCommand)
+            m_runCommand(kIdDeleteItem);
+        else
+            DeleteSelectedItem();
         event->accept();
         return;
     }
@@ -377,6 +498,7 @@ void CLeftView::keyReleaseEvent(QKeyEvent* event)
 
 void CLeftView::focusOutEvent(QFocusEvent* event)
 {
+    CancelPendingRename();
     QTreeView::focusOutEvent(event);
     m_drag.OnFocusOut();
 }
@@ -473,17 +595,21 @@ void CLeftView::MoveItemDown()
 {
     m_commands.MoveItemDown();
 }
+// Copy, Cut and Paste change which item is drawn faded.
 void CLeftView::CopyItem()
 {
     m_commands.CopyItem();
+    viewport()->update();
 }
 void CLeftView::CutItem()
 {
     m_commands.CutItem();
+    viewport()->update();
 }
 void CLeftView::PasteItem()
 {
     m_commands.PasteItem();
+    viewport()->update();
 }
 
 void CLeftView::InsertNewItem()

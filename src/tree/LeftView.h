@@ -5,6 +5,8 @@
 // name rule and shows the pane's context menu. Dragging items is its helper's,
 // CItemDrag (tree/ItemDrag.h), which gets the pane's mouse, key and focus events.
 
+#include <QPersistentModelIndex>
+#include <QTimer>
 #include <QTreeView>
 #include <functional>
 #include <memory>
@@ -46,12 +48,14 @@ public:
     CTreeStoreModel* Model() const { return m_pModel; }
     CModifiedTracker& ModifiedTracker() { return m_modifiedTracker; }
 
-    // Moving data between an element's record and the property rows.
-    void LoadItemProperties(TreeItem hItem);
+    // Moving data between an element's record and the property rows. The rows come in
+    // the record's order, or in the order shown names, the rest after them.
+    void LoadItemProperties(TreeItem hItem, const CRowsShown* shown = nullptr);
     void StoreItemProperties(TreeItem hItem) override; // also asked by the document before a save
     void ForgetRememberedItem(TreeItem hItem) override;
+    CRowsShown RowsShown() const override;
     void BeginReplay() override;
-    void EndReplay() override;
+    void EndReplay(const CRowsShown& rows) override;
     // Closes an open rename editor without writing its text (before an undo or redo).
     void CancelLabelEdit();
 
@@ -63,6 +67,9 @@ public:
     // The property pane's OnAddProperty (its dialog and AddPropertyRow), connected by
     // the frame.
     void SetAddPropertyCommand(std::function<void()> fn) { m_addPropertyCommand = std::move(fn); }
+    // Runs a command of the main window as its keys do (its rule first), given by the
+    // frame: the Delete key runs Delete item. Without one the pane deletes at once.
+    void SetCommandRunner(std::function<void(int)> fn) { m_runCommand = std::move(fn); }
     // The enabling rule of the context menu's commands, given by the frame (which holds
     // every command's rules). Without one every entry is enabled.
     void SetMenuRule(std::function<bool(int)> fn) { m_menuRule = std::move(fn); }
@@ -121,15 +128,20 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event = nullptr) const override;
 
 private:
     void OnSelChanged(TreeItem oldItem, TreeItem newItem);
     void OnEndLabelEdit(TreeItem item, std::string text);
+    void OnRenameTimer();
+    void CancelPendingRename();
     void OnViewCurrentChanged(const QModelIndex& current);
     void SyncViewToCaret();
     void SyncViewExpansion(const QModelIndex& index, bool expanded);
@@ -138,6 +150,7 @@ private:
     int ViewDepth(TreeItem item) const;         // levels above item, counted up to kMaxViewDepth
     TreeItem ShownItem(TreeItem item) const;    // item, or its ancestor at kMaxViewDepth
     void RevealItem(TreeItem item);             // opens its ancestors, as far as the view goes
+    void RevealSelected();                      // the caret's item shown, highlighted and scrolled to
     bool IsShown(TreeItem item) const;          // every ancestor open
     bool IsElement(TreeItem item) const { return m_tree.IsElement(item); }
 
@@ -150,6 +163,7 @@ private:
     CModifiedTracker m_modifiedTracker;
     CTreeStoreModel* m_pModel = nullptr;
     std::function<void()> m_addPropertyCommand;
+    std::function<void(int)> m_runCommand;
     std::function<bool(int)> m_menuRule;
 
     bool m_bImagesReady = false;
@@ -159,5 +173,8 @@ private:
     int m_nModelChanging = 0;        // rows being removed or the model being reset
     bool m_bViewSyncPending = false; // the caret moved during a model change
     bool m_bPressOnSelected = false; // the last left press hit the already selected row
-    bool m_bReplaying = false;       // an undo or redo runs: the rows are held, not stored or loaded
+    // A slow click's rename waits for the double-click interval: a second click cancels it.
+    QTimer m_renameTimer;
+    QPersistentModelIndex m_renameIndex;
+    bool m_bReplaying = false; // an undo or redo runs: the rows are held, not stored or loaded
 };

@@ -3,9 +3,13 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QStyleOptionGroupBox>
+
+#include "services/Prompt.h"
 
 namespace {
 
@@ -104,4 +108,16 @@ void CBitmapDialog::paintEvent(QPaintEvent*)
             painter.fillRect(patch, box->palette().color(QPalette::Window));
         }
     }
+}
+
+void CBitmapDialog::RefuseEntry(std::string_view message, QWidget* field)
+{
+    Prompt().MessageBox(message, MsgButtons::Ok);
+    if (!field)
+        return;
+    field->setFocus(Qt::OtherFocusReason);
+    if (auto* line = qobject_cast<QLineEdit*>(field))
+        line->selectAll();
+    else if (auto* text = qobject_cast<QPlainTextEdit*>(field))
+        text->selectAll();
 }

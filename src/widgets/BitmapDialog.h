@@ -8,6 +8,7 @@
 
 #include <QDialog>
 #include <QPixmap>
+#include <string_view>
 
 class CBitmapDialog : public QDialog {
     Q_OBJECT
@@ -27,6 +28,11 @@ public:
     // Gives the labels, check boxes and radio buttons among the children white text on
     // no background. Run before every show, so controls added later are covered too.
     void ApplyTransparentText();
+
+    // Refuses what was entered: shows the message (through the prompt), then gives the
+    // keys back to the field to correct, its text selected. OK clicked with the mouse
+    // holds the focus, and typing would go nowhere.
+    void RefuseEntry(std::string_view message, QWidget* field);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -89,6 +89,15 @@ inline QStringList RowTexts(const CListRows& rows)
     return out;
 }
 
+// The texts of the message boxes a scripted prompt was shown, in order.
+inline QStringList ShownTexts(const CScriptedPrompt& prompt)
+{
+    QStringList out;
+    for (const std::string& text : prompt.Texts())
+        out << QString::fromStdString(text);
+    return out;
+}
+
 // The centre of an index's row in the view's viewport.
 inline QPoint RowPoint(const QAbstractItemView* view, const QModelIndex& index)
 {

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "base/TextServices.h"
+#include "frame/CommandTable.h"
 #include "frame/MainFrame.h"
 #include "gui/GuiTestSupport.h"
 #include "model/StringTable.h"
@@ -217,13 +218,84 @@ private slots:
         QTest::mouseRelease(TreePort(), Qt::LeftButton, mods, pt);
         Settle();
         QCOMPARE(QString::fromStdString(Dump()), after);
-        QStringList shown;
-        for (const std::string& t : m_prompt.Texts())
-            shown << QString::fromStdString(t);
-        QCOMPARE(shown, messages);
+        QCOMPARE(ShownTexts(m_prompt), messages);
         VerifyNoDragLeft();
         // A drag is no click: the release renames nothing.
         QVERIFY(!TreePort()->findChild<QLineEdit*>());
+    }
+
+    // After a drop the highlighted row, the view's current row, the store's caret and the
+    // property pane are one item: the moved item, or after a copy the dragged one; the
+    // commands (F2 here) act on it.
+    void dropLeavesOneSelection_data()
+    {
+        QTest::addColumn<bool>("ctrl");
+        QTest::addColumn<bool>("closed"); // the target closed: a moved item opens it
+        QTest::addColumn<QString>("after");
+        const QString moved = "catalog(book(title(A),summary(S)),book(title(B),price),magazine(writer))";
+        QTest::newRow("move") << false << false << moved;
+        QTest::newRow("move onto a closed element") << false << true << moved;
+        QTest::newRow("Ctrl copies")
+            << true << false << "catalog(book(title(A),price,summary(S)),book(title(B),price),magazine(writer))";
+    }
+    void dropLeavesOneSelection()
+    {
+        QFETCH(bool, ctrl);
+        QFETCH(bool, closed);
+        QFETCH(QString, after);
+        WriteBytes(File("catalog.xml"), "<catalog><book id=\"b1\"><title>A</title><price cur=\"EUR\"/>"
+                                        "<summary>S</summary></book><book id=\"b2\"><title>B</title></book>"
+                                        "<magazine id=\"m1\"><writer w=\"1\"/></magazine></catalog>");
+        QVERIFY(m_frame->OpenDocumentFile(Path("catalog.xml")));
+        m_frame->OnCommand(cmd::kExpandAll);
+        Settle();
+        const TreeItem root = Tree().GetRootItem();
+        const TreeItem price = Tree().GetChildAt(Tree().GetChildAt(root, 0), 1);
+        const TreeItem book2 = Tree().GetChildAt(root, 1);
+        QCOMPARE(Tree().GetItemText(price), std::string_view("price"));
+        if (closed)
+            Tree().Expand(book2, TreeExpand::Collapse);
+        const Qt::KeyboardModifiers mods = ctrl ? Qt::ControlModifier : Qt::NoModifier;
+        // As a hand drags: the press, small moves along the row, then onto the target.
+        const QPoint start = At(price);
+        QTest::mousePress(TreePort(), Qt::LeftButton, {}, start);
+        for (int dx = 1; dx <= QApplication::startDragDistance() + 1; ++dx)
+            Move(TreePort(), start + QPoint(dx, 0), mods);
+        QVERIFY(Left()->IsDragging());
+        Move(TreePort(), At(book2), mods);
+        QTest::mouseRelease(TreePort(), Qt::LeftButton, mods, At(book2));
+        Settle();
+        QCOMPARE(QString::fromStdString(DumpLabels(Tree())), after);
+        QCOMPARE(Tree().GetSelectedItem(), price);
+        const QModelIndex shown = Left()->Model()->indexFor(price);
+        QCOMPARE(Left()->currentIndex(), shown);
+        QCOMPARE(Left()->selectionModel()->selectedIndexes(), QModelIndexList{shown});
+        QVERIFY(Left()->visualRect(shown).isValid());
+        QCOMPARE(Rows(), QStringList{"cur=EUR"});
+        QTest::keyClick(Left(), Qt::Key_F2);
+        auto* editor = TreePort()->findChild<QLineEdit*>();
+        QVERIFY(editor);
+        QCOMPARE(editor->text(), QString("price"));
+        QCOMPARE(editor->geometry().center().y(), Left()->visualRect(shown).center().y());
+        QTest::keyClick(editor, Qt::Key_Escape);
+    }
+
+    void dragTakesThePressedItemWhereverTheStartLies()
+    {
+        // Pressed at the foot of shelf's row, the mouse crosses into loose's row before
+        // the drag begins: shelf is still the item dragged, and selected meanwhile.
+        const QRect row = Left()->visualRect(Left()->Model()->indexFor(shelf));
+        const QPoint start(row.center().x(), row.bottom() - 1);
+        QTest::mousePress(TreePort(), Qt::LeftButton, {}, start);
+        for (int dy = 1; !Left()->IsDragging() && dy < 3 * QApplication::startDragDistance(); ++dy) {
+            Move(TreePort(), start + QPoint(0, dy));
+            if (!Left()->IsDragging())
+                QCOMPARE(Tree().GetSelectedItem(), shelf);
+        }
+        QVERIFY(Left()->IsDragging());
+        QTest::mouseRelease(TreePort(), Qt::LeftButton, {}, At(title));
+        QCOMPARE(DumpLabels(Tree()), std::string("cat(book(Hello,title(shelf)),loose)"));
+        QCOMPARE(Tree().GetSelectedItem(), shelf);
     }
 
     void movedItemKeepsItsRecordsAndCopyHasItsOwn()
@@ -486,6 +558,48 @@ private slots:
         QCOMPARE(Right()->DragCursorShown(), int(kCursorCopyMany));
         QTest::mouseRelease(ListPort(), Qt::LeftButton, Qt::ControlModifier, ListPointOver(title));
         QCOMPARE(Props(title), std::string("id=1 t=2 x=5 "));
+    }
+
+    // A value edit, kept with Enter or dropped with Escape, leaves the rows draggable.
+    void rowsDragAfterAValueEdit_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("Enter, typing, Enter") << "enter" << QStringList({"id=1", "x=57"});
+        QTest::newRow("double click, Escape") << "escape" << QStringList({"id=1", "x=5"});
+    }
+    void rowsDragAfterAValueEdit()
+    {
+        QFETCH(QString, edit);
+        QFETCH(QStringList, rows);
+        SelectBookRows(false);
+        QTest::mouseClick(ListPort(), Qt::LeftButton, {}, RowOf(1));
+        if (edit == "enter") {
+            QTest::keyClick(Right(), Qt::Key_Return);
+            QVERIFY(Right()->InPlaceEditor());
+            QTest::keyClicks(Right()->InPlaceEditor(), "7");
+            QTest::keyClick(Right()->InPlaceEditor(), Qt::Key_Return);
+        } else {
+            QTest::mouseDClick(ListPort(), Qt::LeftButton, {}, RowOf(1));
+            QVERIFY(Right()->InPlaceEditor());
+            QTest::keyClick(Right()->InPlaceEditor(), Qt::Key_Escape);
+        }
+        Settle();
+        QVERIFY(!Right()->InPlaceEditor());
+        QCOMPARE(Rows(), rows);
+        // Ctrl copies id onto title; then x moves onto shelf, which has one: the question.
+        QTest::mouseClick(ListPort(), Qt::LeftButton, {}, RowOf(0));
+        BeginRowDrag(0, ListPointOver(title), Qt::ControlModifier);
+        QTest::mouseRelease(ListPort(), Qt::LeftButton, Qt::ControlModifier, ListPointOver(title));
+        QCOMPARE(Props(title), std::string("id=1 t=2 "));
+        QTest::mouseClick(ListPort(), Qt::LeftButton, {}, RowOf(1));
+        m_prompt.m_answers = {MsgAnswer::Yes};
+        BeginRowDrag(1, ListPointOver(shelf));
+        QTest::mouseRelease(ListPort(), Qt::LeftButton, {}, ListPointOver(shelf));
+        QCOMPARE(m_prompt.Texts(), std::vector<std::string>{text::Format(str::kDropPropertyExistsAsk, {"x"})});
+        QCOMPARE(Props(shelf), "s=3 " + rows[1].toStdString() + " ");
+        QCOMPARE(Rows(), QStringList{"id=1"});
+        VerifyNoDragLeft();
     }
 
     void rowsRefusedWhereNoTarget_data()

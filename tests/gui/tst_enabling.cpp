@@ -15,7 +15,9 @@
 #include "frame/UpdateRules.h"
 #include "gui/GuiTestSupport.h"
 #include "model/StringTable.h"
+#include "props/InPlaceEdit.h"
 #include "props/XMLEditorView.h"
+#include "qt/ListRowsModel.h"
 #include "services/Prompt.h"
 #include "store/ListRows.h"
 #include "tree/LeftView.h"
@@ -258,6 +260,77 @@ private slots:
         // A click activates a pane too.
         QTest::mouseClick(frame.GetLeftPane()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
         QCOMPARE(frame.GetActivePane(), CMainFrame::Pane::Tree);
+    }
+
+    // Entering the property list by F6, Shift+F6 or Tab selects its current row (the
+    // first when none is current), so the keys that act on the selected rows act at once.
+    void enteringTheListSelectsARow_data()
+    {
+        QTest::addColumn<int>("enter"); // the key that enters the list
+        QTest::addColumn<int>("enterMods");
+        QTest::addColumn<int>("current"); // the list's current row before, -1 for none
+        QTest::addColumn<int>("key");     // the next key, in the list
+        QTest::addColumn<int>("mods");
+        QTest::addColumn<QStringList>("rows");  // the rows afterwards
+        QTest::addColumn<QString>("editor");    // the value editor's text, "-" for none
+        QTest::addColumn<QStringList>("asked"); // the questions shown
+        const int none = Qt::NoModifier;
+        const QStringList all{"a=1", "b=2", "c=3"};
+        const QStringList deleted{"b=2", "c=3"};
+        const QStringList ask{str::kDeletePropertyAsk};
+        QTest::newRow("F6, Enter") << int(Qt::Key_F6) << none << -1 << int(Qt::Key_Return) << none << all << "1"
+                                   << QStringList();
+        QTest::newRow("F6, F2") << int(Qt::Key_F6) << none << -1 << int(Qt::Key_F2) << none << all << "1"
+                                << QStringList();
+        QTest::newRow("F6, typing") << int(Qt::Key_F6) << none << -1 << int(Qt::Key_X) << none << all << "x"
+                                    << QStringList();
+        QTest::newRow("Shift+F6, Delete")
+            << int(Qt::Key_F6) << int(Qt::ShiftModifier) << -1 << int(Qt::Key_Delete) << none << deleted << "-" << ask;
+        QTest::newRow("Tab, Ctrl+Delete") << int(Qt::Key_Tab) << none << -1 << int(Qt::Key_Delete)
+                                          << int(Qt::ControlModifier) << deleted << "-" << ask;
+        QTest::newRow("F6, Down goes to the second row")
+            << int(Qt::Key_F6) << none << -1 << int(Qt::Key_Down) << none << all << "-" << QStringList();
+        QTest::newRow("F6 onto the current row, Enter")
+            << int(Qt::Key_F6) << none << 2 << int(Qt::Key_Return) << none << all << "3" << QStringList();
+    }
+    void enteringTheListSelectsARow()
+    {
+        QFETCH(int, enter);
+        QFETCH(int, enterMods);
+        QFETCH(int, current);
+        QFETCH(int, key);
+        QFETCH(int, mods);
+        QFETCH(QStringList, rows);
+        QFETCH(QString, editor);
+        QFETCH(QStringList, asked);
+        CMainFrame frame;
+        const TreeItem root = AddElement(frame.GetTree(), "root", {{"a", "1"}, {"b", "2"}, {"c", "3"}});
+        frame.GetTree().SelectItem(root);
+        frame.show();
+        frame.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&frame));
+        QTRY_VERIFY(frame.GetLeftPane()->hasFocus());
+        CXMLEditorView* list = frame.GetRightPane();
+        if (current >= 0)
+            list->selectionModel()->setCurrentIndex(list->Model()->index(current, 0), QItemSelectionModel::NoUpdate);
+        QCOMPARE(frame.GetRows().GetNextSelected(), -1);
+        QTest::keyClick(enter == Qt::Key_Tab ? static_cast<QWidget*>(frame.GetLeftPane()) : &frame, Qt::Key(enter),
+                        Qt::KeyboardModifiers(enterMods));
+        QTRY_VERIFY(list->hasFocus());
+        const int expected = current >= 0 ? current : 0;
+        QCOMPARE(frame.GetRows().GetNextSelected(), expected);
+        QCOMPARE(frame.GetRows().GetNextSelected(expected), -1);
+        QCOMPARE(list->currentIndex().row(), expected);
+        m_prompt.m_answers = {MsgAnswer::Yes};
+        QTest::keyClick(list, Qt::Key(key), Qt::KeyboardModifiers(mods));
+        QCOMPARE(RowTexts(frame.GetRows()), rows);
+        QCOMPARE(list->InPlaceEditor() ? list->InPlaceEditor()->text() : QString("-"), editor);
+        QCOMPARE(ShownTexts(m_prompt), asked);
+        if (key == Qt::Key_Down) {
+            QCOMPARE(frame.GetRows().GetNextSelected(), 1);
+            QCOMPARE(frame.GetRows().GetNextSelected(1), -1);
+        }
+        frame.GetDocument().SetModifiedFlag(false);
     }
 
     void activePaneChoosesTheHandlerNotTheEffect_data()

@@ -16,6 +16,7 @@
 
 #include "frame/CommandTable.h"
 #include "frame/MainFrame.h"
+#include "gui/DialogDriver.h"
 #include "gui/GuiTestSupport.h"
 #include "model/StringTable.h"
 #include "qt/QtClipboard.h"
@@ -154,10 +155,7 @@ private slots:
             QTest::mouseClick(Button(dlg, "OK"), Qt::LeftButton);
         });
         Key(Qt::Key_Insert);
-        QStringList shown;
-        for (const std::string& t : m_prompt.Texts())
-            shown << QString::fromStdString(t);
-        QCOMPARE(shown, messages);
+        QCOMPARE(ShownTexts(m_prompt), messages);
         const std::string dump = DumpTree(Tree());
         const std::string prefix = "catalog\n  book [id=1]\n    title\n      \"XML & You\"\n  shelf\n";
         QVERIFY(dump.rfind(prefix, 0) == 0);
@@ -217,6 +215,88 @@ private slots:
         QCOMPARE(edit->text(), QString("Edit item"));
         edit->trigger();
         QCOMPARE(Tree().GetItemText(m_text), std::string_view("New text"));
+    }
+
+    // After a refusal the keys are back in the field to correct, its text selected, also
+    // when OK was clicked with the mouse (the click gave the button the focus).
+    void refusalGivesTheKeysBackToTheField_data()
+    {
+        QTest::addColumn<QString>("dialog"); // "edit", "insert", "insert at the top"
+        QTest::addColumn<QString>("name");   // typed into the first field (Edit item: replacing the text)
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<QString>("field"); // the field with the keys afterwards
+        QTest::addColumn<QString>("after"); // the tree once the typed correction is taken
+        const QString escape = str::kEscapeCharsRemoved;
+        QTest::newRow("Edit item, text emptied") << "edit"
+                                                 << ""
+                                                 << "" << QStringList{str::kEmptyNamesNotAllowed} << "text"
+                                                 << "catalog(book(title(fixed)),shelf)";
+        QTest::newRow("Insert item, both empty") << "insert"
+                                                 << ""
+                                                 << "" << QStringList{str::kTypeNameOrValue} << "name"
+                                                 << "catalog(book(title(XML & You)),shelf(fixed))";
+        QTest::newRow("Insert item, name cleaned away") << "insert"
+                                                        << "99"
+                                                        << "" << QStringList{escape, str::kTypeNameOrValue} << "name"
+                                                        << "catalog(book(title(XML & You)),shelf(fixed))";
+        QTest::newRow("Insert item at the top, value only") << "insert at the top"
+                                                            << ""
+                                                            << "v" << QStringList{str::kTopLevelNeedsName} << "name"
+                                                            << "fixed(v)";
+    }
+    void refusalGivesTheKeysBackToTheField()
+    {
+        QFETCH(QString, dialog);
+        QFETCH(QString, name);
+        QFETCH(QString, value);
+        QFETCH(QStringList, messages);
+        QFETCH(QString, field);
+        QFETCH(QString, after);
+        auto fieldOf = [field](QDialog* dlg) -> QWidget* {
+            if (auto* edit = qobject_cast<CEditItemDlg*>(dlg))
+                return edit->TextEdit();
+            auto* insert = qobject_cast<CInsertItemDlg*>(dlg);
+            return field == "name" ? static_cast<QWidget*>(insert->NameEdit()) : insert->ValueEdit();
+        };
+        auto selectedAll = [](QWidget* w) {
+            if (auto* line = qobject_cast<QLineEdit*>(w))
+                return line->selectedText() == line->text();
+            auto* text = qobject_cast<QPlainTextEdit*>(w);
+            return text->textCursor().selectedText() == text->toPlainText();
+        };
+        const char* ok = dialog == "edit" ? "&OK" : "OK";
+        auto run = WhenModal<QDialog>([&](QDialog* dlg) {
+            if (dialog == "edit") {
+                KeyIntoFocus(Qt::Key_Delete); // the whole text is selected
+            } else {
+                TypeIntoFocus(name);
+                KeyIntoFocus(Qt::Key_Tab);
+                TypeIntoFocus(value);
+            }
+            QTest::mouseClick(Button(*dlg, ok), Qt::LeftButton);
+            QVERIFY(dlg->isVisible());
+            QCOMPARE(QApplication::focusWidget(), fieldOf(dlg));
+            QVERIFY(selectedAll(fieldOf(dlg)));
+            TypeIntoFocus("fixed");
+            QTest::mouseClick(Button(*dlg, ok), Qt::LeftButton);
+        });
+        if (dialog == "edit") {
+            Tree().Expand(m_book, TreeExpand::Expand);
+            Tree().Expand(m_title, TreeExpand::Expand);
+            Tree().SelectItem(m_text);
+            Left().EditSelectedItem();
+        } else {
+            if (dialog == "insert at the top")
+                Frame().GetDocument().ClearTree();
+            else
+                Tree().SelectItem(m_shelf);
+            Key(Qt::Key_Insert);
+        }
+        QVERIFY(run->reached);
+        QVERIFY(!run->leftOpen);
+        QCOMPARE(ShownTexts(m_prompt), messages);
+        QCOMPARE(QString::fromStdString(DumpLabels(Tree())), after);
     }
 
     void deleteAsksAndTakesTheSubtree()
@@ -334,6 +414,44 @@ private slots:
         Left().expand(Index(m_shelf));
         QCOMPARE(Left().model()->rowCount(Index(m_shelf)), 1);
         QCOMPARE(Left().model()->index(0, 0, Index(m_shelf)), Index(m_book));
+    }
+
+    // The cut item is drawn faded, picture and text, as file managers show a cut file,
+    // while it is remembered; a copied item is not, nor the cut one once pasted.
+    void cutItemIsDrawnFaded()
+    {
+        // The darkest pixel of an item's row, not selected: its text's, where not faded.
+        const auto darkest = [this](TreeItem item) {
+            QCoreApplication::processEvents();
+            const QImage image = Left().viewport()->grab().toImage();
+            const qreal ratio = image.devicePixelRatio();
+            const QRect row = Left().visualRect(Index(item));
+            int lightness = 255;
+            for (int y = int(row.top() * ratio); y < int((row.bottom() + 1) * ratio); ++y) {
+                for (int x = int(row.left() * ratio); x < int((row.right() + 1) * ratio); ++x)
+                    lightness = std::min(lightness, image.pixelColor(x, y).lightness());
+            }
+            return lightness;
+        };
+        const int plain = darkest(m_book);
+        QVERIFY2(plain < 80, qPrintable(QString::number(plain)));
+        const auto faded = [&](TreeItem item) { return darkest(item) > plain + 60; };
+        QTest::mouseClick(Left().viewport(), Qt::LeftButton, {}, RowPoint(&Left(), Index(m_book)));
+        Key(Qt::Key_X, Qt::ControlModifier);
+        QTest::mouseClick(Left().viewport(), Qt::LeftButton, {}, RowPoint(&Left(), Index(m_shelf)));
+        QVERIFY2(faded(m_book), qPrintable(QString::number(darkest(m_book))));
+        QVERIFY(!faded(m_root));
+        // Copy forgets the cut: nothing is faded.
+        Key(Qt::Key_C, Qt::ControlModifier);
+        QVERIFY(!faded(m_book));
+        QTest::mouseClick(Left().viewport(), Qt::LeftButton, {}, RowPoint(&Left(), Index(m_book)));
+        Key(Qt::Key_X, Qt::ControlModifier);
+        QTest::mouseClick(Left().viewport(), Qt::LeftButton, {}, RowPoint(&Left(), Index(m_shelf)));
+        QVERIFY(faded(m_book));
+        // Pasted, it stands in its new place as any other item does.
+        Key(Qt::Key_V, Qt::ControlModifier);
+        Left().expand(Index(m_shelf));
+        QVERIFY(!faded(m_book));
     }
 
     void moveDownShowsTheRowMovedAndSelected()

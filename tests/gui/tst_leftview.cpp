@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QLineEdit>
 #include <QMenu>
+#include <QWindow>
 #include <QtTest>
 #include <memory>
 
@@ -299,6 +300,48 @@ private slots:
         // A second, slow click on the selected item does.
         p.Click(p.shelf);
         QTRY_VERIFY(p.view->findChild<QLineEdit*>() != nullptr);
+    }
+
+    // A click on the selected element renames it once the double-click interval has
+    // passed without a second click; a double click, or a second click however it comes,
+    // leaves no editor open.
+    void slowClickWaitsForTheDoubleClickInterval_data()
+    {
+        QTest::addColumn<QString>("clicks");
+        QTest::addColumn<bool>("renames");
+        QTest::newRow("one click") << "one" << true;
+        QTest::newRow("a double click") << "double" << false;
+        QTest::newRow("two clicks not taken for a double click") << "two" << false;
+    }
+    void slowClickWaitsForTheDoubleClickInterval()
+    {
+        QFETCH(QString, clicks);
+        QFETCH(bool, renames);
+        Catalog p;
+        p.tree.SelectItem(p.shelf);
+        QVERIFY(QTest::qWaitForWindowExposed(p.view.get()));
+        const QPoint pt = RowPoint(p.view.get(), p.Index(p.shelf));
+        if (clicks == "double") {
+            // Through the window, which makes the second press a double click.
+            QWindow* window = p.view->window()->windowHandle();
+            QTest::mouseDClick(window, Qt::LeftButton, {}, p.view->viewport()->mapTo(p.view.get(), pt));
+        } else {
+            QTest::mouseClick(p.view->viewport(), Qt::LeftButton, {}, pt);
+            if (clicks == "two")
+                QTest::mouseClick(p.view->viewport(), Qt::LeftButton, {}, pt);
+        }
+        const auto editorOpen = [&p] {
+            const QLineEdit* editor = p.view->findChild<QLineEdit*>();
+            return editor && editor->isVisible();
+        };
+        if (renames) {
+            QTRY_VERIFY(editorOpen());
+            QCOMPARE(p.view->findChild<QLineEdit*>()->text(), QString("shelf"));
+        } else {
+            QTest::qWait(QApplication::doubleClickInterval() + 300);
+            QVERIFY(!editorOpen());
+        }
+        QCOMPARE(p.tree.GetItemText(p.shelf), std::string_view("shelf"));
     }
 
     void contextMenu_data()

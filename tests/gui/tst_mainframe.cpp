@@ -27,6 +27,7 @@
 #include "props/XMLEditorView.h"
 #include "qt/TreeStoreModel.h"
 #include "services/Prompt.h"
+#include "store/ListRows.h"
 #include "support/TreeDump.h"
 #include "tree/FindDlg.h"
 #include "tree/LeftView.h"
@@ -208,9 +209,77 @@ private slots:
             {"Ctrl+S", 57603},    {"Ctrl+V", 57637},    {"Alt+Backspace", 57643}, {"Ctrl+Del", 32771},
             {"Shift+Del", 57635}, {"F6", 57680},        {"Shift+F6", 57681},      {"Ins", 32775},
             {"Ctrl+Ins", 57634},  {"Shift+Ins", 57637}, {"Ctrl+X", 57635},        {"Ctrl+Z", 57643},
-            {"Ctrl+Q", 57665},    {"Ctrl+Y", 57644},    {"Ctrl+Shift+Z", 57644},
+            {"Ctrl+Q", 57665},    {"Ctrl+Y", 57644},    {"Ctrl+Shift+Z", 57644},  {"Ctrl+Shift+S", 57604},
+            {"Alt+Up", 32785},    {"Alt+Down", 32786},
         };
         QCOMPARE(bound, expected);
+    }
+
+    // The keys a desktop editor answers besides those of the menus, pressed where the
+    // focus is: Delete in either pane, Save As, moving an item up and down.
+    void editorKeys_data()
+    {
+        QTest::addColumn<QString>("pane"); // the pane with the focus
+        QTest::addColumn<int>("book");     // the book selected, 0 or 1
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("mods");
+        QTest::addColumn<QString>("tree"); // the tree's labels afterwards
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QStringList>("asked");
+        const QString unchanged = "catalog(book(title(XML & You)),book)";
+        const QStringList b1Rows{"empty", "id", "lang"};
+        const int none = Qt::NoModifier;
+        QTest::newRow("Delete in the tree deletes the item")
+            << "tree" << 0 << int(Qt::Key_Delete) << none << "catalog(book)" << QStringList{"id"}
+            << QStringList{str::kDeleteItemAsk};
+        QTest::newRow("Delete in the list deletes the property")
+            << "props" << 0 << int(Qt::Key_Delete) << none << unchanged << QStringList{"empty", "lang"}
+            << QStringList{str::kDeletePropertyAsk};
+        QTest::newRow("Alt+Down moves the item down")
+            << "tree" << 0 << int(Qt::Key_Down) << int(Qt::AltModifier) << "catalog(book,book(title(XML & You)))"
+            << b1Rows << QStringList();
+        QTest::newRow("Alt+Up moves the item up")
+            << "props" << 1 << int(Qt::Key_Up) << int(Qt::AltModifier) << "catalog(book,book(title(XML & You)))"
+            << QStringList{"id"} << QStringList();
+        QTest::newRow("Ctrl+Shift+S saves as")
+            << "tree" << 0 << int(Qt::Key_S) << int(Qt::ControlModifier | Qt::ShiftModifier) << unchanged << b1Rows
+            << QStringList();
+    }
+    void editorKeys()
+    {
+        QFETCH(QString, pane);
+        QFETCH(int, book);
+        QFETCH(int, key);
+        QFETCH(int, mods);
+        QFETCH(QString, tree);
+        QFETCH(QStringList, rows);
+        QFETCH(QStringList, asked);
+        OpenCatalog();
+        const TreeItem selected = Child(Frame().GetTree().GetRootItem(), book);
+        Frame().GetTree().SelectItem(selected);
+        Frame().GetRows().SetSelected(1, true);
+        QWidget* focus = pane == "tree" ? static_cast<QWidget*>(Frame().GetLeftPane()) : Frame().GetRightPane();
+        ActivateFrame();
+        focus->setFocus();
+        QTRY_VERIFY(focus->hasFocus());
+        m_prompt.m_answers = {MsgAnswer::Yes};
+        m_prompt.m_paths = {Path("copy.xml")};
+        QTest::keyClick(focus, Qt::Key(key), Qt::KeyboardModifiers(mods));
+        QCOMPARE(QString::fromStdString(DumpLabels(Frame().GetTree())), tree);
+        QCOMPARE(ShownTexts(m_prompt), asked);
+        QStringList names;
+        for (int r = 0; r < Frame().GetRows().GetItemCount(); ++r)
+            names << QString::fromStdString(Frame().GetRows().GetItemText(r, 0));
+        QCOMPARE(names, rows);
+        if (key == Qt::Key_S) {
+            QCOMPARE(m_prompt.m_fileFilters, std::vector<std::string>{kFilter});
+            QCOMPARE(ReadBytes(File("copy.xml")), kSavedCatalog);
+        } else {
+            QVERIFY(m_prompt.m_fileFilters.empty());
+        }
+        // A moved item stays selected.
+        if (mods == Qt::AltModifier)
+            QCOMPARE(Frame().GetTree().GetSelectedItem(), selected);
     }
 
     void titleFollowsTheDocument()

@@ -126,10 +126,7 @@ private slots:
         QVERIFY(!run->leftOpen);
         QCOMPARE(stillOpen, !closes);
         QCOMPARE(shownName, nameShown);
-        QStringList shown;
-        for (const std::string& t : m_prompt.Texts())
-            shown << QString::fromStdString(t);
-        QCOMPARE(shown, messages);
+        QCOMPARE(ShownTexts(m_prompt), messages);
         for (const auto& s : m_prompt.m_shown)
             QCOMPARE(s.buttons, MsgButtons::Ok);
         QCOMPARE(p.Rows(), rows);
@@ -166,6 +163,71 @@ private slots:
         QCOMPARE(p.window.focusWidget(), p.view);
     }
 
+    // After a refusal the keys are back in the field still to fill, its text selected,
+    // also when OK was clicked with the mouse (the click gave the button the focus).
+    void addPropertyRefusalGivesTheKeysBack_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<QString>("field"); // the field with the keys afterwards
+        QTest::addColumn<QStringList>("rows");
+        const QString escape = str::kEscapeCharsRemoved, enter = str::kEnterNameAndValue;
+        QTest::newRow("empty value") << "b"
+                                     << "" << QStringList{enter} << "value" << QStringList{"a=1", "b=fix"};
+        QTest::newRow("empty name") << ""
+                                    << "5" << QStringList{enter} << "name" << QStringList{"a=1", "fix=5"};
+        QTest::newRow("name cleaned away")
+            << "123"
+            << "5" << QStringList{escape, enter} << "name" << QStringList{"a=1", "fix=5"};
+    }
+    void addPropertyRefusalGivesTheKeysBack()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, value);
+        QFETCH(QStringList, messages);
+        QFETCH(QString, field);
+        QFETCH(QStringList, rows);
+        Pane p({"a=1"});
+        auto run = WhenModal<CAddPropertyDlg>([&](CAddPropertyDlg* dlg) {
+            TypeIntoFocus(name);
+            KeyIntoFocus(Qt::Key_Tab);
+            TypeIntoFocus(value);
+            QPushButton* ok = nullptr;
+            for (QPushButton* b : dlg->findChildren<QPushButton*>()) {
+                if (b->text() == QString("OK"))
+                    ok = b;
+            }
+            QVERIFY(ok);
+            QTest::mouseClick(ok, Qt::LeftButton);
+            QVERIFY(dlg->isVisible());
+            QLineEdit* expected = field == "name" ? dlg->NameEdit() : dlg->ValueEdit();
+            QCOMPARE(QApplication::focusWidget(), expected);
+            QCOMPARE(expected->selectedText(), expected->text());
+            TypeIntoFocus("fix");
+            QTest::mouseClick(ok, Qt::LeftButton);
+        });
+        p.view->OnAddProperty();
+        QVERIFY(run->reached);
+        QVERIFY(!run->leftOpen);
+        QCOMPARE(ShownTexts(m_prompt), messages);
+        QCOMPARE(p.Rows(), rows);
+    }
+
+    // "Incorrect input!" comes once the parse dialog has closed; the keys stay with the list.
+    void parseRefusalLeavesTheKeysWithTheList()
+    {
+        Pane p({"x=0"});
+        auto run = WhenModal<CParsePropertyDlg>([](CParsePropertyDlg*) {
+            TypeIntoFocus("a=\"1");
+            KeyIntoFocus(Qt::Key_Return);
+        });
+        p.view->OnParsePropertyString();
+        QVERIFY(run->reached);
+        QCOMPARE(m_prompt.Texts(), std::vector<std::string>{str::kIncorrectInput});
+        QCOMPARE(p.window.focusWidget(), p.view);
+    }
+
     // --- Parse property string ----------------------------------------------------------
 
     void parseByKeyboard_data()
@@ -196,10 +258,7 @@ private slots:
         QVERIFY(run->reached);
         QVERIFY(!run->leftOpen);
         QCOMPARE(p.Rows(), rows);
-        QStringList shown;
-        for (const std::string& t : m_prompt.Texts())
-            shown << QString::fromStdString(t);
-        QCOMPARE(shown, messages);
+        QCOMPARE(ShownTexts(m_prompt), messages);
     }
 
     void parseDialogKeys()

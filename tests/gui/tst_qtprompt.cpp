@@ -3,10 +3,12 @@
 
 #include <QAbstractButton>
 #include <QMessageBox>
+#include <QStyle>
 #include <QTimer>
 #include <QtTest>
 
 #include "gui/GuiTestSupport.h"
+#include "model/StringTable.h"
 #include "qt/QtPrompt.h"
 
 Q_DECLARE_METATYPE(MsgButtons)
@@ -72,6 +74,42 @@ private slots:
         std::sort(shown.begin(), shown.end());
         QCOMPARE(seen, shown);
         QCOMPARE(seenIcon, qtIcon);
+    }
+
+    // A box is wide enough for its caption in the title bar: the caption in the title
+    // font (drawn bold, as window managers do) beside the bar's icon and its three
+    // buttons, each about as wide as the bar is high. A short text made "V..." of it.
+    void boxIsAsWideAsItsCaption_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("Text not found!") << "Veltrin" << QString(str::kTextNotFound);
+        QTest::newRow("Incorrect input!") << "Veltrin" << QString(str::kIncorrectInput);
+        QTest::newRow("a caption longer than the text") << "Veltrin - catalog.xml (a long caption)"
+                                                        << "OK?";
+    }
+    void boxIsAsWideAsItsCaption()
+    {
+        QFETCH(QString, caption);
+        QFETCH(QString, text);
+        QWidget owner;
+        owner.resize(500, 400);
+        owner.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&owner));
+        CQtPrompt prompt(&owner, caption.toStdString());
+        int width = 0, needed = 0;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            QFont font = QApplication::font("QMdiSubWindowTitleBar");
+            font.setBold(true);
+            const int bar = box->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, box);
+            needed = QFontMetrics(font).horizontalAdvance(caption) + 4 * bar;
+            width = box->width();
+            box->button(QMessageBox::Ok)->click();
+        });
+        prompt.MessageBox(text.toStdString(), MsgButtons::Ok);
+        QVERIFY2(width >= needed, qPrintable(QString("%1 wide, %2 needed").arg(width).arg(needed)));
     }
 
     void boxIsCentredOnItsWindow()

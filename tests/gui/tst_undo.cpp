@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QtTest>
 #include <memory>
@@ -13,9 +14,11 @@
 #include "frame/CommandTable.h"
 #include "frame/FileWatch.h"
 #include "frame/MainFrame.h"
+#include "gui/DialogDriver.h"
 #include "gui/GuiTestSupport.h"
 #include "model/StringTable.h"
 #include "model/XMLItem.h"
+#include "props/AddPropertyDlg.h"
 #include "props/InPlaceEdit.h"
 #include "props/XMLEditorView.h"
 #include "services/Prompt.h"
@@ -141,6 +144,71 @@ private slots:
         // The record holds what the rows show.
         const CXMLItem* record = CXMLEditorDoc::GetItemRecord(Tree(), Book(0));
         QCOMPARE(record->GetPropertyCount(), 2);
+    }
+
+    // After undo and redo the property list shows its rows in the order and with the
+    // selection they had before the step (undo) or after it (redo), not in the record's
+    // byte order and with nothing selected.
+    void rowsComeBackInTheirOrderAndSelection_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QStringList>("before"); // the rows, the selected ones marked "*"
+        QTest::addColumn<QStringList>("after");
+        QTest::newRow("Delete property") << "delete" << QStringList{"empty", "id", "lang", "zz*", "aaa"}
+                                         << QStringList{"empty", "id", "lang", "aaa"};
+        QTest::newRow("Add property") << "add" << QStringList{"empty", "id*", "lang", "zz", "aaa"}
+                                      << QStringList{"empty", "id*", "lang", "zz", "aaa", "new"};
+        QTest::newRow("Edit value") << "edit" << QStringList{"empty", "id", "lang*", "zz", "aaa"}
+                                    << QStringList{"empty", "id", "lang*", "zz", "aaa"};
+    }
+    void rowsComeBackInTheirOrderAndSelection()
+    {
+        QFETCH(QString, command);
+        QFETCH(QStringList, before);
+        QFETCH(QStringList, after);
+        Tree().SelectItem(Book(0));
+        auto* pane = Frame().GetRightPane();
+        pane->AddPropertyRow("zz", "1");
+        pane->AddPropertyRow("aaa", "2");
+        const auto shown = [this] {
+            QStringList out;
+            for (int r = 0; r < Rows().GetItemCount(); ++r)
+                out << QString::fromStdString(Rows().GetItemText(r, 0)) + (Rows().IsSelected(r) ? "*" : "");
+            return out;
+        };
+        Activate(pane);
+        const int selected = int(before.indexOf(QRegularExpression(".*\\*")));
+        QTest::mouseClick(pane->viewport(), Qt::LeftButton, {}, RowPoint(pane, pane->model()->index(selected, 0)));
+        QCOMPARE(shown(), before);
+        m_prompt.m_answers = {MsgAnswer::Yes};
+        if (command == "delete") {
+            QTest::keyClick(pane, Qt::Key_Delete);
+        } else if (command == "add") {
+            auto run = WhenModal<CAddPropertyDlg>([](CAddPropertyDlg*) {
+                TypeIntoFocus("new");
+                KeyIntoFocus(Qt::Key_Tab);
+                TypeIntoFocus("3");
+                KeyIntoFocus(Qt::Key_Return);
+            });
+            Frame().OnCommand(cmd::kAddProperty);
+            QVERIFY(run->reached);
+        } else {
+            QTest::keyClick(pane, Qt::Key_Return);
+            QVERIFY(pane->InPlaceEditor());
+            QTest::keyClicks(pane->InPlaceEditor(), "9");
+            QTest::keyClick(pane->InPlaceEditor(), Qt::Key_Return);
+        }
+        QCOMPARE(shown(), after);
+        Activate(pane);
+        Key(pane, Qt::Key_Z);
+        QCOMPARE(shown(), before);
+        Key(pane, Qt::Key_Y);
+        QCOMPARE(shown(), after);
+        Key(pane, Qt::Key_Z);
+        QCOMPARE(shown(), before);
+        // The view shows the rows' selection.
+        for (int r = 0; r < Rows().GetItemCount(); ++r)
+            QCOMPARE(pane->selectionModel()->isRowSelected(r, QModelIndex()), Rows().IsSelected(r));
     }
 
     void overwriteAnsweredYesIsOneStep()

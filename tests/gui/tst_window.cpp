@@ -3,9 +3,11 @@
 // active pane's selection told apart from the other's, and Ctrl+Q.
 
 #include <QMouseEvent>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QStyle>
 #include <QToolBar>
 #include <QtTest>
 #include <memory>
@@ -16,7 +18,9 @@
 #include "frame/WindowLayout.h"
 #include "gui/GuiTestSupport.h"
 #include "props/XMLEditorView.h"
+#include "qt/TreeStoreModel.h"
 #include "services/Prompt.h"
+#include "store/ListRows.h"
 #include "tree/LeftView.h"
 
 using namespace guitest;
@@ -151,6 +155,73 @@ private slots:
         QTRY_COMPARE(frame->GetActivePane(), CMainFrame::Pane::Tree);
         QCOMPARE(Highlight(tree), active);
         QVERIFY(Highlight(props) != active);
+    }
+
+    // The focus shows: the selected row of the pane without it is drawn clearly unlike
+    // the same row with it, whatever the style, and also where the palette's inactive
+    // highlight is all but the active one (as some desktops' palettes have it).
+    void inactiveSelectionLooksDifferent_data()
+    {
+        QTest::addColumn<QString>("style"); // empty: the platform's default
+        QTest::addColumn<bool>("nearPalette");
+        for (const char* style : {"", "Fusion", "Windows"}) {
+            const QString name = *style ? QString(style) : QString("default style");
+            QTest::newRow(qPrintable(name)) << QString(style) << false;
+            QTest::newRow(qPrintable(name + ", inactive highlight all but the active one")) << QString(style) << true;
+        }
+    }
+    void inactiveSelectionLooksDifferent()
+    {
+        QFETCH(QString, style);
+        QFETCH(bool, nearPalette);
+        const QString styleBefore = QApplication::style()->name();
+        const QPalette paletteBefore = QApplication::palette();
+        const auto restore = qScopeGuard([&] {
+            QApplication::setStyle(styleBefore);
+            QApplication::setPalette(paletteBefore);
+        });
+        if (!style.isEmpty())
+            QApplication::setStyle(style);
+        if (nearPalette) {
+            QPalette palette = QApplication::style()->standardPalette();
+            palette.setColor(QPalette::Active, QPalette::Highlight, QColor(48, 140, 198));
+            palette.setColor(QPalette::Inactive, QPalette::Highlight, QColor(48, 141, 200));
+            QApplication::setPalette(palette);
+        }
+        auto frame = Shown();
+        QVERIFY(frame);
+        frame->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(frame.get()));
+        CTreeStore& tree = frame->GetTree();
+        const TreeItem root = AddElement(tree, "root", {{"a", "1"}, {"b", "2"}});
+        tree.SelectItem(root);
+        frame->GetRows().SetSelected(0, true);
+        CLeftView* left = frame->GetLeftPane();
+        CXMLEditorView* right = frame->GetRightPane();
+        QTRY_COMPARE(frame->GetActivePane(), CMainFrame::Pane::Tree);
+        // A pixel of the selected row's highlight, right of its text.
+        const auto pixel = [](QAbstractItemView* view, const QModelIndex& index) {
+            QCoreApplication::processEvents();
+            const QRect row = view->visualRect(index);
+            const QImage image = view->viewport()->grab().toImage();
+            const qreal ratio = image.devicePixelRatio();
+            return image.pixelColor(QPoint(row.right() - 4, row.center().y()) * ratio);
+        };
+        const QModelIndex treeRow = left->Model()->indexFor(root);
+        const QModelIndex listRow = right->model()->index(0, 1);
+        const QColor treeFocused = pixel(left, treeRow), listUnfocused = pixel(right, listRow);
+        QTest::keyClick(frame.get(), Qt::Key_F6);
+        QTRY_COMPARE(frame->GetActivePane(), CMainFrame::Pane::Props);
+        const QColor treeUnfocused = pixel(left, treeRow), listFocused = pixel(right, listRow);
+        const auto apart = [](const QColor& a, const QColor& b) {
+            return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+        };
+        const auto describe = [](const QColor& a, const QColor& b) {
+            return qPrintable(QString("%1 with the focus, %2 without").arg(a.name(), b.name()));
+        };
+        QVERIFY2(apart(treeFocused, treeUnfocused) >= 90, describe(treeFocused, treeUnfocused));
+        QVERIFY2(apart(listFocused, listUnfocused) >= 90, describe(listFocused, listUnfocused));
+        frame->GetDocument().SetModifiedFlag(false);
     }
 
     void ctrlQQuits()

@@ -191,6 +191,38 @@ TEST(Undo, SelectionFollowsTheStep)
     EXPECT_EQ(d.tree.GetSelectedItem(), afterDelete);
 }
 
+TEST(Undo, StepShowsTheRowsAsTheyWereBeforeAndAfterIt)
+{
+    // Panes that show rows in an order of their own, with a selection.
+    struct CShowingPanes : CFakePanes {
+        CRowsShown now, replayed;
+        CRowsShown RowsShown() const override { return now; }
+        void EndReplay(const CRowsShown& rows) override { replayed = rows; }
+    };
+    UndoDoc d(kCatalog);
+    CShowingPanes panes;
+    panes.m_doc = &d.doc;
+    panes.m_commands = &d.commands;
+    d.doc.SetPanes(&panes);
+    const TreeItem book = d["book"];
+    d.tree.SelectItem(book);
+    const CRowsShown before{book, {"x", "id"}, {1}}, after{book, {"x", "id", "new"}, {0, 2}};
+    panes.now = before;
+    {
+        CEditStep step(d.doc, str::kStepAddProperty);
+        d.doc.SetItemProperty(book, "new", "n", false);
+        panes.now = after;
+    }
+    const auto same = [](const CRowsShown& a, const CRowsShown& b) {
+        return a.item == b.item && a.order == b.order && a.selected == b.selected;
+    };
+    ASSERT_TRUE(d.doc.Undo());
+    EXPECT_TRUE(same(panes.replayed, before));
+    ASSERT_TRUE(d.doc.Redo());
+    EXPECT_TRUE(same(panes.replayed, after));
+    d.doc.SetPanes(&d.panes);
+}
+
 TEST(Undo, DeletedSubtreeIsKeptByItsStepAndFreedWithIt)
 {
     UndoDoc d("cat(shelf)");
