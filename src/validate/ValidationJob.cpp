@@ -1,0 +1,49 @@
+#include "validate/ValidationJob.h"
+
+#include <new>
+
+#include "model/StringTable.h"
+#include "validate/ReaderRun.h"
+#include "validate/XsdReplay.h"
+
+CValidationJob::CValidationJob(CTreeStore& tree, SchemaChoice schema) : m_tree(tree), m_total(tree.GetCount())
+{
+    m_result.schema = std::move(schema);
+    if (m_result.schema.kind == SchemaKind::Xsd)
+        m_run = std::make_unique<CXsdReplay>(m_tree, m_result, m_progress);
+    else
+        m_run = std::make_unique<CReaderRun>(m_tree, m_result, m_progress);
+    m_tree.AddObserver(&m_watch);
+}
+
+CValidationJob::~CValidationJob()
+{
+    m_tree.RemoveObserver(&m_watch);
+}
+
+bool CValidationJob::Step(Clock::time_point deadline)
+{
+    if (m_done)
+        return true;
+    if (m_watch.changed) {
+        // The walk's items may be gone: what was found no longer fits the tree.
+        m_run.reset();
+        m_result.problems.Clear();
+        m_result.messages.push_back(str::kValidateDocumentChanged);
+        m_result.status = ValidationStatus::DocumentChanged;
+        m_done = true;
+        return true;
+    }
+    m_done = m_run->Step(deadline);
+    if (m_done) {
+        m_run.reset();
+        m_progress.items.store(m_total, std::memory_order_relaxed);
+    }
+    return m_done;
+}
+
+const CValidationResult& CValidationJob::Run()
+{
+    Step(Clock::time_point::max());
+    return m_result;
+}
