@@ -14,6 +14,7 @@
 #include "app/EditorApp.h"
 #include "app/FormatCommand.h"
 #include "app/QtOptions.h"
+#include "app/ValidateCommand.h"
 #include "model/StringTable.h"
 
 namespace {
@@ -83,9 +84,11 @@ int main(int argc, char* argv[])
     const QCommandLineOption outputOption({QStringLiteral("o"), QStringLiteral("output")}, str::kCliOutput,
                                           str::kCliOutputName);
     const QCommandLineOption quietOption({QStringLiteral("q"), QStringLiteral("quiet")}, str::kCliQuiet);
+    const QCommandLineOption validateOption(QStringLiteral("validate"), str::kCliValidate, str::kCliValidateSchemaName);
     parser.addOption(formatOption);
     parser.addOption(outputOption);
     parser.addOption(quietOption);
+    parser.addOption(validateOption);
     parser.addPositionalArgument(QStringLiteral("FILE"), str::kCliFileArg, QStringLiteral("[FILE]"));
 
     if (!parser.parse(QCoreApplication::arguments()))
@@ -98,6 +101,17 @@ int main(int argc, char* argv[])
         parser.showVersion();
 
     const QStringList files = parser.positionalArguments();
+    if (parser.isSet(validateOption)) {
+        if (parser.isSet(formatOption))
+            return UsageError(str::kCliFormatOrValidate);
+        if (parser.isSet(outputOption))
+            return UsageError(str::kCliOutputNeedsFormat);
+        if (parser.isSet(quietOption))
+            return UsageError(str::kCliQuietNeedsFormat);
+        if (files.size() != 1 || parser.values(validateOption).size() != 1)
+            return UsageError(str::kCliValidateNeedsOneFile);
+        return RunValidateCommand(parser.value(validateOption).toStdString(), files.front().toStdString());
+    }
     if (parser.isSet(formatOption)) {
         if (files.size() != 1)
             return UsageError(str::kCliFormatNeedsOneFile);
