@@ -1,14 +1,15 @@
 #pragma once
 // The problems a validation found, as a compact list that holds a million of them
-// at once: each is its item, the property it is about and its message, and the
-// messages, which repeat, are kept once each.
+// at once: each is its item, the property it is about and its message, 16 bytes;
+// the messages, which repeat, are kept once each, their texts in pages of 1 MiB
+// (never moved once written) with an open-addressing index over them: a distinct
+// message costs its text and about 30 bytes.
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "store/TreeStore.h"
@@ -24,8 +25,8 @@ public:
     // The position of the property (in the record's name order) that the problem is
     // about, or -1 for the element itself.
     int Property(size_t i) const { return m_entries[i].property; }
-    std::string_view Message(size_t i) const { return m_messages[m_entries[i].message].text; }
-    bool IsWarning(size_t i) const { return m_messages[m_entries[i].message].warning; }
+    std::string_view Message(size_t i) const { return Text(m_entries[i].message); }
+    bool IsWarning(size_t i) const { return m_warning[m_entries[i].message]; }
     // Distinct messages kept.
     size_t MessageCount() const { return m_messages.size(); }
 
@@ -41,15 +42,25 @@ private:
         int32_t property;
         uint32_t message;
     };
-    struct StoredMessage {
-        std::string text;
-        bool warning;
+    struct Stored {
+        const char* text;
+        uint32_t size;
+        uint32_t hash;
     };
+    std::string_view Text(uint32_t id) const { return {m_messages[id].text, m_messages[id].size}; }
     uint32_t Intern(std::string_view message, bool warning);
+    const char* Keep(std::string_view message);
+    void Grow();
     static constexpr size_t kRepeatWindow = 8;
+    static constexpr size_t kPage = size_t(1) << 20;
+    static constexpr uint32_t kFree = UINT32_MAX;
 
     std::vector<Entry> m_entries;
-    std::deque<StoredMessage> m_messages; // stable, so the index can view their texts
-    std::unordered_map<std::string_view, uint32_t> m_index[2];
+    std::vector<Stored> m_messages;
+    std::vector<std::unique_ptr<char[]>> m_pages; // the texts, kPage bytes each
+    std::vector<std::unique_ptr<char[]>> m_long;  // a long text each
+    size_t m_pageUsed = 0;                        // of the last page
+    std::vector<bool> m_warning;
+    std::vector<uint32_t> m_slots; // the index: message ids, kFree where empty; a power of two
     size_t m_errors = 0;
 };

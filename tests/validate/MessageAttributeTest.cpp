@@ -65,6 +65,23 @@ TEST(ProblemList, KeepsEachMessageOnceAndDropsRepeats)
     list.Clear();
     EXPECT_TRUE(list.Empty());
     EXPECT_EQ(list.MessageCount(), 0u);
+
+    // Messages over several pages of text, a long one, an empty one: each read back as added.
+    std::vector<std::string> messages;
+    for (int i = 0; i < 30000; ++i)
+        messages.push_back("Element 'item', attribute 'n': 'x" + std::to_string(i) + "' is not a valid value.");
+    messages.insert(messages.begin() + 100, std::string(300000, 'v'));
+    messages.insert(messages.begin() + 200, std::string());
+    for (size_t i = 0; i < messages.size(); ++i)
+        list.Add(a, static_cast<int>(i), messages[i], false);
+    for (size_t i = 0; i < messages.size(); ++i)
+        list.Add(b, -1, messages[i], false); // the same messages, kept once
+    ASSERT_EQ(list.Count(), 2 * messages.size());
+    EXPECT_EQ(list.MessageCount(), messages.size());
+    for (size_t i = 0; i < messages.size(); ++i) {
+        ASSERT_EQ(list.Message(i), messages[i]) << i;
+        ASSERT_EQ(list.Message(messages.size() + i), messages[i]) << i;
+    }
 }
 
 TEST(NamespaceScope, InnerDeclarationsHideOuterOnesUntilClosed)
