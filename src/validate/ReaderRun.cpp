@@ -125,9 +125,10 @@ bool CReaderRun::Start()
         if (!m_relaxNg)
             return false;
     }
-    // The reader's first read takes the root's line alone: what libxml2 parses before
-    // the reader has its first node is checked once more, in other words, at the end
-    // of each element (its tree-mode check), so the whole text goes in the reader's mode.
+    // The reader's first read gets the root's line alone. What libxml2 parses before
+    // the reader has its first node it also checks as it would check a tree (each
+    // element's content once more at its end, in other words): so the rest of the
+    // text is checked the reader's way only, once.
     Lines first{m_pending};
     m_linesDone = !m_lines.Next(first);
     m_firstBlock = true;

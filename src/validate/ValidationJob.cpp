@@ -1,5 +1,8 @@
 #include "validate/ValidationJob.h"
 
+#include <libxml/parser.h>
+
+#include <mutex>
 #include <new>
 
 #include "model/StringTable.h"
@@ -8,6 +11,9 @@
 
 CValidationJob::CValidationJob(CTreeStore& tree, SchemaChoice schema) : m_tree(tree), m_total(tree.GetCount())
 {
+    // libxml2 sets itself up once, before threads use it (a load has done so already).
+    static std::once_flag once;
+    std::call_once(once, [] { xmlInitParser(); });
     m_result.schema = std::move(schema);
     if (m_result.schema.kind == SchemaKind::Xsd)
         m_run = std::make_unique<CXsdReplay>(m_tree, m_result, m_progress);

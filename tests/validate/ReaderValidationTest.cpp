@@ -140,8 +140,7 @@ TEST_P(ReaderValidationTest, GivesXmllintsVerdict)
     const ReaderCase& c = GetParam();
     const std::string schema = WriteSchema(c.schemaFile, c.schema);
     ASSERT_TRUE(Load(c.document));
-    const bool dtd = std::string(c.schemaFile).ends_with(".dtd");
-    const std::optional<int> xmllint = Xmllint({dtd ? "--dtdvalid" : "--relaxng", schema, m_documentPath});
+    const std::optional<int> xmllint = Xmllint({XmllintOption(c.schemaFile), schema, m_documentPath});
     if (!xmllint)
         GTEST_SKIP() << "xmllint is not installed";
     const bool valid = Validate(schema).status == ValidationStatus::Valid;

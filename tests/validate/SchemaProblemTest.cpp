@@ -92,6 +92,20 @@ TEST_P(BrokenSchemaTest, FailsWithItsMessages)
     EXPECT_TRUE(result.problems.empty());
 }
 
+// xmllint cannot use these schemas either (a failed compile, or an unknown kind it
+// takes for an XML Schema).
+TEST_P(BrokenSchemaTest, XmllintRefusesThemToo)
+{
+    const BrokenCase& c = GetParam();
+    const std::string schema = WriteSchema(c.file, c.schema);
+    ASSERT_TRUE(Load(kDocument));
+    const std::optional<int> xmllint = Xmllint({XmllintOption(c.file), schema, m_documentPath});
+    if (!xmllint)
+        GTEST_SKIP() << "xmllint is not installed";
+    EXPECT_NE(*xmllint, 0);
+    EXPECT_EQ(Validate(schema).status, ValidationStatus::Failed);
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, BrokenSchemaTest, testing::ValuesIn(kBrokenCases),
                          [](const testing::TestParamInfo<BrokenCase>& info) { return std::string(info.param.name); });
 

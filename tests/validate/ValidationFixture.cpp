@@ -68,6 +68,13 @@ std::optional<int> ValidationFixture::Xmllint(const std::vector<std::string>& ar
     return WIFEXITED(status) ? std::optional<int>(WEXITSTATUS(status)) : std::nullopt;
 }
 
+const char* ValidationFixture::XmllintOption(std::string_view schemaFile)
+{
+    if (schemaFile.ends_with(".rng"))
+        return "--relaxng";
+    return schemaFile.ends_with(".dtd") ? "--dtdvalid" : "--schema";
+}
+
 std::string Lines(const std::vector<std::string>& lines)
 {
     std::string text;

@@ -40,6 +40,8 @@ protected:
     // xmllint's exit status for these arguments (files in the test's folder), or
     // nothing when xmllint is not installed.
     static std::optional<int> Xmllint(const std::vector<std::string>& arguments);
+    // xmllint's option for a schema file of this name: --schema, --relaxng or --dtdvalid.
+    static const char* XmllintOption(std::string_view schemaFile);
 
     CTempDir m_dir;
     CScriptedPrompt m_prompt;

@@ -132,6 +132,10 @@ TEST_P(ValidationJobTest, TenThousandProblemsEachAtItsProperty)
         ASSERT_EQ(result.problems.Property(i), 0) << i;
     }
     EXPECT_LT(result.problems.MessageCount(), size_t(kCount) + 1);
+    const char* option = XmllintOption(GetParam().file);
+    if (const std::optional<int> xmllint = Xmllint({option, m_dir.File(GetParam().file), m_documentPath})) {
+        EXPECT_NE(*xmllint, 0);
+    }
 }
 
 TEST_P(ValidationJobTest, HundredThousandLevelsDeep)

@@ -240,7 +240,7 @@ TEST_P(XsdValidationTest, GivesXmllintsVerdict)
     const XsdCase& c = GetParam();
     const std::string schema = SchemaPath(c);
     ASSERT_TRUE(Load(c.document));
-    const std::optional<int> xmllint = Xmllint({"--schema", schema, m_documentPath});
+    const std::optional<int> xmllint = Xmllint({XmllintOption(schema), schema, m_documentPath});
     if (!xmllint)
         GTEST_SKIP() << "xmllint is not installed";
     const bool valid = Validate(schema).status == ValidationStatus::Valid;
