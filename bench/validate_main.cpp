@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "ProcessMemory.h"
 #include "base/DeferredRelease.h"
 #include "model/XMLEditorDoc.h"
 #include "store/TreeStore.h"
@@ -36,19 +37,6 @@ using Clock = std::chrono::steady_clock;
 double Seconds(Clock::duration d)
 {
     return std::chrono::duration<double>(d).count();
-}
-
-// A field of /proc/self/status in MiB (VmHWM: peak resident set, VmRSS: current).
-double StatusMiB(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string key = std::string(field) + ":";
-    while (std::getline(status, line)) {
-        if (line.compare(0, key.size(), key) == 0)
-            return std::strtod(line.c_str() + key.size(), nullptr) / 1024.0;
-    }
-    return 0;
 }
 
 // Resets the kernel's peak resident set to the current one (Linux 4.0 and later).

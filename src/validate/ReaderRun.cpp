@@ -86,7 +86,7 @@ struct CReaderRun::Lines {
 };
 
 CReaderRun::CReaderRun(const CTreeStore& tree, CValidationResult& result, CValidationProgress& progress)
-    : m_tree(tree), m_result(result), m_progress(progress), m_lines(tree, tree.GetRootItem()),
+    : CValidationRun(result, progress), m_tree(tree), m_lines(tree, tree.GetRootItem()),
       m_elements(tree, tree.GetRootItem())
 {
 }
@@ -145,48 +145,30 @@ bool CReaderRun::Start()
     return true;
 }
 
-bool CReaderRun::Step(Clock::time_point deadline)
+bool CReaderRun::Advance(Clock::time_point deadline)
 {
-    try {
-        if (!m_started) {
-            m_started = true;
-            if (!Start()) {
-                m_result.status = ValidationStatus::Failed;
-                Release();
-                return true;
-            }
-        }
-        // The reads load the DTD, and libxml2 creates the text's nodes, on this thread.
-        CLocalFilesScope files;
-        CNodeTagScope tags(this);
-        libxml::StructuredErrorScope errors(OnError, this);
-        for (;;) {
-            if (m_progress.cancel.load(std::memory_order_relaxed)) {
-                m_result.status = ValidationStatus::Cancelled;
-                Release();
-                return true;
-            }
-            for (size_t n = 0; n < kReadsPerLook; ++n) {
-                const int read = xmlTextReaderRead(m_reader.get());
-                if (read != 1) {
-                    for (const std::string& location : files.Refused()) {
-                        m_result.messages.push_back(text::Format(str::kSchemaNotLocal, {location}));
-                        m_schemaBroken = true;
-                    }
-                    Finish(read == 0);
-                    return true;
+    // The reads load the DTD, and libxml2 creates the text's nodes, on this thread.
+    CLocalFilesScope files;
+    CNodeTagScope tags(this);
+    libxml::StructuredErrorScope errors(OnError, this);
+    for (;;) {
+        if (Cancelled())
+            return true;
+        for (size_t n = 0; n < kReadsPerLook; ++n) {
+            const int read = xmlTextReaderRead(m_reader.get());
+            if (read != 1) {
+                for (const std::string& location : files.Refused()) {
+                    m_result.messages.push_back(text::Format(str::kSchemaNotLocal, {location}));
+                    m_schemaBroken = true;
                 }
+                Finish(read == 0);
+                return true;
             }
-            if (m_outOfMemory)
-                throw std::bad_alloc();
-            if (Clock::now() >= deadline)
-                return false;
         }
-    } catch (const std::bad_alloc&) {
-        m_result.messages.push_back(str::kValidateOutOfMemory);
-        m_result.status = ValidationStatus::Failed;
-        Release();
-        return true;
+        if (m_outOfMemory)
+            throw std::bad_alloc();
+        if (Clock::now() >= deadline)
+            return false;
     }
 }
 
@@ -206,7 +188,6 @@ void CReaderRun::Finish(bool readToEnd)
             readToEnd && m_result.problems.ErrorCount() == 0 && xmlTextReaderIsValid(m_reader.get()) == 1;
         m_result.status = valid ? ValidationStatus::Valid : ValidationStatus::Invalid;
     }
-    Release();
 }
 
 void CReaderRun::Tag(xmlNode* node)

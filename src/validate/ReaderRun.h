@@ -28,16 +28,16 @@ class CReaderRun final : public CValidationRun {
 public:
     CReaderRun(const CTreeStore& tree, CValidationResult& result, CValidationProgress& progress);
     ~CReaderRun() override;
-    bool Step(Clock::time_point deadline) override;
 
     // The node-creation callback's target (one thread's reads at a time).
     void Tag(xmlNode* node);
 
 private:
     struct Lines;
-    bool Start();
+    bool Start() override;
+    bool Advance(Clock::time_point deadline) override;
+    void Release() override;
     void Finish(bool readToEnd);
-    void Release();
     int Read(char* buffer, int size);
     void Report(const _xmlError* error);
     TreeItem ItemOf(const xmlNode* node, int& property, std::string_view message) const;
@@ -47,8 +47,6 @@ private:
     static void OnError(void* context, _xmlError* error);
 
     const CTreeStore& m_tree;
-    CValidationResult& m_result;
-    CValidationProgress& m_progress;
     libxml::RelaxNGPtr m_relaxNg; // outlives the reader that uses it
     libxml::TextReaderPtr m_reader;
 
@@ -69,5 +67,4 @@ private:
     std::vector<Unplaced> m_unplaced;
     bool m_schemaBroken = false;
     bool m_outOfMemory = false;
-    bool m_started = false;
 };

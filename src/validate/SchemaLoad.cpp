@@ -5,8 +5,10 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 #include "base/TextServices.h"
 #include "model/StringTable.h"
@@ -78,60 +80,63 @@ std::string ImportingSchema(const SchemaChoice& choice)
     return text;
 }
 
+// The frame of every schema's reading: the files checked first, then parse() with
+// the loader of local files and the messages collected, then what it left settled.
+// parse gives an owner of what libxml2 read (null when it failed); a context that
+// cannot be made throws std::bad_alloc.
+template <class Parse>
+auto ReadSchema(const SchemaChoice& choice, std::vector<std::string>& messages, Parse&& parse)
+    -> decltype(parse(std::declval<CSchemaMessages&>()))
+{
+    if (!Readable(choice, messages))
+        return nullptr;
+    CSchemaMessages collected;
+    CLocalFilesScope files;
+    libxml::StructuredErrorScope errors(CSchemaMessages::OnError, &collected);
+    auto schema = parse(collected);
+    if (!Settle(choice, files, collected, schema != nullptr, messages))
+        return nullptr;
+    return schema;
+}
+
+template <class T> T* Made(T* made)
+{
+    if (!made)
+        throw std::bad_alloc();
+    return made;
+}
+
 } // namespace
 
 libxml::SchemaPtr LoadXmlSchema(const SchemaChoice& choice, std::vector<std::string>& messages)
 {
-    if (!Readable(choice, messages))
-        return nullptr;
-    CSchemaMessages parse;
-    CLocalFilesScope files;
-    libxml::StructuredErrorScope errors(CSchemaMessages::OnError, &parse);
-    libxml::SchemaParserCtxtPtr ctxt;
-    std::string importing;
-    if (choice.files.size() == 1) {
-        ctxt.reset(xmlSchemaNewParserCtxt(choice.files.front().path.c_str()));
-    } else {
-        importing = ImportingSchema(choice);
-        ctxt.reset(xmlSchemaNewMemParserCtxt(importing.data(), static_cast<int>(importing.size())));
-    }
-    if (!ctxt) {
-        messages.push_back(str::kValidateOutOfMemory);
-        return nullptr;
-    }
-    xmlSchemaSetParserStructuredErrors(ctxt.get(), CSchemaMessages::OnError, &parse);
-    libxml::SchemaPtr schema(xmlSchemaParse(ctxt.get()));
-    if (!Settle(choice, files, parse, schema != nullptr, messages))
-        return nullptr;
-    return schema;
+    return ReadSchema(choice, messages, [&](CSchemaMessages& collected) {
+        libxml::SchemaParserCtxtPtr ctxt;
+        std::string importing;
+        if (choice.files.size() == 1) {
+            ctxt.reset(Made(xmlSchemaNewParserCtxt(choice.files.front().path.c_str())));
+        } else {
+            importing = ImportingSchema(choice);
+            ctxt.reset(Made(xmlSchemaNewMemParserCtxt(importing.data(), static_cast<int>(importing.size()))));
+        }
+        xmlSchemaSetParserStructuredErrors(ctxt.get(), CSchemaMessages::OnError, &collected);
+        return libxml::SchemaPtr(xmlSchemaParse(ctxt.get()));
+    });
 }
 
 libxml::RelaxNGPtr LoadRelaxNg(const SchemaChoice& choice, std::vector<std::string>& messages)
 {
-    if (!Readable(choice, messages))
-        return nullptr;
-    CSchemaMessages parse;
-    CLocalFilesScope files;
-    libxml::StructuredErrorScope errors(CSchemaMessages::OnError, &parse);
-    libxml::RelaxNGParserCtxtPtr ctxt(xmlRelaxNGNewParserCtxt(choice.SchemaFile().c_str()));
-    if (!ctxt) {
-        messages.push_back(str::kValidateOutOfMemory);
-        return nullptr;
-    }
-    xmlRelaxNGSetParserStructuredErrors(ctxt.get(), CSchemaMessages::OnError, &parse);
-    libxml::RelaxNGPtr schema(xmlRelaxNGParse(ctxt.get()));
-    if (!Settle(choice, files, parse, schema != nullptr, messages))
-        return nullptr;
-    return schema;
+    return ReadSchema(choice, messages, [&](CSchemaMessages& collected) {
+        libxml::RelaxNGParserCtxtPtr ctxt(Made(xmlRelaxNGNewParserCtxt(choice.SchemaFile().c_str())));
+        xmlRelaxNGSetParserStructuredErrors(ctxt.get(), CSchemaMessages::OnError, &collected);
+        return libxml::RelaxNGPtr(xmlRelaxNGParse(ctxt.get()));
+    });
 }
 
 bool CheckDtd(const SchemaChoice& choice, std::vector<std::string>& messages)
 {
-    if (!Readable(choice, messages))
-        return false;
-    CSchemaMessages parse;
-    CLocalFilesScope files;
-    libxml::StructuredErrorScope errors(CSchemaMessages::OnError, &parse);
-    libxml::DtdPtr dtd(xmlParseDTD(nullptr, reinterpret_cast<const xmlChar*>(choice.SchemaFile().c_str())));
-    return Settle(choice, files, parse, dtd != nullptr, messages);
+    return ReadSchema(choice, messages, [&](CSchemaMessages&) {
+               return libxml::DtdPtr(
+                   xmlParseDTD(nullptr, reinterpret_cast<const xmlChar*>(choice.SchemaFile().c_str())));
+           }) != nullptr;
 }

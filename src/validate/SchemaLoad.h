@@ -2,7 +2,8 @@
 // Reading a schema of each kind, local files only (CLocalFilesScope). Each returns
 // nothing when the schema cannot be used, with the reasons in messages: a file that
 // cannot be read, a location that is not local, libxml2's errors with their file
-// and line. A schema that compiles may still leave its warnings there.
+// and line. A schema that compiles may still leave its warnings there. Throws
+// std::bad_alloc when libxml2 cannot make a context.
 
 #include <string>
 #include <vector>

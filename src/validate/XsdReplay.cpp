@@ -37,7 +37,7 @@ constexpr size_t kItemsPerLook = 512; // items between two looks at the clock an
 } // namespace
 
 CXsdReplay::CXsdReplay(const CTreeStore& tree, CValidationResult& result, CValidationProgress& progress)
-    : m_tree(tree), m_result(result), m_progress(progress), m_walk(tree, tree.GetRootItem())
+    : CValidationRun(result, progress), m_tree(tree), m_walk(tree, tree.GetRootItem())
 {
     m_walk.ReportLeaving(true);
 }
@@ -70,66 +70,48 @@ bool CXsdReplay::Start()
         throw std::bad_alloc();
     xmlSchemaSetValidStructuredErrors(m_validator.get(), OnError, this);
     xmlSchemaValidateSetLocator(m_validator.get(), OnLocate, this);
-    // No handler of our own: the plug's handler goes straight to the validator.
-    xmlSAXHandler* sax = nullptr;
-    void* context = nullptr;
-    m_plug.reset(xmlSchemaSAXPlug(m_validator.get(), &sax, &context));
-    if (!m_plug || !sax || !sax->startElementNs || !sax->endElementNs || !sax->characters)
+    // No handler of our own: the plug's handler goes straight to the validator. The
+    // plug keeps the addresses of the two it fills and writes them back when it is
+    // unplugged, so they are members, which outlive it.
+    m_sax = nullptr;
+    m_saxContext = nullptr;
+    m_plug.reset(xmlSchemaSAXPlug(m_validator.get(), &m_sax, &m_saxContext));
+    if (!m_plug || !m_sax || !m_sax->startElementNs || !m_sax->endElementNs || !m_sax->characters)
         throw std::bad_alloc();
-    m_sax = sax;
-    m_saxContext = context;
     return true;
 }
 
-bool CXsdReplay::Step(Clock::time_point deadline)
+bool CXsdReplay::Advance(Clock::time_point deadline)
 {
-    try {
-        if (!m_started) {
-            m_started = true;
-            if (!Start()) {
-                m_result.status = ValidationStatus::Failed;
-                Release();
+    for (;;) {
+        if (Cancelled())
+            return true;
+        const unsigned long before = m_ordinal;
+        for (size_t n = 0; n < kItemsPerLook; ++n) {
+            const TreeItem item = m_walk.Next();
+            if (!item) {
+                m_progress.items.fetch_add(m_ordinal - before, std::memory_order_relaxed);
+                Finish();
                 return true;
             }
-        }
-        for (;;) {
-            if (m_progress.cancel.load(std::memory_order_relaxed)) {
-                m_result.status = ValidationStatus::Cancelled;
-                Release();
-                return true;
+            if (m_walk.Leaving()) {
+                EndElement();
+                continue;
             }
-            const unsigned long before = m_ordinal;
-            for (size_t n = 0; n < kItemsPerLook; ++n) {
-                const TreeItem item = m_walk.Next();
-                if (!item) {
-                    m_progress.items.fetch_add(m_ordinal - before, std::memory_order_relaxed);
-                    Finish();
-                    return true;
-                }
-                if (m_walk.Leaving()) {
+            ++m_ordinal;
+            if (m_tree.IsElement(item)) {
+                StartElement(item);
+                if (!m_tree.GetChildItem(item))
                     EndElement();
-                    continue;
-                }
-                ++m_ordinal;
-                if (m_tree.IsElement(item)) {
-                    StartElement(item);
-                    if (!m_tree.GetChildItem(item))
-                        EndElement();
-                } else {
-                    Characters(item);
-                }
+            } else {
+                Characters(item);
             }
-            m_progress.items.fetch_add(m_ordinal - before, std::memory_order_relaxed);
-            if (m_outOfMemory)
-                throw std::bad_alloc();
-            if (Clock::now() >= deadline)
-                return false;
         }
-    } catch (const std::bad_alloc&) {
-        m_result.messages.push_back(str::kValidateOutOfMemory);
-        m_result.status = ValidationStatus::Failed;
-        Release();
-        return true;
+        m_progress.items.fetch_add(m_ordinal - before, std::memory_order_relaxed);
+        if (m_outOfMemory)
+            throw std::bad_alloc();
+        if (Clock::now() >= deadline)
+            return false;
     }
 }
 
@@ -141,7 +123,6 @@ void CXsdReplay::Finish()
         throw std::bad_alloc();
     m_result.status =
         valid && m_result.problems.ErrorCount() == 0 ? ValidationStatus::Valid : ValidationStatus::Invalid;
-    Release();
 }
 
 const xmlChar* CXsdReplay::Intern(std::string_view text)

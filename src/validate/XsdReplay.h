@@ -26,7 +26,6 @@ class CXsdReplay final : public CValidationRun {
 public:
     CXsdReplay(const CTreeStore& tree, CValidationResult& result, CValidationProgress& progress);
     ~CXsdReplay() override;
-    bool Step(Clock::time_point deadline) override;
 
 private:
     struct OpenElement {
@@ -36,9 +35,10 @@ private:
         const xmlChar* uri;
     };
 
-    bool Start();
+    bool Start() override;
+    bool Advance(Clock::time_point deadline) override;
+    void Release() override;
     void Finish();
-    void Release();
     void StartElement(TreeItem item);
     void EndElement();
     void Characters(TreeItem item);
@@ -49,15 +49,14 @@ private:
     static int OnLocate(void* context, const char** file, unsigned long* line);
 
     const CTreeStore& m_tree;
-    CValidationResult& m_result;
-    CValidationProgress& m_progress;
     // In this order: the names the validator holds live in the dictionary until it is gone.
     libxml::DictPtr m_dict;
     libxml::SchemaPtr m_schema;
     libxml::SchemaValidCtxtPtr m_validator;
-    libxml::SchemaSAXPlugPtr m_plug;
-    xmlSAXHandler* m_sax = nullptr; // the plug's
+    // The plug's handler and its context, which the plug writes to when unplugged.
+    xmlSAXHandler* m_sax = nullptr;
     void* m_saxContext = nullptr;
+    libxml::SchemaSAXPlugPtr m_plug;
 
     CTreeWalk m_walk;
     CNamespaceScope m_scope;
@@ -68,6 +67,5 @@ private:
     std::vector<const xmlChar*> m_namespaces;
     std::vector<const xmlChar*> m_attributes;
     std::string m_escaped; // attribute values with their '&' as libxml2's parser passes them
-    bool m_started = false;
     bool m_outOfMemory = false;
 };

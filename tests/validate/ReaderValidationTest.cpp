@@ -140,11 +140,7 @@ TEST_P(ReaderValidationTest, GivesXmllintsVerdict)
     const ReaderCase& c = GetParam();
     const std::string schema = WriteSchema(c.schemaFile, c.schema);
     ASSERT_TRUE(Load(c.document));
-    const std::optional<int> xmllint = Xmllint({XmllintOption(c.schemaFile), schema, m_documentPath});
-    if (!xmllint)
-        GTEST_SKIP() << "xmllint is not installed";
-    const bool valid = Validate(schema).status == ValidationStatus::Valid;
-    EXPECT_EQ(valid, *xmllint == 0) << "xmllint's exit status: " << *xmllint;
+    ExpectXmllintsVerdict(schema);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReaderValidationTest, testing::ValuesIn(kReaderCases),

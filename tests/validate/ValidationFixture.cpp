@@ -75,6 +75,15 @@ const char* ValidationFixture::XmllintOption(std::string_view schemaFile)
     return schemaFile.ends_with(".dtd") ? "--dtdvalid" : "--schema";
 }
 
+void ValidationFixture::ExpectXmllintsVerdict(const std::string& schemaPath)
+{
+    const std::optional<int> xmllint = Xmllint({XmllintOption(schemaPath), schemaPath, m_documentPath});
+    if (!xmllint)
+        GTEST_SKIP() << "xmllint is not installed";
+    const bool valid = Validate(schemaPath).status == ValidationStatus::Valid;
+    EXPECT_EQ(valid, *xmllint == 0) << "xmllint's exit status: " << *xmllint;
+}
+
 std::string Lines(const std::vector<std::string>& lines)
 {
     std::string text;

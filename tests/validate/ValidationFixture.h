@@ -42,6 +42,9 @@ protected:
     static std::optional<int> Xmllint(const std::vector<std::string>& arguments);
     // xmllint's option for a schema file of this name: --schema, --relaxng or --dtdvalid.
     static const char* XmllintOption(std::string_view schemaFile);
+    // Validates the loaded document and expects xmllint's verdict on its file (the
+    // test is skipped when xmllint is not installed).
+    void ExpectXmllintsVerdict(const std::string& schemaPath);
 
     CTempDir m_dir;
     CScriptedPrompt m_prompt;

@@ -240,11 +240,7 @@ TEST_P(XsdValidationTest, GivesXmllintsVerdict)
     const XsdCase& c = GetParam();
     const std::string schema = SchemaPath(c);
     ASSERT_TRUE(Load(c.document));
-    const std::optional<int> xmllint = Xmllint({XmllintOption(schema), schema, m_documentPath});
-    if (!xmllint)
-        GTEST_SKIP() << "xmllint is not installed";
-    const bool valid = Validate(schema).status == ValidationStatus::Valid;
-    EXPECT_EQ(valid, *xmllint == 0) << "xmllint's exit status: " << *xmllint;
+    ExpectXmllintsVerdict(schema);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, XsdValidationTest, testing::ValuesIn(kXsdCases),
