@@ -29,7 +29,7 @@ CValidationJob::~CValidationJob()
 
 bool CValidationJob::Step(Clock::time_point deadline)
 {
-    if (m_done)
+    if (IsDone())
         return true;
     if (m_watch.changed) {
         // The walk's items may be gone: what was found no longer fits the tree.
@@ -37,15 +37,15 @@ bool CValidationJob::Step(Clock::time_point deadline)
         m_result.problems.Clear();
         m_result.messages.push_back(str::kValidateDocumentChanged);
         m_result.status = ValidationStatus::DocumentChanged;
-        m_done = true;
+        m_done.store(true, std::memory_order_release);
         return true;
     }
-    m_done = m_run->Step(deadline);
-    if (m_done) {
-        m_run.reset();
-        m_progress.items.store(m_total, std::memory_order_relaxed);
-    }
-    return m_done;
+    if (!m_run->Step(deadline))
+        return false;
+    m_run.reset();
+    m_progress.items.store(m_total, std::memory_order_relaxed);
+    m_done.store(true, std::memory_order_release);
+    return true;
 }
 
 const CValidationResult& CValidationJob::Run()

@@ -39,7 +39,8 @@ public:
     const CValidationResult& Run();
     // Stops the validation at its next look; safe from any thread.
     void Cancel() { m_progress.cancel.store(true, std::memory_order_relaxed); }
-    bool IsDone() const { return m_done; }
+    // Result() is complete once this is true.
+    bool IsDone() const { return m_done.load(std::memory_order_acquire); }
 
     // Progress: items validated so far, of the items in the store.
     uint64_t ItemsDone() const { return m_progress.items.load(std::memory_order_relaxed); }
@@ -67,5 +68,5 @@ private:
     CChangeWatch m_watch;
     std::unique_ptr<CValidationRun> m_run;
     uint64_t m_total;
-    bool m_done = false;
+    std::atomic<bool> m_done{false};
 };
