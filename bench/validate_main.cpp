@@ -5,10 +5,11 @@
 // the window and `veltrin --validate` use (the fastest of N runs counts), and runs
 // `xmllint --noout --noent --schema SCHEMA FILE` (which parses and validates; --noent
 // because the generated documents use an internal entity, which xmllint's tree
-// validation refuses unsubstituted) as often. Memory: the resident set after the
+// validation refuses unsubstituted) as often, before the load. Memory: the resident set after the
 // load, and its peak during the validations (the kernel's peak is reset after the
 // load). Prints: load s, validate s, xmllint s, their ratio (target <= 0.50), RSS after
-// the load, the peak during validation, their ratio (target <= 1.05), problems.
+// the load, the peak during validation, their ratio (target <= 1.05), xmllint's peak,
+// problems.
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -110,6 +111,17 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
+    // xmllint first, so that its tree (about 14 bytes for each byte of the file) and
+    // the loaded store are never in memory at once.
+    Child best;
+    best.seconds = 1e300;
+    if (xmllint) {
+        for (int run = 0; run < runs; ++run) {
+            const Child child = RunXmllint(schemaPath, file);
+            if (child.seconds < best.seconds)
+                best = child;
+        }
+    }
     CTreeStore* tree = new CTreeStore; // left to the system at exit, as the command line does
     CXMLEditorDoc* doc = new CXMLEditorDoc(*tree);
     const Clock::time_point loadStart = Clock::now();
@@ -135,20 +147,11 @@ int main(int argc, char* argv[])
     }
     const double peakMiB = peakReset ? StatusMiB("VmHWM") : 0;
 
-    Child best;
-    best.seconds = 1e300;
-    if (xmllint) {
-        for (int run = 0; run < runs; ++run) {
-            const Child child = RunXmllint(schemaPath, file);
-            if (child.seconds < best.seconds)
-                best = child;
-        }
-    }
     const bool compared = xmllint && best.status >= 0;
-    std::printf("%-12s %8.2f %10.2f %10.2f %7.2f %11.1f %11.1f %7.3f %9zu %s%s\n",
+    std::printf("%-12s %8.2f %10.2f %10.2f %7.2f %11.1f %11.1f %7.3f %12.1f %9zu %s%s\n",
                 file.substr(file.rfind('/') + 1).c_str(), loadSeconds, validateSeconds, compared ? best.seconds : 0.0,
                 compared ? validateSeconds / best.seconds : 0.0, loadedMiB, peakMiB,
-                peakMiB > 0 ? peakMiB / loadedMiB : 0.0, problems,
+                peakMiB > 0 ? peakMiB / loadedMiB : 0.0, compared ? best.peakMiB : 0.0, problems,
                 status == ValidationStatus::Valid ? "valid" : "invalid",
                 compared ? (best.status == 0 ? " (xmllint: valid)" : " (xmllint: invalid)") : "");
     return status == ValidationStatus::Valid || status == ValidationStatus::Invalid ? 0 : 1;

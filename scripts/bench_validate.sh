@@ -10,7 +10,8 @@
 # removed at the end. Each side runs N times (default 3); the fastest run counts. The
 # targets, on every size: the validation takes at most half of xmllint's time, and the
 # resident memory at its peak stays within 5% of the loaded document's.
-# The 1 GB document needs several GB of memory (the loaded tree, and xmllint's).
+# The 1 GB document needs several GB of memory: about 3 GB for the loaded tree, and
+# about 14 GB for xmllint's (run first, never beside the tree).
 set -eu
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -38,8 +39,8 @@ data="$build/bench-data"
 mkdir -p "$data"
 trap 'rm -rf "$data"' EXIT
 
-printf '%-12s %8s %10s %10s %7s %11s %11s %7s %9s %s\n' document "load s" "validate s" "xmllint s" ratio \
-    "loaded MiB" "peak MiB" ratio problems verdict
+printf '%-12s %8s %10s %10s %7s %11s %11s %7s %12s %9s %s\n' document "load s" "validate s" "xmllint s" ratio \
+    "loaded MiB" "peak MiB" ratio "xmllint MiB" problems verdict
 verdict=0
 for size in $sizes; do
     input="$data/doc-$size.xml"
