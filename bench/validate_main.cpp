@@ -1,5 +1,6 @@
 // veltrin_bench_validate SCHEMA FILE [--runs N] [--no-xmllint]: validation after a load
-// beside xmllint, on one document, as one table row.
+// beside xmllint, on one document, as one table row (for a RELAX NG schema or a DTD,
+// xmllint's --relaxng or --dtdvalid).
 //
 // Loads FILE as the editor does, then validates it against SCHEMA with the engine
 // the window and `veltrin --validate` use (the fastest of N runs counts), and runs
@@ -54,15 +55,18 @@ struct Child {
     int status = -1;
 };
 
-Child RunXmllint(const std::string& schema, const std::string& file)
+Child RunXmllint(SchemaKind kind, const std::string& schema, const std::string& file)
 {
+    const char* option = kind == SchemaKind::Xsd       ? "--schema"
+                         : kind == SchemaKind::RelaxNg ? "--relaxng"
+                                                       : "--dtdvalid";
     Child child;
     const Clock::time_point start = Clock::now();
     const pid_t pid = fork();
     if (pid == 0) {
         if (!std::freopen("/dev/null", "w", stderr))
             _exit(127);
-        execlp("xmllint", "xmllint", "--noout", "--noent", "--schema", schema.c_str(), file.c_str(),
+        execlp("xmllint", "xmllint", "--noout", "--noent", option, schema.c_str(), file.c_str(),
                static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -117,7 +121,7 @@ int main(int argc, char* argv[])
     best.seconds = 1e300;
     if (xmllint) {
         for (int run = 0; run < runs; ++run) {
-            const Child child = RunXmllint(schemaPath, file);
+            const Child child = RunXmllint(schema->kind, schemaPath, file);
             if (child.seconds < best.seconds)
                 best = child;
         }
