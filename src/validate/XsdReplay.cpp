@@ -177,9 +177,10 @@ void CXsdReplay::StartElement(TreeItem item)
     }
 
     // Attributes: five pointers each (local name, prefix, URI, value, value's end).
-    // Escaped values go into one buffer first and get their pointers after it.
+    // Escaped values go into one buffer first and get their pointers once it stands still.
     m_attributes.clear();
     m_escaped.clear();
+    m_escapedAt.clear();
     int position = -1;
     for (const auto& [attribute, value] : properties) {
         ++position;
@@ -202,30 +203,25 @@ void CXsdReplay::StartElement(TreeItem item)
         m_attributes.push_back(qname.prefix.empty() ? nullptr : Intern(qname.prefix));
         m_attributes.push_back(uri);
         if (NeedsEscape(value)) {
-            const size_t start = m_escaped.size();
+            m_escapedAt.push_back({m_attributes.size(), m_escaped.size()});
             for (const char c : value) {
                 if (c == '&')
                     m_escaped += "&#38;";
                 else
                     m_escaped += c;
             }
-            m_attributes.push_back(nullptr); // the value: set once the buffer stands still
-            m_attributes.push_back(reinterpret_cast<const xmlChar*>(static_cast<uintptr_t>(m_escaped.size() - start)));
+            m_attributes.push_back(nullptr); // set below
+            m_attributes.push_back(nullptr);
         } else {
             m_attributes.push_back(X(value.data()));
             m_attributes.push_back(X(value.data() + value.size()));
         }
     }
-    if (!m_escaped.empty()) {
-        size_t offset = 0;
-        for (size_t i = 0; i < m_attributes.size(); i += 5) {
-            if (m_attributes[i + 3])
-                continue;
-            const auto length = reinterpret_cast<uintptr_t>(m_attributes[i + 4]);
-            m_attributes[i + 3] = X(m_escaped.data() + offset);
-            m_attributes[i + 4] = X(m_escaped.data() + offset + length);
-            offset += length;
-        }
+    for (size_t i = 0; i < m_escapedAt.size(); ++i) {
+        const auto [slot, start] = m_escapedAt[i];
+        const size_t end = i + 1 < m_escapedAt.size() ? m_escapedAt[i + 1].second : m_escaped.size();
+        m_attributes[slot] = X(m_escaped.data() + start);
+        m_attributes[slot + 1] = X(m_escaped.data() + end);
     }
     m_open.push_back(open);
     m_sax->startElementNs(m_saxContext, open.local, open.prefix, open.uri, static_cast<int>(m_namespaces.size() / 2),

@@ -9,6 +9,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <libxml/tree.h>
@@ -67,5 +68,6 @@ private:
     std::vector<const xmlChar*> m_namespaces;
     std::vector<const xmlChar*> m_attributes;
     std::string m_escaped; // attribute values with their '&' as libxml2's parser passes them
+    std::vector<std::pair<size_t, size_t>> m_escapedAt; // the value's slot in m_attributes, its start in m_escaped
     bool m_outOfMemory = false;
 };

@@ -134,13 +134,29 @@ const XsdCase kXsdCases[] = {
      {"/catalog[1]/book[2]/note[1]: Element 'note': Neither character nor element content is allowed because the "
       "element is 'nilled'.",
       "/catalog[1]/book[3]/title[1]: Element 'title': The element is not 'nillable'."}},
-    // An attribute value holding the text "&#38;" itself reaches the validator as it is.
-    {"AmpersandReferenceText",
+    // Values reach the validator as they stand, an ampersand and the text "&#38;" itself
+    // included, each of several on one element with its own length.
+    {"AmpersandsInValues",
      R"(<xs:schema xmlns:xs="http://www.w3.org/2001/XMLSchema"><xs:element name="a"><xs:complexType>
         <xs:attribute name="v"><xs:simpleType><xs:restriction base="xs:string"><xs:length value="5"/>
+        </xs:restriction></xs:simpleType></xs:attribute>
+        <xs:attribute name="w"><xs:simpleType><xs:restriction base="xs:string"><xs:length value="1"/>
+        </xs:restriction></xs:simpleType></xs:attribute>
+        <xs:attribute name="z"><xs:simpleType><xs:restriction base="xs:string"><xs:pattern value="a&amp;&amp;b"/>
         </xs:restriction></xs:simpleType></xs:attribute></xs:complexType></xs:element></xs:schema>)",
-     R"(<a v="&amp;#38;"/>)",
+     R"(<a v="&amp;#38;" w="x" z="a&amp;&amp;b"/>)",
      {}},
+    {"AmpersandsInValuesChecked",
+     R"(<xs:schema xmlns:xs="http://www.w3.org/2001/XMLSchema"><xs:element name="a"><xs:complexType>
+        <xs:attribute name="v"><xs:simpleType><xs:restriction base="xs:string"><xs:length value="1"/>
+        </xs:restriction></xs:simpleType></xs:attribute>
+        <xs:attribute name="z"><xs:simpleType><xs:restriction base="xs:string"><xs:length value="1"/>
+        </xs:restriction></xs:simpleType></xs:attribute></xs:complexType></xs:element></xs:schema>)",
+     R"(<a v="&amp;#38;" z="&amp;&amp;"/>)",
+     {"/a[1]/@v: Element 'a', attribute 'v': [facet 'length'] The value '&#38;' has a length of '5'; this differs "
+      "from the allowed length of '1'.",
+      "/a[1]/@z: Element 'a', attribute 'z': [facet 'length'] The value '&&' has a length of '2'; this differs from "
+      "the allowed length of '1'."}},
     {"TargetNamespacePrefixed",
      R"(<xs:schema xmlns:xs="http://www.w3.org/2001/XMLSchema" targetNamespace="urn:t" xmlns="urn:t"
          elementFormDefault="qualified" attributeFormDefault="unqualified">
