@@ -6,8 +6,8 @@
 // from any thread.
 //
 // An XML Schema replays the store into libxml2's validator (CXsdReplay); a DTD or a
-// RELAX NG schema has libxml2's reader read the save format's text as it is written
-// (CReaderRun). Both list their problems the same way: the item, the property for an
+// RELAX NG schema has libxml2's reader read the save format's lines as they are
+// written, without their indentation (CReaderRun). Both list their problems the same way: the item, the property for an
 // attribute's problem, libxml2's message.
 //
 //   CValidationJob job(tree, schema);
