@@ -1,7 +1,6 @@
 #include "app/FormatCommand.h"
 
-#include <memory>
-
+#include "app/KeptDocument.h"
 #include "base/TextServices.h"
 #include "files/FileSink.h"
 #include "model/DroppedMarkupText.h"
@@ -9,14 +8,6 @@
 #include "model/StringTable.h"
 #include "model/XMLEditorDoc.h"
 #include "services/Prompt.h"
-#include "store/TreeStore.h"
-
-namespace {
-struct CLoadedDocument {
-    CTreeStore tree;
-    CXMLEditorDoc doc{tree};
-};
-} // namespace
 
 int RunFormatCommand(const std::string& in, const std::optional<std::string>& out, bool quiet)
 {
@@ -32,14 +23,7 @@ int RunFormatCommand(const std::string& in, const std::optional<std::string>& ou
             break;
         }
     }
-    // The document is kept until the process ends, which follows the command at once:
-    // the system takes a large document's memory back in one go, where freeing its
-    // records one by one would cost a tenth of the whole run. A later call frees the
-    // previous one. (Held by a static, so leak checkers see it as still in use.)
-    static std::unique_ptr<CLoadedDocument>* s_kept = new std::unique_ptr<CLoadedDocument>;
-    s_kept->reset();
-    *s_kept = std::make_unique<CLoadedDocument>();
-    CXMLEditorDoc& doc = (*s_kept)->doc;
+    CXMLEditorDoc& doc = NewKeptDocument();
 
     if (!doc.LoadXMLFile(in))
         return 1; // the loader has said why, as the editor would

@@ -14,6 +14,7 @@
 #include "app/EditorApp.h"
 #include "app/FormatCommand.h"
 #include "app/QtOptions.h"
+#include "app/ValidateCommand.h"
 #include "app/XPathCommand.h"
 #include "model/StringTable.h"
 #include "qt/QtString.h"
@@ -87,6 +88,8 @@ int main(int argc, char* argv[])
     const QCommandLineOption quietOption({QStringLiteral("q"), QStringLiteral("quiet")}, ToQString(str::kCliQuiet));
     const QCommandLineOption xpathOption(QStringLiteral("xpath"), ToQString(str::kCliXPath),
                                          ToQString(str::kCliXPathName));
+    const QCommandLineOption validateOption(QStringLiteral("validate"), ToQString(str::kCliValidate),
+                                            ToQString(str::kCliValidateSchemaName));
     const QCommandLineOption nsOption(QStringLiteral("ns"), ToQString(str::kCliNamespace),
                                       ToQString(str::kCliNamespaceName));
     parser.addOption(formatOption);
@@ -94,6 +97,7 @@ int main(int argc, char* argv[])
     parser.addOption(quietOption);
     parser.addOption(xpathOption);
     parser.addOption(nsOption);
+    parser.addOption(validateOption);
     parser.addPositionalArgument(QStringLiteral("FILE"), ToQString(str::kCliFileArg), QStringLiteral("[FILE]"));
 
     if (!parser.parse(QCoreApplication::arguments()))
@@ -106,6 +110,21 @@ int main(int argc, char* argv[])
         parser.showVersion();
 
     const QStringList files = parser.positionalArguments();
+    if (parser.isSet(validateOption)) {
+        if (parser.isSet(formatOption))
+            return UsageError(str::kCliFormatOrValidate);
+        if (parser.isSet(xpathOption))
+            return UsageError(str::kCliXPathOrValidate);
+        if (parser.isSet(nsOption))
+            return UsageError(str::kCliNamespaceNeedsXPath);
+        if (parser.isSet(outputOption))
+            return UsageError(str::kCliOutputNeedsFormat);
+        if (parser.isSet(quietOption))
+            return UsageError(str::kCliQuietNeedsFormat);
+        if (files.size() != 1 || parser.values(validateOption).size() != 1)
+            return UsageError(str::kCliValidateNeedsOneFile);
+        return RunValidateCommand(ToStdString(parser.value(validateOption)), ToStdString(files.front()));
+    }
     if (parser.isSet(formatOption) && parser.isSet(xpathOption))
         return UsageError(str::kCliFormatOrXPath);
     if (parser.isSet(xpathOption)) {

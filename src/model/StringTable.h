@@ -65,6 +65,28 @@ inline constexpr char kCdataSections[] = "the markers of %d CDATA sections";
 inline constexpr char kListAnd[] = " and ";
 inline constexpr char kListComma[] = ", ";
 
+// Validation against a schema (our own). Problems are libxml2's own messages; these
+// are the engine's (%s: a path or a location).
+inline constexpr char kSchemaCannotRead[] = "Cannot read the schema \"%s\": %s.";
+inline constexpr char kSchemaKindUnknown[] =
+    "Cannot tell which kind of schema \"%s\" is: an XML Schema (.xsd), a RELAX NG schema (.rng) or a DTD (.dtd).";
+inline constexpr char kSchemaNotLocal[] =
+    "The schema location \"%s\" is not a local file: schemas are read only from local files, never from the "
+    "network.";
+inline constexpr char kSchemaHasErrors[] = "The schema \"%s\" has errors and cannot be used.";
+// A schema's message with its place (%s: the file, %d: the line, %s: libxml2's message).
+inline constexpr char kSchemaMessageAt[] = "%s:%d: %s";
+inline constexpr char kSchemaNoneNamed[] =
+    "The document names no schema: its root element has no xsi:noNamespaceSchemaLocation or xsi:schemaLocation.";
+inline constexpr char kSchemaLocationsUnpaired[] =
+    "The xsi:schemaLocation \"%s\" does not pair each namespace with a location.";
+inline constexpr char kValidateNothing[] = "There is nothing to validate: the document has no element.";
+inline constexpr char kValidateDocumentChanged[] = "The document changed while it was being validated.";
+inline constexpr char kValidateOutOfMemory[] = "Not enough memory to validate the document.";
+// The namespace errors a namespace-aware parser reports (%s: prefix, %s: name[, %s: element]).
+inline constexpr char kNamespacePrefixUndefined[] = "Namespace prefix %s on %s is not defined";
+inline constexpr char kAttributePrefixUndefined[] = "Namespace prefix %s for %s on %s is not defined";
+
 // Start-up.
 inline constexpr char kFailedInitialize[] = "Failed to initialize COM! Program terminate!";
 
@@ -222,6 +244,18 @@ inline constexpr char kXPathVariable[] = "XPath error at position %d: there are 
 inline constexpr char kXPathTooDeep[] =
     "XPath error at position %d: the expression is nested more than %d levels deep.";
 inline constexpr char kXPathCancelled[] = "The XPath evaluation was stopped.";
+inline constexpr char kCliValidate[] =
+    "Validate FILE against SCHEMA (an .xsd, .rng or .dtd file, or auto for the schema that FILE names) and list "
+    "its problems.";
+inline constexpr char kCliValidateSchemaName[] = "SCHEMA";
+inline constexpr char kCliValidateAuto[] = "auto";
+inline constexpr char kCliValidateNeedsOneFile[] = "--validate needs a SCHEMA and exactly one FILE.";
+inline constexpr char kCliFormatOrValidate[] = "--format and --validate cannot be combined.";
+// One problem (%s: FILE, %s: the item's path, %s: the message), then the verdict, as xmllint prints them.
+inline constexpr char kCliProblem[] = "%s: %s: %s";
+inline constexpr char kCliValidates[] = "%s validates";
+inline constexpr char kCliFailsToValidate[] = "%s fails to validate";
+inline constexpr char kCliXPathOrValidate[] = "--xpath and --validate cannot be combined.";
 
 // Property pane: deleting rows; recent files in the File menu (our own: "&1 path").
 inline constexpr char kDeletePropertyAsk[] = "Are you sure, you want to delete selected property?";

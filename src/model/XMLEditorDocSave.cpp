@@ -20,44 +20,20 @@
 #include "model/StringTable.h"
 #include "model/XMLItem.h"
 #include "model/XMLLineLayout.h"
+#include "model/XMLLineWalk.h"
 #include "services/Prompt.h"
 #include "services/UndoHistory.h"
-#include "store/TreeWalk.h"
 
 namespace {
 
 using namespace layout;
 
-// Walks the item and its subtree, handing each line to lines.Item or lines.Closing
-// in file order. The walk keeps the open elements on its own stack, so the
-// document's depth never becomes the call stack's.
+// Hands every line of the item and its subtree to lines.Item or lines.Closing in
+// file order.
 template <class Lines> void WalkLines(Lines& lines, const CTreeStore& tree, TreeItem item)
 {
-    if (!tree.IsValid(item))
-        return;
-    CTreeWalk walk(tree, item);
-    walk.ReportLeaving(true); // an element with children on lines of their own closes then
-    while (const TreeItem current = walk.Next()) {
-        const size_t indent = static_cast<size_t>(walk.Depth()) * 4;
-        const std::string_view label = tree.GetItemText(current);
-        if (walk.Leaving()) {
-            lines.Closing(indent, label);
-            continue;
-        }
-        const CXMLItem* record = CXMLEditorDoc::GetItemRecord(tree, current);
-        const CPropertyMap* properties = record ? &record->m_mapProperties : nullptr;
-        const TreeItem child = tree.GetChildItem(current);
-        Shape shape = Shape::Open;
-        std::string_view lone;
-        if (!child) {
-            shape = Shape::Leaf;
-        } else if (tree.IsTextItem(child) && !tree.GetNextSiblingItem(child)) {
-            shape = Shape::LoneText;
-            lone = tree.GetItemText(child);
-        }
-        lines.Item(indent, label, properties, shape, lone);
-        if (shape != Shape::Open)
-            walk.SkipChildren();
+    CXMLLineWalk walk(tree, item);
+    while (walk.Next(lines)) {
     }
 }
 
