@@ -45,8 +45,8 @@ int RunFormatCommand(const std::string& in, const std::optional<std::string>& ou
         return 1; // the loader has said why, as the editor would
     // Nothing is lost without a word; the output is written all the same.
     if (!quiet && doc.GetDroppedMarkup().Any())
-        Prompt().MessageBox(text::Format(str::kDroppedMarkupNote, {DescribeDroppedMarkup(doc.GetDroppedMarkup())}),
-                            MsgButtons::Ok, MsgIcon::Information);
+        Prompt().MessageBox(DroppedMarkupSentence(str::kDroppedMarkupNote, doc.GetDroppedMarkup()), MsgButtons::Ok,
+                            MsgIcon::Information);
     if (out)
         return doc.OnSaveDocument(*out) ? 0 : 1;
 

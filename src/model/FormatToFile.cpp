@@ -83,8 +83,8 @@ FormatToFileResult FormatToFile(const std::string& in, const std::string& out, b
     }
     // Nothing is lost without a word; the output is written all the same.
     if (!quiet && result.dropped.Any())
-        Prompt().MessageBox(text::Format(str::kDroppedMarkupNote, {DescribeDroppedMarkup(result.dropped)}),
-                            MsgButtons::Ok, MsgIcon::Information);
+        Prompt().MessageBox(DroppedMarkupSentence(str::kDroppedMarkupNote, result.dropped), MsgButtons::Ok,
+                            MsgIcon::Information);
     if (!buffered.Flush() || !file.Commit()) {
         Prompt().MessageBox(text::Format(str::kCannotSaveFile, {out, file.ErrorString()}), MsgButtons::Ok,
                             MsgIcon::Error);

@@ -48,9 +48,12 @@ inline constexpr char kNotEnoughSpace[] =
 inline constexpr char kByteSize[] = "%s %s (%s bytes)";
 inline constexpr char kByteCount[] = "%s bytes";
 inline constexpr const char* kByteUnits[] = {"KB", "MB", "GB", "TB", "PB", "EB"};
-// What the save format cannot keep (%s: the list built by DescribeDroppedMarkup).
-inline constexpr char kDroppedMarkupQuestion[] = "This file has %s, which are not saved. Save anyway?";
-inline constexpr char kDroppedMarkupNote[] = "Note: this file has %s, which are not saved.";
+// What the save format cannot keep (%s: the list built by DescribeDroppedMarkup, %s:
+// the verb that agrees with it, kIs or kAre).
+inline constexpr char kDroppedMarkupQuestion[] = "This file has %s, which %s not saved. Save anyway?";
+inline constexpr char kDroppedMarkupNote[] = "Note: this file has %s, which %s not saved.";
+inline constexpr char kIs[] = "is";
+inline constexpr char kAre[] = "are";
 inline constexpr char kOneComment[] = "1 comment";
 inline constexpr char kComments[] = "%d comments";
 inline constexpr char kOneProcessingInstruction[] = "1 processing instruction";

@@ -182,7 +182,7 @@ bool CXMLEditorDoc::ConfirmDroppedMarkup()
 {
     if (!m_dropped.Any())
         return true;
-    const std::string question = text::Format(str::kDroppedMarkupQuestion, {DescribeDroppedMarkup(m_dropped)});
+    const std::string question = DroppedMarkupSentence(str::kDroppedMarkupQuestion, m_dropped);
     if (Prompt().MessageBox(question, MsgButtons::YesNo, MsgIcon::Warning) != MsgAnswer::Yes)
         return false;
     m_dropped = {}; // the user knows: later saves of this document go ahead

@@ -128,6 +128,12 @@ for quiet in --quiet -q; do
     [ -s "$dir/err.txt" ] && fail "$quiet -o: unexpected message: $(cat "$dir/err.txt")"
 done
 
+# The note's verb agrees with what it lists: one thing "is".
+printf '<!DOCTYPE a>\n<a/>\n' >"$dir/doctype.xml"
+run --format "$dir/doctype.xml" >/dev/null 2>"$dir/err.txt" || fail "doctype: exit status $?"
+[ "$(cat "$dir/err.txt")" = 'Note: this file has a document type declaration, which is not saved.' ] ||
+    fail "doctype: note: $(cat "$dir/err.txt")"
+
 # A pipe as the target is written in place, as before.
 mkfifo "$dir/fifo"
 cat "$dir/fifo" >"$dir/from-fifo.xml" &
