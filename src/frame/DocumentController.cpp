@@ -178,7 +178,10 @@ bool CDocumentController::NothingToSave()
     // An empty document would make a file that no parser reads back.
     if (Tree().GetRootItem())
         return false;
-    Prompt().MessageBox(str::kNothingToSave, MsgButtons::Ok, MsgIcon::Information);
+    // The file on disk is left alone, where there is one.
+    const std::string& path = Document().GetPathName();
+    const bool onDisk = !path.empty() && QFileInfo::exists(ToQString(path));
+    Prompt().MessageBox(onDisk ? str::kNothingToSave : str::kNothingToSaveNoFile, MsgButtons::Ok, MsgIcon::Information);
     return true;
 }
 

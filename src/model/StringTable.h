@@ -222,6 +222,8 @@ inline constexpr char kDropPropertyExistsAsk[] =
 inline constexpr char kTopLevelNeedsName[] = "The top-level item must be an element: type a name for it.";
 inline constexpr char kNothingToSave[] =
     "There is nothing to save: the document has no element yet. The file on disk was not changed.";
+// The same where there is no file on disk (an untitled document, or its file gone).
+inline constexpr char kNothingToSaveNoFile[] = "There is nothing to save: the document has no element yet.";
 
 // The first-run flag in the profile: shown once, then 0.
 inline constexpr char kSettingsSection[] = "Settings";
