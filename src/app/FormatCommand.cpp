@@ -12,14 +12,22 @@
 #include "store/TreeStore.h"
 
 namespace {
+constexpr char kStandardStream[] = "-";
+constexpr char kStandardInputPath[] = "/dev/stdin";
+
 struct CLoadedDocument {
     CTreeStore tree;
     CXMLEditorDoc doc{tree};
 };
 } // namespace
 
-int RunFormatCommand(const std::string& in, const std::optional<std::string>& out, bool quiet)
+int RunFormatCommand(const std::string& inArg, const std::optional<std::string>& outArg, bool quiet)
 {
+    // "-", as other command-line XML tools take it: standard input, standard output.
+    // Standard input is read through its name, so that a file redirected to it is
+    // read as a file and a pipe as a pipe.
+    const std::string in = inArg == kStandardStream ? std::string(kStandardInputPath) : inArg;
+    const std::optional<std::string> out = outArg == kStandardStream ? std::nullopt : outArg;
     // To a file: written while the input parses, with no tree. Standard output, and
     // what that declines (pipes, devices, an output past its budget), load, then save.
     if (out) {

@@ -173,8 +173,9 @@ inline constexpr char kPromptRecentFile[] = "Open this document";
 // Command line (our own).
 inline constexpr char kCliDescription[] = "Veltrin, a viewer and editor for XML files.";
 inline constexpr char kCliFormat[] = "Load FILE and write it in the editor's save format.";
-inline constexpr char kCliOutput[] = "Write the formatted document to OUT (atomically) instead of standard output.";
-inline constexpr char kCliFileArg[] = "The XML file to open.";
+inline constexpr char kCliOutput[] =
+    "Write the formatted document to OUT (atomically) instead of standard output; - is standard output.";
+inline constexpr char kCliFileArg[] = "The XML file to open; with --format, - reads standard input.";
 
 // Command line, continued (our own).
 inline constexpr char kCliOutputName[] = "OUT";
