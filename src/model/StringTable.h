@@ -39,6 +39,10 @@ inline constexpr char kCancelLoadTip[] = "Stop loading the file (Esc)";
 
 // Saving (our own: the framework's messages had no fixed text).
 inline constexpr char kCannotSaveFile[] = "Cannot save the file \"%s\": %s. The file on disk was not changed.";
+// A save written into the existing file that broke off (%s: the path, %s: the reason,
+// %s: the temporary, which holds the whole text).
+inline constexpr char kSaveLeftIncomplete[] =
+    "Cannot save the file \"%s\": %s. The file on disk is incomplete now; the whole new text is in \"%s\".";
 inline constexpr char kSaveChanges[] = "Save changes to %s?";
 // The saved text would not fit (%s: the path, %s: its size, %s: the space free there).
 inline constexpr char kNotEnoughSpace[] =

@@ -17,6 +17,7 @@
 #include "files/FileSink.h"
 #include "model/ByteSizeText.h"
 #include "model/DroppedMarkupText.h"
+#include "model/SaveFailureText.h"
 #include "model/StringTable.h"
 #include "model/XMLItem.h"
 #include "model/XMLLineLayout.h"
@@ -243,10 +244,10 @@ bool CXMLEditorDoc::OnSaveDocument(const std::string& path, const SaveProgress& 
         }
     }
     if (!saved) {
-        // The temporary is discarded with the file object; the old file stays as it was.
-        if (reason.empty())
-            reason = file.ErrorString();
-        Prompt().MessageBox(text::Format(str::kCannotSaveFile, {path, reason}), MsgButtons::Ok, MsgIcon::Error);
+        // The temporary is discarded with the file object and the old file stays as it
+        // was, unless the text was being copied into it: then the message says where
+        // the whole text is.
+        Prompt().MessageBox(DescribeSaveFailure(path, file, reason), MsgButtons::Ok, MsgIcon::Error);
         return false;
     }
     SetPathName(path);

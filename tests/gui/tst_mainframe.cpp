@@ -16,6 +16,8 @@
 #include <QtTest>
 #include <memory>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/EditorApp.h"
 #include "frame/CommandTable.h"
@@ -389,6 +391,33 @@ private slots:
         QCOMPARE(ReadBytes(File("fresh.xml")), QByteArray("<fresh></fresh>\r\n\r\n"));
         QCOMPARE(Frame().GetTree().GetCount(), size_t(0));
         QCOMPARE(Frame().windowTitle(), QString("Untitled[*] - Veltrin"));
+    }
+
+    // A file with a second name (a hard link) is saved into itself: both names show
+    // the new text and it stays one file, with nothing left beside it (Ctrl+S).
+    void saveKeepsTheFilesOtherNames()
+    {
+        QCOMPARE(::link(QFile::encodeName(File("catalog.xml")).constData(),
+                        QFile::encodeName(File("alias.xml")).constData()),
+                 0);
+        struct stat before {};
+        QCOMPARE(::stat(QFile::encodeName(File("catalog.xml")).constData(), &before), 0);
+        OpenCatalog();
+        Frame().GetTree().SetItemText(Frame().GetTree().GetRootItem(), "library");
+        ActivateFrame();
+        QTest::keyClick(&Frame(), Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(m_prompt.m_shown.empty());
+        QVERIFY(!Frame().isWindowModified());
+        const QByteArray saved = ReadBytes(File("catalog.xml"));
+        QVERIFY(saved.startsWith("<library version=\"1\">"));
+        QCOMPARE(ReadBytes(File("alias.xml")), saved);
+        struct stat after {};
+        QCOMPARE(::stat(QFile::encodeName(File("catalog.xml")).constData(), &after), 0);
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(after.st_nlink, nlink_t(2));
+        QCOMPARE(QDir(m_files.path()).entryList({"catalog.xml*"}, QDir::Files | QDir::Hidden),
+                 QStringList{"catalog.xml"});      // no temporary beside it
+        QVERIFY(QFile::remove(File("alias.xml"))); // the next test's catalog.xml stands alone
     }
 
     void failedSaveKeepsTheDocument()
