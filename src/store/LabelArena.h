@@ -17,6 +17,7 @@ public:
     const char* Store(std::string_view s);
     const char* Intern(std::string_view s);
     void Reset();
+    void Swap(CLabelArena& other) noexcept;
     size_t Bytes() const;    // used: the text stored and the tables
     size_t Reserved() const; // the pages' room not handed out
     static std::string_view View(const char* p);

@@ -455,24 +455,34 @@ private slots:
         QVERIFY(m_prompt.m_shown.empty());
     }
 
-    void fileThatCannotBeLoadedLeavesAnUntitledDocument_data()
+    // A file that cannot be loaded leaves the document open before as it was, with
+    // its own name (a later Save writes there, never over the file that failed); over
+    // an untitled one, an empty untitled document.
+    void fileThatCannotBeLoadedKeepsTheDocumentOpenBefore_data()
     {
         QTest::addColumn<QByteArray>("bytes"); // empty: no file at all
-        QTest::newRow("missing") << QByteArray();
-        QTest::newRow("not well-formed") << QByteArray("<a><b></a>");
+        QTest::addColumn<bool>("catalogOpen");
+        QTest::newRow("missing") << QByteArray() << true;
+        QTest::newRow("not well-formed") << QByteArray("<a><b></a>") << true;
+        QTest::newRow("not well-formed, at start-up") << QByteArray("<a><b></a>") << false;
     }
-    void fileThatCannotBeLoadedLeavesAnUntitledDocument()
+    void fileThatCannotBeLoadedKeepsTheDocumentOpenBefore()
     {
         QFETCH(QByteArray, bytes);
-        OpenCatalog();
+        QFETCH(bool, catalogOpen);
+        if (catalogOpen)
+            OpenCatalog();
+        const std::string before = DumpTree(Frame().GetTree());
         if (!bytes.isEmpty())
             WriteBytes(File("bad.xml"), bytes);
         // As at start-up with FILE on the command line.
         CEditorApp::OpenStartupFile(Frame(), Path("bad.xml"));
         QCOMPARE(m_prompt.m_shown.size(), size_t(1)); // the loader's own message
-        QCOMPARE(Frame().GetTree().GetCount(), size_t(0));
-        QCOMPARE(Frame().GetDocument().GetPathName(), std::string());
-        QCOMPARE(Frame().windowTitle(), QString("Untitled[*] - Veltrin"));
+        QCOMPARE(DumpTree(Frame().GetTree()), before);
+        QCOMPARE(Frame().GetTree().GetCount(), catalogOpen ? size_t(5) : size_t(0));
+        QCOMPARE(Frame().GetDocument().GetPathName(), catalogOpen ? Path("catalog.xml") : std::string());
+        QCOMPARE(Frame().windowTitle(),
+                 catalogOpen ? QString("catalog.xml[*] - Veltrin") : QString("Untitled[*] - Veltrin"));
         QVERIFY(!Frame().GetDocument().IsModified());
         if (!bytes.isEmpty())
             QCOMPARE(ReadBytes(File("bad.xml")), bytes);
