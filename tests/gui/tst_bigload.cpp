@@ -360,6 +360,55 @@ private slots:
         QCOMPARE(Frame().GetDocument().IsModified(), saved);
     }
 
+    // What the file watch reports about the open document's file while another file
+    // loads waits for the load's end: after a cancel the document is still there, and
+    // the question or the message comes then; after a load that replaced it, nothing.
+    void watchReportDuringALoadWaitsForItsEnd_data()
+    {
+        QTest::addColumn<bool>("removed");
+        QTest::addColumn<bool>("cancel");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("changed, cancelled")
+            << false << true
+            << "edited.xml has been changed by another program.\n\nReload it? Your unsaved changes would be lost.";
+        QTest::newRow("removed, cancelled")
+            << true << true
+            << "edited.xml has been deleted or renamed by another program.\n\nThe document is still open here: "
+               "save it to keep it.";
+        QTest::newRow("changed, loaded") << false << false << "";
+    }
+    void watchReportDuringALoadWaitsForItsEnd()
+    {
+        QFETCH(bool, removed);
+        QFETCH(bool, cancel);
+        QFETCH(QString, shown);
+        WriteBytes(m_files.filePath("edited.xml"), "<a><b/></a>");
+        QVERIFY(Frame().OpenDocumentFile(Path("edited.xml")));
+        Frame().GetTree().SetItemText(Frame().GetTree().GetRootItem(), "z");
+        QVERIFY(Frame().GetDocument().IsModified());
+        QVERIFY(Frame().OpenDocumentFile(Path("big.xml")));
+        QVERIFY(Frame().IsLoading());
+        // As the watch reports once the file has been quiet for a moment.
+        if (removed)
+            emit Frame().GetFileWatch()->removed();
+        else
+            emit Frame().GetFileWatch()->changed();
+        QVERIFY(m_prompt.m_shown.empty());
+        m_prompt.m_answers = {MsgAnswer::No};
+        if (cancel) {
+            QTRY_VERIFY(Frame().GetLoadProgress()->Bar()->value() > 0);
+            Frame().CancelLoad();
+        }
+        QCOMPARE(WaitForLoad(), !cancel);
+        if (shown.isEmpty()) {
+            QCoreApplication::processEvents(); // a report made later would be queued
+            QVERIFY(m_prompt.m_shown.empty());
+            return;
+        }
+        QTRY_COMPARE(m_prompt.Texts(), std::vector<std::string>{shown.toStdString()});
+        QCOMPARE(DumpLabels(Frame().GetTree()), std::string("z(b)"));
+    }
+
     // Greyed while loading, also for their keys and the recent files; back by the
     // usual rules once the tree is there.
     void commandsGreyedUntilTheTreeIsThere()
