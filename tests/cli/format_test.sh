@@ -3,15 +3,8 @@
 # the -o file, exit status, messages on standard error. No display is needed.
 #   format_test.sh path/to/veltrin
 set -u
-VELTRIN=$1
-case $VELTRIN in
-/*) ;;
-*) VELTRIN=$PWD/$VELTRIN ;; # some checks run from another folder
-esac
-dir=$(mktemp -d "${TMPDIR:-/tmp}/veltrin-cli-XXXXXX") || exit 1
-trap 'rm -rf "$dir"' EXIT
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+. "$(dirname "$0")/common.sh"
+begin_checks cli "$1"
 run() { env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$VELTRIN" "$@"; }
 
 # The catalogue example: its saved form, byte for byte.

@@ -7,16 +7,9 @@
 # check neither installs nor builds anything.
 #   run_test.sh path/to/veltrin path/to/the/source
 set -u
-VELTRIN=$1
+. "$(dirname "$0")/common.sh"
+begin_checks run "$1"
 SOURCE=$2
-case $VELTRIN in
-/*) ;;
-*) VELTRIN=$PWD/$VELTRIN ;;
-esac
-dir=$(mktemp -d "${TMPDIR:-/tmp}/veltrin-run-XXXXXX") || exit 1
-trap 'rm -rf "$dir"' EXIT
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
 mkdir -p "$dir/repo/scripts" "$dir/repo/samples" "$dir/bin" "$dir/work"
 cp "$SOURCE/scripts/run.sh" "$SOURCE/scripts/setup.sh" "$dir/repo/scripts/"
