@@ -240,8 +240,12 @@ private slots:
         // given the focus back, makes it current; none before.
         QVERIFY(!tree.GetSelectedItem() || tree.GetSelectedItem() == tree.GetRootItem());
         QCOMPARE(Frame().GetRows().GetItemCount(), tree.GetSelectedItem() ? 1 : 0);
-        // The old tree goes in slices after the swap, the new one with New: the records'
-        // memory all comes back.
+        // The old tree goes in slices after the swap; a file opened at once, before
+        // they are done, frees the rest in its own first slices. Then New: the
+        // records' memory all comes back.
+        QVERIFY(Frame().OpenDocumentFile(Path("small.xml")));
+        QTRY_VERIFY_WITH_TIMEOUT(!Frame().IsLoading(), kLoadTimeoutMs);
+        QCOMPARE(DumpLabels(tree), std::string("a(b(t))"));
         Frame().OnCommand(cmd::kFileNew);
         QTRY_VERIFY_WITH_TIMEOUT(!Frame().IsLoading(), kLoadTimeoutMs);
         QTRY_COMPARE_WITH_TIMEOUT(pool::PooledBytes(), pooledBefore, kLoadTimeoutMs);
