@@ -181,6 +181,8 @@ printf '%-40s %8.1f MiB %10.1f MiB %8s %10s  %s\n' "peak memory, document open" 
 per_byte=$(awk "BEGIN { printf \"%.2f\", $peak * 1048576 / $bytes }")
 printf '%-40s %12s %14s %8s %10s  %s\n' "  the same, bytes per input byte" "$per_byte" "" "" "<= 3.00" \
     "$(verdict "$per_byte" 3.0)"
+printf '%-40s %8.1f MiB   (both documents held until the new one is swapped in)\n' \
+    "peak memory, the file opened over itself" "$(value peak_reopen_mib "$data/doc.txt")"
 b_s=${b% *}
 bare_ratio=$(awk "BEGIN { printf \"%.2f\", $open_ms / 1000 / $b_s }")
 printf '%-40s %10.2f s %12.2f s %8s %10s  %s\n' "open until painted, beside bare SAX2" \

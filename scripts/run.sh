@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Veltrin and opens the editor on FILE (default: the
 # bundled sample). FILE is taken from the folder this was called from. Without a
-# display it prints FILE in the save format, says how to see the window, and ends.
+# display it prints FILE in the save format on standard output (everything else goes
+# to standard error, so `run.sh FILE > out.xml` gives the formatted file), says how to
+# see the window, and ends.
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -12,9 +14,11 @@ case $file in
 *) file=$PWD/$file ;;
 esac
 
-(cd "$repo" && bash scripts/setup.sh)
+# The set-up's and the build's lines go to standard error: without a display,
+# standard output carries the formatted file and nothing else.
+(cd "$repo" && bash scripts/setup.sh) >&2
 cmake -S "$repo" -B "$repo/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$repo/build" -j "$(nproc)"
+cmake --build "$repo/build" -j "$(nproc)" >&2
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   # No window can be shown: print the file instead, and end.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages Veltrin needs to build, test and run, when missing.
-# As root it runs apt-get; otherwise it prints the one command to run.
+# As root it runs apt-get; otherwise it prints the one command to run. Everything it
+# says goes to standard error.
 set -euo pipefail
 
 PACKAGES=(
@@ -30,7 +31,9 @@ if [ "$(id -u)" -ne 0 ]; then
   exit 1
 fi
 
-echo "Installing: ${missing[*]}"
+# On standard error, apt-get's lines too: the run command's standard output is for
+# the formatted file alone.
+echo "Installing: ${missing[*]}" >&2
 export DEBIAN_FRONTEND=noninteractive
-apt-get update -qq
-apt-get install -y -qq --no-install-recommends "${missing[@]}"
+apt-get update -qq >&2
+apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2

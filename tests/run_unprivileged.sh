@@ -17,9 +17,18 @@ chmod 755 "$dir"
 mkdir "$dir/home"
 chown 65534:65534 "$dir/home"
 cd "$dir/home"
+# Root's files that anyone may write, in folders anyone may write to (one sticky, as
+# /tmp is): a save by the unprivileged user must leave them root's.
+mkdir -m 0777 "$dir/shared"
+mkdir -m 1777 "$dir/sticky"
+for folder in shared sticky; do
+    printf '<old></old>\r\n' >"$dir/$folder/root.xml"
+    chmod 0666 "$dir/$folder/root.xml"
+done
 # Not exec: the trap removes the folder afterwards. A skipped test fails here, since
 # nothing should skip once the user is not root.
 setpriv --reuid=65534 --regid=65534 --clear-groups env TMPDIR="$dir/home" HOME="$dir/home" \
+    VELTRIN_TEST_ROOT_FILES="$dir/shared/root.xml:$dir/sticky/root.xml" \
     "$dir/$(basename "$program")" "$@" >"$dir/out.txt" 2>&1 || status=$?
 cat "$dir/out.txt"
 [ "${status:-0}" -eq 0 ] || exit "$status"

@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QProgressBar>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -30,6 +31,7 @@
 #include "base/DeferredRelease.h"
 #include "base/SmallBlockPool.h"
 #include "frame/CommandTable.h"
+#include "frame/LoadProgress.h"
 #include "frame/MainFrame.h"
 #include "props/XMLEditorView.h"
 #include "qt/TreeStoreModel.h"
@@ -334,10 +336,13 @@ int main(int argc, char* argv[])
     Settle();
     probe.stop();
     reopenGapMs = std::max(longestGapMs, ElapsedMs(sinceProbe));
+    // Both documents are held until the new one is swapped in: the peak of this open.
+    const double peakReopenMiB = StatusMiB("VmHWM");
     frame.GetDocument().ClearTree();
     Settle();
 
-    // --- cancelled at nine tenths: how long Escape takes to give an empty window back ---
+    // --- cancelled at nine tenths read: how long Escape takes to give the window back
+    // (the file loads into a second document: the share read is what shows) ---
     double cancelMs = 0;
     double cancelGapMs = 0;
     QElapsedTimer cancelTimer;
@@ -345,9 +350,9 @@ int main(int argc, char* argv[])
         QTimer watch;
         watch.setInterval(0);
         QObject::connect(&watch, &QTimer::timeout, [&] {
-            if (frame.GetTree().GetCount() == 0 || frame.IsLoading() == false)
+            if (!frame.IsLoading())
                 return;
-            if (facts.items > 0 && frame.GetTree().GetCount() >= facts.items * 9 / 10) {
+            if (frame.GetLoadProgress()->Bar()->value() >= 900) {
                 watch.stop();
                 cancelTimer.start();
                 longestGapMs = 0;
@@ -383,6 +388,7 @@ int main(int argc, char* argv[])
                 "%.1f MiB more reserved)\n",
                 "peak RSS after opening", peakAfterOpenMiB, rssBeforeMiB, rssAfterOpenMiB, storeMiB, storeReservedMiB);
     std::printf("  %-44s %9.1f MiB\n", "peak RSS at the end", peakMiB);
+    std::printf("  %-44s %9.1f MiB\n", "peak RSS, the file opened over itself", peakReopenMiB);
     std::printf("  (last selection showed %d property rows)\n\n", rowsShown);
 
     std::printf("RESULT items=%zu\n", facts.items);
@@ -403,6 +409,7 @@ int main(int argc, char* argv[])
     std::printf("RESULT pagedown_ms=%.2f\n", pageDown.median);
     std::printf("RESULT peak_open_mib=%.1f\n", peakAfterOpenMiB);
     std::printf("RESULT peak_mib=%.1f\n", peakMiB);
+    std::printf("RESULT peak_reopen_mib=%.1f\n", peakReopenMiB);
     std::printf("RESULT store_mib=%.1f\n", storeMiB);
     std::printf("RESULT store_reserved_mib=%.1f\n", storeReservedMiB);
 

@@ -9,8 +9,18 @@
 #include "model/XMLEditorDoc.h"
 #include "services/Prompt.h"
 
-int RunFormatCommand(const std::string& in, const std::optional<std::string>& out, bool quiet)
+namespace {
+constexpr char kStandardStream[] = "-";
+constexpr char kStandardInputPath[] = "/dev/stdin";
+} // namespace
+
+int RunFormatCommand(const std::string& inArg, const std::optional<std::string>& outArg, bool quiet)
 {
+    // "-", as other command-line XML tools take it: standard input, standard output.
+    // Standard input is read through its name, so that a file redirected to it is
+    // read as a file and a pipe as a pipe.
+    const std::string in = inArg == kStandardStream ? std::string(kStandardInputPath) : inArg;
+    const std::optional<std::string> out = outArg == kStandardStream ? std::nullopt : outArg;
     // To a file: written while the input parses, with no tree. Standard output, and
     // what that declines (pipes, devices, an output past its budget), load, then save.
     if (out) {
@@ -29,8 +39,8 @@ int RunFormatCommand(const std::string& in, const std::optional<std::string>& ou
         return 1; // the loader has said why, as the editor would
     // Nothing is lost without a word; the output is written all the same.
     if (!quiet && doc.GetDroppedMarkup().Any())
-        Prompt().MessageBox(text::Format(str::kDroppedMarkupNote, {DescribeDroppedMarkup(doc.GetDroppedMarkup())}),
-                            MsgButtons::Ok, MsgIcon::Information);
+        Prompt().MessageBox(DroppedMarkupSentence(str::kDroppedMarkupNote, doc.GetDroppedMarkup()), MsgButtons::Ok,
+                            MsgIcon::Information);
     if (out)
         return doc.OnSaveDocument(*out) ? 0 : 1;
 

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <memory>
+#include <new>
 #include <optional>
 #include <system_error>
 
@@ -159,13 +161,62 @@ void SyncFolder(const std::string& folder)
 
 // Gives the new file the old one's owner, group and mode. A change of owner clears
 // the set-id bits, so the mode comes last. Where the owner may not be given away,
-// the group still may be.
-void KeepOwnerAndMode(int fd, const struct stat& old)
+// the group still may be. True when the new file has the old one's owner and group.
+bool KeepOwnerAndMode(int fd, const struct stat& old)
 {
     if (::fchown(fd, old.st_uid, old.st_gid) != 0 && ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
         // Not permitted: the file belongs to the one saving it.
     }
     ::fchmod(fd, old.st_mode & 07777);
+    struct stat now {};
+    return ::fstat(fd, &now) == 0 && now.st_uid == old.st_uid && now.st_gid == old.st_gid;
+}
+
+// Writes all of data, going on after an interruption: 0, or the errno of the failure.
+int WriteAll(int fd, const char* data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? errno : EIO;
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return 0;
+}
+
+// Copies the first size bytes of from over the start of to: 0, or the errno of the
+// failure. copied: the bytes that reached to.
+int CopyBytes(int from, int to, uint64_t size, uint64_t& copied)
+{
+    constexpr size_t kBlock = size_t(1) << 20;
+    const std::unique_ptr<char[]> block(new (std::nothrow) char[kBlock]);
+    copied = 0;
+    if (!block)
+        return ENOMEM;
+    while (copied < size) {
+        const size_t want = static_cast<size_t>(std::min<uint64_t>(kBlock, size - copied));
+        const ssize_t n = ::pread(from, block.get(), want, static_cast<off_t>(copied));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? errno : EIO; // the temporary is shorter than what was written to it
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = ::pwrite(to, block.get() + done, static_cast<size_t>(n - done),
+                                       static_cast<off_t>(copied + static_cast<uint64_t>(done)));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0) {
+                copied += static_cast<uint64_t>(done);
+                return w < 0 ? errno : EIO;
+            }
+            done += w;
+        }
+        copied += static_cast<uint64_t>(n);
+    }
+    return 0;
 }
 #endif
 
@@ -180,13 +231,36 @@ struct CAtomicFile::Impl {
 #ifndef _WIN32
         if (directFd >= 0)
             ::close(directFd);
+        CloseInPlace();
 #endif
     }
+#ifndef _WIN32
+    // Lets go of the file and the temporary of a save in place, removing the temporary
+    // unless it is kept (tempPath emptied).
+    void CloseInPlace()
+    {
+        if (targetFd >= 0)
+            ::close(targetFd);
+        targetFd = -1;
+        if (tempFd >= 0)
+            ::close(tempFd);
+        tempFd = -1;
+        if (!tempPath.empty())
+            ::unlink(tempPath.c_str());
+        tempPath.clear();
+    }
+#endif
 
     QSaveFile file;
     std::string target;             // the file replaced (symbolic links followed)
     std::optional<struct stat> old; // the regular file being replaced
     int directFd = -1;              // a pipe or a device, written in place
+    // In place (a rename would lose the owner, the group or other hard links): the
+    // text goes to the temporary, then into the file itself on Commit.
+    bool inPlace = false;
+    int tempFd = -1;
+    std::string tempPath; // removed when the save ends, unless kept
+    int targetFd = -1;
     bool failed = false;
     uint64_t written = 0;                  // bytes written to the temporary
     uint64_t writeback = 0;                // the first byte whose write to the disk has not been started
@@ -225,12 +299,16 @@ void CAtomicFile::Fail(std::string reason)
         m_d->failed = true;
         if (m_d->file.isOpen())
             m_d->file.cancelWriting();
+#ifndef _WIN32
+        m_d->CloseInPlace();
+#endif
     }
 }
 
 bool CAtomicFile::Open(const std::string& path)
 {
     m_error.clear();
+    m_keptTemporary.clear();
     m_d = std::make_unique<Impl>();
     m_d->target = path;
 #ifndef _WIN32
@@ -245,6 +323,9 @@ bool CAtomicFile::Open(const std::string& path)
         if (!S_ISREG(st.st_mode))
             return OpenDirect(m_d->target);
         m_d->old = st;
+        // The file's other names would keep the old text after a rename.
+        if (st.st_nlink > 1)
+            return OpenInPlace();
     }
 #endif
     m_d->file.setFileName(QString::fromStdString(m_d->target));
@@ -254,10 +335,19 @@ bool CAtomicFile::Open(const std::string& path)
         return false;
     }
 #ifndef _WIN32
-    if (m_d->old)
-        KeepOwnerAndMode(m_d->file.handle(), *m_d->old);
+    if (m_d->old && !KeepOwnerAndMode(m_d->file.handle(), *m_d->old)) {
+        // The new file would change hands (another user's file, a group the saver is
+        // not in): the text goes into the old one instead.
+        m_d->file.cancelWriting();
+        return OpenInPlace();
+    }
 #endif
     return true;
+}
+
+int CAtomicFile::WriteHandle() const
+{
+    return m_d->inPlace ? m_d->tempFd : m_d->file.handle();
 }
 
 bool CAtomicFile::Write(const char* data, size_t size)
@@ -266,22 +356,32 @@ bool CAtomicFile::Write(const char* data, size_t size)
         return false;
     if (m_d->directFd >= 0)
         return WriteDirect(data, size);
-    if (!m_d->file.isOpen())
-        return false;
-    while (size > 0) {
-        const qint64 n = m_d->file.write(data, static_cast<qint64>(size));
-        if (n <= 0) {
-            Fail(m_d->file.errorString().toStdString());
+    if (m_d->inPlace) {
+#ifndef _WIN32
+        if (const int error = WriteAll(m_d->tempFd, data, size)) {
+            Fail(std::strerror(error));
             return false;
         }
-        data += n;
-        size -= static_cast<size_t>(n);
-        m_d->written += static_cast<uint64_t>(n);
+        m_d->written += size;
+#endif
+    } else {
+        if (!m_d->file.isOpen())
+            return false;
+        while (size > 0) {
+            const qint64 n = m_d->file.write(data, static_cast<qint64>(size));
+            if (n <= 0) {
+                Fail(m_d->file.errorString().toStdString());
+                return false;
+            }
+            data += n;
+            size -= static_cast<size_t>(n);
+            m_d->written += static_cast<uint64_t>(n);
+        }
     }
 #ifdef __linux__
     if (m_d->written - m_d->writeback >= kWritebackStep) {
         // Only starts the writes (no wait); a failure here shows in the fsync.
-        ::sync_file_range(m_d->file.handle(), static_cast<off_t>(m_d->writeback),
+        ::sync_file_range(WriteHandle(), static_cast<off_t>(m_d->writeback),
                           static_cast<off_t>(m_d->written - m_d->writeback), SYNC_FILE_RANGE_WRITE);
         m_d->writeback = m_d->written;
     }
@@ -290,7 +390,7 @@ bool CAtomicFile::Write(const char* data, size_t size)
         m_d->syncRequested = m_d->written;
         try {
             if (!m_d->sync)
-                m_d->sync = std::make_unique<CBackgroundSync>(m_d->file.handle());
+                m_d->sync = std::make_unique<CBackgroundSync>(WriteHandle());
             m_d->sync->Request();
         } catch (const std::system_error&) {
             m_syncWhileWriting = false; // no thread to be had: the commit's fsync does it all
@@ -313,6 +413,8 @@ bool CAtomicFile::Commit()
 {
     if (m_d && !m_d->failed && m_d->directFd >= 0)
         return CommitDirect();
+    if (m_d && !m_d->failed && m_d->inPlace)
+        return CommitInPlace();
     if (!m_d || m_d->failed || !m_d->file.isOpen()) {
         if (m_error.empty())
             m_error = "the file is not open";
@@ -357,15 +459,21 @@ bool CAtomicFile::Commit()
 std::optional<uint64_t> CAtomicFile::FreeSpace() const
 {
 #ifndef _WIN32
-    if (!m_d || m_d->failed || !m_d->file.isOpen())
+    if (!m_d || m_d->failed || (!m_d->inPlace && !m_d->file.isOpen()))
         return std::nullopt;
     // Where the temporary is, the new file will be.
     struct statvfs fs {};
-    if (::fstatvfs(m_d->file.handle(), &fs) != 0)
+    if (::fstatvfs(WriteHandle(), &fs) != 0)
         return std::nullopt;
     // What this process may fill: the blocks a file system keeps back for its
     // administrator are not counted, since even root may be refused them.
-    return static_cast<uint64_t>(fs.f_bavail) * fs.f_frsize;
+    const uint64_t free = static_cast<uint64_t>(fs.f_bavail) * fs.f_frsize;
+    if (!m_d->inPlace)
+        return free;
+    // In place, the temporary holds the whole text while the file grows by what the
+    // text has beyond the file's old size: a text of n bytes needs n + max(0, n - old).
+    const uint64_t old = m_d->old ? static_cast<uint64_t>(m_d->old->st_size) : 0;
+    return free >= old ? old + (free - old) / 2 : free;
 #else
     return std::nullopt;
 #endif
@@ -400,18 +508,7 @@ bool CAtomicFile::WriteDirect(const char* data, size_t size)
     sigemptyset(&pipeSignal);
     sigaddset(&pipeSignal, SIGPIPE);
     pthread_sigmask(SIG_BLOCK, &pipeSignal, &before);
-    int error = 0;
-    while (size > 0) {
-        const ssize_t n = ::write(m_d->directFd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            error = n < 0 ? errno : EIO;
-            break;
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
+    const int error = WriteAll(m_d->directFd, data, size);
     if (error == EPIPE && !sigismember(&before, SIGPIPE)) {
         const timespec now{};
         while (sigtimedwait(&pipeSignal, nullptr, &now) == SIGPIPE) {
@@ -444,6 +541,73 @@ bool CAtomicFile::CommitDirect()
         Fail(std::strerror(errno));
         return false;
     }
+    return true;
+#else
+    return false;
+#endif
+}
+
+bool CAtomicFile::OpenInPlace()
+{
+#ifndef _WIN32
+    Impl& d = *m_d;
+    // The file itself first: one that may not be written is refused before a byte is.
+    d.targetFd = ::open(d.target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (d.targetFd < 0) {
+        Fail(std::strerror(errno));
+        return false;
+    }
+    std::string name = d.target + ".new-XXXXXX";
+    d.tempFd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (d.tempFd < 0) {
+        Fail(std::strerror(errno));
+        return false;
+    }
+    d.tempPath = std::move(name);
+    d.inPlace = true;
+    return true;
+#else
+    Fail(std::strerror(EINVAL));
+    return false;
+#endif
+}
+
+bool CAtomicFile::CommitInPlace()
+{
+#ifndef _WIN32
+    Impl& d = *m_d;
+    if (const int error = StopSync()) {
+        Fail(std::strerror(error));
+        return false;
+    }
+    // The whole text is on the disk before the file is touched: from here on, the
+    // file is complete or the temporary is.
+    if (::fsync(d.tempFd) != 0) {
+        Fail(std::strerror(errno));
+        return false;
+    }
+    uint64_t copied = 0;
+    int error = CopyBytes(d.tempFd, d.targetFd, d.written, copied);
+    const bool touched = copied > 0 || !error; // a first write that fails leaves the file as it was
+    if (!error && ::ftruncate(d.targetFd, static_cast<off_t>(d.written)) != 0)
+        error = errno;
+    if (!error && ::fsync(d.targetFd) != 0)
+        error = errno;
+    if (!error) {
+        const int closed = ::close(d.targetFd);
+        d.targetFd = -1;
+        if (closed != 0 && errno != EINTR)
+            error = errno;
+    }
+    if (error) {
+        if (touched) {
+            m_keptTemporary = d.tempPath;
+            d.tempPath.clear(); // kept: it holds the whole text
+        }
+        Fail(std::strerror(error));
+        return false;
+    }
+    d.CloseInPlace(); // the temporary goes
     return true;
 #else
     return false;

@@ -99,10 +99,17 @@ private:
 
 // Writes a temporary file beside the target and renames it over the target on
 // Commit; until then the old file is untouched. The new file keeps the old one's
-// mode, and its owner and group where the system permits. Commit flushes and syncs
-// the temporary to the disk before the rename and syncs the folder after it, so a
-// crash leaves either the old file or the complete new one under the name.
-// Dropping an uncommitted file discards the temporary.
+// mode, owner and group. Commit flushes and syncs the temporary to the disk before
+// the rename and syncs the folder after it, so a crash leaves either the old file or
+// the complete new one under the name. Dropping an uncommitted file discards the
+// temporary.
+//
+// Where a rename would lose something of the old file (its owner or group, which
+// the saver may not give a new file, or its other hard links), the text goes into
+// the existing file instead: the temporary, written and synced in full, is copied
+// into it on Commit, the file synced, and the temporary removed. Should the copy
+// break off, the file is incomplete and the temporary, holding the whole text, is
+// kept (KeptTemporary).
 //
 // A symbolic link stays a link: the file it leads to gets the new contents. A
 // target that exists and is not a regular file (a pipe, a device) cannot be
@@ -121,22 +128,31 @@ public:
     // fsync has little left to wait for. Only for writers that may wait: on some file
     // systems a write waits while a sync of the same file runs.
     void SyncWhileWriting() { m_syncWhileWriting = true; }
-    // The bytes free for the new file on the file system that will hold it; empty
+    // The largest text that fits on the file system that will hold it (written into
+    // the existing file, that is the temporary and the file's growth beside it); empty
     // when written directly (a pipe or a device) or when the system does not say.
     std::optional<uint64_t> FreeSpace() const;
     // The system's reason for the first failure, e.g. "No such file or directory".
     const std::string& ErrorString() const { return m_error; }
+    // After a failed Commit that had begun to copy the text into the existing file:
+    // the temporary that holds the whole text, left in place. Empty otherwise (the
+    // file on disk is then as it was).
+    const std::string& KeptTemporary() const { return m_keptTemporary; }
 
 private:
     void Fail(std::string reason);
     int StopSync();
+    int WriteHandle() const;
     bool OpenDirect(const std::string& path);
     bool WriteDirect(const char* data, size_t size);
     bool CommitDirect();
+    bool OpenInPlace();
+    bool CommitInPlace();
 
     struct Impl;
     std::unique_ptr<Impl> m_d;
     std::string m_error;
+    std::string m_keptTemporary;
     bool m_syncWhileWriting = false;
 };
 

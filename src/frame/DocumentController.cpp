@@ -6,6 +6,7 @@
 #include <QScopeGuard>
 #include <QTimer>
 #include <algorithm>
+#include <utility>
 
 #include "base/TextServices.h"
 #include "model/StringTable.h"
@@ -36,7 +37,7 @@ std::string FolderOf(const std::string& path)
 } // namespace
 
 CDocumentController::CDocumentController(IDocumentWindow& window)
-    : m_window(window), m_pParts(std::make_unique<CDocumentParts>())
+    : m_window(window), m_pParts(std::make_unique<CDocumentParts>()), m_pIncoming(std::make_unique<CDocumentParts>())
 {
     m_recentFiles.Load();
     // Every edit is a step of one unbounded history.
@@ -52,20 +53,22 @@ CDocumentController::~CDocumentController()
     Document().ClearHistory();
     Document().SetUndoHistory(nullptr);
     if (m_bLeaveDocumentAtExit && m_bClosed)
-        KeepUntilExit(std::move(m_pParts));
+        KeepUntilExit(std::move(m_pParts), std::move(m_pIncoming));
 }
 
-void CDocumentController::KeepUntilExit(std::unique_ptr<CDocumentParts> parts)
+void CDocumentController::KeepUntilExit(std::unique_ptr<CDocumentParts> parts, std::unique_ptr<CDocumentParts> incoming)
 {
-    // Held by a static, so leak checkers see it as still in use.
-    static auto* s_kept = new std::unique_ptr<CDocumentParts>;
-    *s_kept = std::move(parts);
+    // Held by a static, so leak checkers see it as still in use. The incoming document
+    // may still hold the tree that was swapped out, part freed.
+    static auto* s_kept = new std::unique_ptr<CDocumentParts>[2];
+    s_kept[0] = std::move(parts);
+    s_kept[1] = std::move(incoming);
 }
 
 void CDocumentController::ConnectPanes(CModifiedTracker& tracker)
 {
     m_pTracker = &tracker;
-    m_pLoader = std::make_unique<CDocumentLoader>(Document(), tracker);
+    m_pLoader = std::make_unique<CDocumentLoader>(Document(), m_pIncoming->doc, tracker);
     connect(m_pLoader.get(), &CDocumentLoader::progress, this,
             [this](double share, qint64 bytesRead) { m_window.SetTaskProgress(share, bytesRead); });
     connect(m_pLoader.get(), &CDocumentLoader::ending, this, &CDocumentController::OnLoadEnding);
@@ -163,7 +166,7 @@ void CDocumentController::NewDocument()
         doc.SetDroppedMarkup({});
     }
     m_window.UpdateTitle();
-    m_pLoader->Stop(); // a load under way ends first, as what it reports is of a load
+    m_pLoader->Stop(false); // a load under way ends first, as what it reports is of a load
     m_loaderTask = DocumentTask::Clear;
     // A small tree is gone here at once (OnLoadFinished has run).
     if (m_pLoader->StartClear() != CDocumentLoader::Outcome::Loading)
@@ -178,7 +181,10 @@ bool CDocumentController::NothingToSave()
     // An empty document would make a file that no parser reads back.
     if (Tree().GetRootItem())
         return false;
-    Prompt().MessageBox(str::kNothingToSave, MsgButtons::Ok, MsgIcon::Information);
+    // The file on disk is left alone, where there is one.
+    const std::string& path = Document().GetPathName();
+    const bool onDisk = !path.empty() && QFileInfo::exists(ToQString(path));
+    Prompt().MessageBox(onDisk ? str::kNothingToSave : str::kNothingToSaveNoFile, MsgButtons::Ok, MsgIcon::Information);
     return true;
 }
 
@@ -262,29 +268,19 @@ bool CDocumentController::SaveWithProgress(const std::string& path)
 
 bool CDocumentController::OpenDocumentFile(const std::string& path)
 {
-    CXMLEditorDoc& doc = Document();
-    m_pLoader->Stop(); // a file dropped or named while another loads replaces it
+    // The file loads into the incoming document (a file dropped or named while another
+    // loads replaces that load); the document open now stays as it is until the new
+    // one is whole (OnLoadFinished swaps them), and stays so if the load fails or is
+    // cancelled. Meanwhile both are in memory.
     const std::string absolute = AbsolutePath(path);
-    m_fileWatch.Stop();
-    // A fresh history: nothing of the old document can be undone into the new one.
-    doc.ClearHistory();
-    {
-        CModifiedTracker::Suppress replacing(*m_pTracker);
-        // The old tree goes in the load's first slices; the panes show nothing of it
-        // from here on.
-        m_window.ClearPanes();
-        m_rows.DeleteAllItems();
-        doc.SetPathName(absolute);
-        doc.SetModifiedFlag(false);
-    }
-    m_window.UpdateTitle();
     // A small file is loaded here at once (OnLoadFinished has run); a larger one goes on.
     m_loaderTask = DocumentTask::Load;
-    if (m_pLoader->Start(absolute) != CDocumentLoader::Outcome::Loading)
-        return doc.GetPathName() == absolute;
+    const CDocumentLoader::Outcome outcome = m_pLoader->Start(absolute);
+    if (outcome != CDocumentLoader::Outcome::Loading)
+        return outcome == CDocumentLoader::Outcome::Loaded;
     // Until the tree is there: the panes take no input, the commands that need the
     // document are off, and the window shows what loads.
-    m_window.BeginTask(DocumentTask::Load, text::Format(str::kOpeningFile, {doc.GetTitle()}));
+    m_window.BeginTask(DocumentTask::Load, text::Format(str::kOpeningFile, {m_pIncoming->doc.GetTitle()}));
     return true;
 }
 
@@ -314,24 +310,33 @@ void CDocumentController::OnLoadFinished(CDocumentLoader::Outcome outcome)
         emit loadFinished(outcome);
         return;
     }
-    const std::string path = doc.GetPathName();
-    const bool loaded = outcome == CDocumentLoader::Outcome::Loaded;
-    {
-        CModifiedTracker::Suppress replacing(*m_pTracker);
-        if (!loaded) {
-            // Nothing of a file that failed or was cancelled is kept, not even its
-            // name: a later Save must not write an empty tree over it.
-            doc.ClearTree();
-            doc.SetPathName({});
+    const std::string path = m_pIncoming->doc.GetPathName();
+    if (outcome == CDocumentLoader::Outcome::Loaded) {
+        {
+            CModifiedTracker::Suppress replacing(*m_pTracker);
+            // The panes let go of the old tree, the new one comes in as one reset, with
+            // a fresh history: nothing of the old document can be undone into it.
+            m_window.ClearPanes();
+            m_rows.DeleteAllItems();
+            doc.SwapContents(m_pIncoming->doc);
+            doc.SetModifiedFlag(false);
         }
-        doc.SetModifiedFlag(false);
-    }
-    doc.ClearHistory();
-    m_fileWatch.Watch(loaded ? path : std::string());
-    if (loaded)
+        m_pLoader->ReleaseIncoming();     // the old tree, in slices
+        m_heldReport = WatchReport::None; // of the old file
+        m_fileWatch.Watch(path);
         m_recentFiles.Add(path);
-    else if (outcome == CDocumentLoader::Outcome::Failed)
-        m_recentFiles.Remove(path);
+    } else {
+        // The document open before stays as it was. What its file did meanwhile is
+        // said now.
+        if (outcome == CDocumentLoader::Outcome::Failed)
+            m_recentFiles.Remove(path);
+        const WatchReport held = std::exchange(m_heldReport, WatchReport::None);
+        if (held != WatchReport::None)
+            QMetaObject::invokeMethod(this,
+                                      held == WatchReport::Changed ? &CDocumentController::OnFileChangedOnDisk
+                                                                   : &CDocumentController::OnFileRemoved,
+                                      Qt::QueuedConnection);
+    }
     m_window.UpdateRecentFiles();
     m_window.UpdateTitle();
     m_window.UpdateActions();
@@ -352,7 +357,8 @@ void CDocumentController::Close()
 {
     CXMLEditorDoc& doc = Document();
     m_fileWatch.Stop();
-    m_pLoader->Stop();
+    // At the program's end the tree swapped out by the last open is left to the system too.
+    m_pLoader->Stop(!m_bLeaveDocumentAtExit);
     m_bClosed = true;
     CModifiedTracker::Suppress closing(*m_pTracker);
     if (!m_bLeaveDocumentAtExit)
@@ -367,7 +373,12 @@ void CDocumentController::Close()
 void CDocumentController::OnFileChangedOnDisk()
 {
     CXMLEditorDoc& doc = Document();
-    if (m_bAskingReload || m_bSaving || IsLoading() || doc.GetPathName() != m_fileWatch.Path())
+    if (IsLoading() && m_loaderTask == DocumentTask::Load) {
+        m_heldReport = WatchReport::Changed;
+        return;
+    }
+    if (m_bAskingReload || m_bSaving || IsLoading() || m_fileWatch.Path().empty() ||
+        doc.GetPathName() != m_fileWatch.Path())
         return;
     if (doc.InStep()) { // a command is asking something: its step ends first
         QTimer::singleShot(CFileWatch::kSettleMs, this, &CDocumentController::OnFileChangedOnDisk);
@@ -385,7 +396,11 @@ void CDocumentController::OnFileChangedOnDisk()
 void CDocumentController::OnFileRemoved()
 {
     CXMLEditorDoc& doc = Document();
-    if (m_bSaving || IsLoading() || doc.GetPathName() != m_fileWatch.Path())
+    if (IsLoading() && m_loaderTask == DocumentTask::Load) {
+        m_heldReport = WatchReport::Removed;
+        return;
+    }
+    if (m_bSaving || IsLoading() || m_fileWatch.Path().empty() || doc.GetPathName() != m_fileWatch.Path())
         return;
     Prompt().MessageBox(text::Format(str::kFileGone, {doc.GetTitle()}), MsgButtons::Ok, MsgIcon::Warning);
     // Only the document has the contents now: closing asks to save, whatever undo does.

@@ -92,9 +92,11 @@ public:
     // --- opening and the load's outcome ---
     // Opens a file without asking first (the callers ask). A small file is loaded
     // before this returns; a larger one loads while the event loop runs (IsLoading),
-    // with its progress in the window, and loadFinished tells the outcome. A file that
-    // cannot be loaded, or a load that is cancelled, leaves an empty, untitled
-    // document; false when that is known at once.
+    // with its progress in the window, and loadFinished tells the outcome. The file
+    // loads into a second document: the one open before stays as it is (its tree, its
+    // selection, its history, its modified state) until the new one is whole, and a
+    // file that cannot be loaded, or a load that is cancelled, leaves it so. False
+    // when the load failed at once.
     bool OpenDocumentFile(const std::string& path);
     // The document's file once more from disk, without asking (the watch asks first).
     void Reload();
@@ -103,7 +105,8 @@ public:
     // A load, an emptying or a save is under way: the commands that need the document wait.
     bool IsBusy() const { return IsLoading() || m_bSaving; }
     // Stops a load under way (Escape, the status bar's Cancel button); what was
-    // loaded is freed in slices too, then loadFinished(Cancelled).
+    // loaded is freed in slices too, then loadFinished(Cancelled). The document open
+    // before is as it was.
     void CancelLoad();
 
     // --- closing ---
@@ -133,9 +136,11 @@ private:
     void OnLoadEnding();
     void OnLoadFinished(CDocumentLoader::Outcome outcome);
     // The watched file: changed by another program (asks whether to reload), gone
-    // (says so; the document counts as modified).
+    // (says so; the document counts as modified). While another file loads, the
+    // report waits for the load's end: it is made if the document stays.
     void OnFileChangedOnDisk();
     void OnFileRemoved();
+    enum class WatchReport { None, Changed, Removed };
 
     // The store and the document on the heap, so that at the program's end they can
     // be left to the system (SetLeaveDocumentAtExit).
@@ -143,10 +148,13 @@ private:
         CTreeStore tree;
         CXMLEditorDoc doc{tree};
     };
-    static void KeepUntilExit(std::unique_ptr<CDocumentParts> parts);
+    static void KeepUntilExit(std::unique_ptr<CDocumentParts> parts, std::unique_ptr<CDocumentParts> incoming);
 
     IDocumentWindow& m_window;
     std::unique_ptr<CDocumentParts> m_pParts;
+    // What a file loads into until it is whole, then swapped with m_pParts; afterwards
+    // it holds the tree swapped out until that is freed (CDocumentLoader::ReleaseIncoming).
+    std::unique_ptr<CDocumentParts> m_pIncoming;
     CListRows m_rows;
     // After the document: its steps free what they keep through it.
     CQtUndoHistory m_history;
@@ -158,6 +166,7 @@ private:
     DocumentTask m_loaderTask = DocumentTask::Load; // what the loader runs, Load or Clear
     bool m_bSaving = false;                         // a save runs (it lets the window paint meanwhile)
     bool m_bAskingReload = false;                   // the reload question is open
+    WatchReport m_heldReport = WatchReport::None;   // made while a file loaded, for after it
     bool m_bLeaveDocumentAtExit = false;
     bool m_bClosed = false; // a close was accepted
 };

@@ -6,7 +6,8 @@
 #include "model/XMLEditorDoc.h"
 #include "model/XMLLoadJob.h"
 
-CDocumentLoader::CDocumentLoader(CXMLEditorDoc& doc, CModifiedTracker& tracker) : m_doc(doc), m_tracker(tracker)
+CDocumentLoader::CDocumentLoader(CXMLEditorDoc& doc, CXMLEditorDoc& incoming, CModifiedTracker& tracker)
+    : m_doc(doc), m_incoming(incoming), m_tracker(tracker)
 {
     m_timer.setSingleShot(true);
     m_timer.setInterval(0);
@@ -15,33 +16,58 @@ CDocumentLoader::CDocumentLoader(CXMLEditorDoc& doc, CModifiedTracker& tracker) 
 
 CDocumentLoader::~CDocumentLoader()
 {
-    // No signals from here on: the window is going.
+    // No signals from here on: the window is going. What the incoming tree still holds
+    // goes with the incoming document.
     blockSignals(true);
-    Stop();
+    Stop(false);
 }
 
 CDocumentLoader::Outcome CDocumentLoader::Start(const std::string& path)
 {
-    Stop();
+    Stop(false);
+    // What is left of a tree being released goes in the load's first steps.
+    m_bReleasing = false;
     m_bCancelled = false;
-    m_suppress.emplace(m_tracker);
-    m_job = std::make_unique<CXMLLoadJob>(m_doc, path);
+    m_incoming.SetPathName(path);
+    // No handle the window's tree has made reads an item of the new one once swapped in.
+    m_incoming.Tree().ContinueGenerationsOf(m_doc.Tree());
+    m_job = std::make_unique<CXMLLoadJob>(m_incoming, path);
     OnSlice();
     return m_job ? Outcome::Loading : m_outcome;
 }
 
 CDocumentLoader::Outcome CDocumentLoader::StartClear()
 {
-    Stop();
+    Stop(false);
     m_suppress.emplace(m_tracker);
     m_clear = std::make_unique<CXMLClearJob>(m_doc);
     OnSlice();
     return m_clear ? Outcome::Loading : m_outcome;
 }
 
+void CDocumentLoader::ReleaseIncoming()
+{
+    m_releaseNext = m_incoming.Tree().GetRootItem();
+    m_bReleasing = true;
+    if (!m_timer.isActive())
+        m_timer.start();
+}
+
 double CDocumentLoader::Progress() const
 {
     return m_job ? m_job->Progress() : 1.0;
+}
+
+bool CDocumentLoader::StepRelease(std::chrono::steady_clock::time_point deadline)
+{
+    if (!m_bReleasing)
+        return true;
+    // The records first, in pre-order until the deadline, then the items at once.
+    if (!m_incoming.DeleteItemRecordsUntil({}, m_releaseNext, deadline))
+        return false;
+    m_incoming.Tree().DeleteAllItems();
+    m_bReleasing = false;
+    return true;
 }
 
 void CDocumentLoader::OnSlice()
@@ -54,8 +80,11 @@ void CDocumentLoader::OnSlice()
             m_timer.start();
         return;
     }
-    if (!m_job)
+    if (!m_job) {
+        if (!StepRelease(deadline))
+            m_timer.start();
         return;
+    }
     if (m_job->Step(deadline)) {
         Finish();
         return;
@@ -71,7 +100,6 @@ void CDocumentLoader::Finish()
     // The job is taken first: a message box shown by Finish runs the event loop.
     const std::unique_ptr<CXMLLoadJob> job = std::move(m_job);
     const bool loaded = job->Finish();
-    m_suppress.reset();
     m_outcome = loaded ? Outcome::Loaded : m_bCancelled ? Outcome::Cancelled : Outcome::Failed;
     emit finished(m_outcome);
 }
@@ -84,6 +112,8 @@ void CDocumentLoader::FinishClear()
     m_suppress.reset();
     m_outcome = Outcome::Cleared;
     emit finished(m_outcome);
+    if (m_bReleasing && !m_timer.isActive())
+        m_timer.start(); // a release that waited for the clear goes on
 }
 
 void CDocumentLoader::Cancel()
@@ -96,8 +126,10 @@ void CDocumentLoader::Cancel()
         m_timer.start();
 }
 
-void CDocumentLoader::Stop()
+void CDocumentLoader::Stop(bool finishRelease)
 {
+    if (finishRelease)
+        StepRelease(std::chrono::steady_clock::time_point::max());
     if (m_clear) {
         m_timer.stop();
         FinishClear();
@@ -109,7 +141,6 @@ void CDocumentLoader::Stop()
     emit ending();
     const std::unique_ptr<CXMLLoadJob> job = std::move(m_job);
     job->Cancel();
-    m_suppress.reset();
     m_outcome = Outcome::Cancelled;
     emit finished(m_outcome);
 }

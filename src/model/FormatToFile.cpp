@@ -6,9 +6,9 @@
 #include <new>
 #include <thread>
 
-#include "base/TextServices.h"
 #include "files/FileSink.h"
 #include "model/DroppedMarkupText.h"
+#include "model/SaveFailureText.h"
 #include "model/StringTable.h"
 #include "model/XMLLoadJob.h"
 #include "model/XMLStreamFormatter.h"
@@ -83,11 +83,10 @@ FormatToFileResult FormatToFile(const std::string& in, const std::string& out, b
     }
     // Nothing is lost without a word; the output is written all the same.
     if (!quiet && result.dropped.Any())
-        Prompt().MessageBox(text::Format(str::kDroppedMarkupNote, {DescribeDroppedMarkup(result.dropped)}),
-                            MsgButtons::Ok, MsgIcon::Information);
+        Prompt().MessageBox(DroppedMarkupSentence(str::kDroppedMarkupNote, result.dropped), MsgButtons::Ok,
+                            MsgIcon::Information);
     if (!buffered.Flush() || !file.Commit()) {
-        Prompt().MessageBox(text::Format(str::kCannotSaveFile, {out, file.ErrorString()}), MsgButtons::Ok,
-                            MsgIcon::Error);
+        Prompt().MessageBox(DescribeSaveFailure(out, file), MsgButtons::Ok, MsgIcon::Error);
         return FormatToFileResult::Failed;
     }
     return FormatToFileResult::Written;

@@ -41,6 +41,10 @@ inline constexpr char kBytesRead[] = "%s read";
 
 // Saving (our own: the framework's messages had no fixed text).
 inline constexpr char kCannotSaveFile[] = "Cannot save the file \"%s\": %s. The file on disk was not changed.";
+// A save written into the existing file that broke off (%s: the path, %s: the reason,
+// %s: the temporary, which holds the whole text).
+inline constexpr char kSaveLeftIncomplete[] =
+    "Cannot save the file \"%s\": %s. The file on disk is incomplete now; the whole new text is in \"%s\".";
 inline constexpr char kSaveChanges[] = "Save changes to %s?";
 // The saved text would not fit (%s: the path, %s: its size, %s: the space free there).
 inline constexpr char kNotEnoughSpace[] =
@@ -52,9 +56,12 @@ inline constexpr char kByteSize[] = "%s %s (%s bytes)";
 inline constexpr char kShortByteSize[] = "%s %s";
 inline constexpr char kByteCount[] = "%s bytes";
 inline constexpr const char* kByteUnits[] = {"KB", "MB", "GB", "TB", "PB", "EB"};
-// What the save format cannot keep (%s: the list built by DescribeDroppedMarkup).
-inline constexpr char kDroppedMarkupQuestion[] = "This file has %s, which are not saved. Save anyway?";
-inline constexpr char kDroppedMarkupNote[] = "Note: this file has %s, which are not saved.";
+// What the save format cannot keep (%s: the list built by DescribeDroppedMarkup, %s:
+// the verb that agrees with it, kIs or kAre).
+inline constexpr char kDroppedMarkupQuestion[] = "This file has %s, which %s not saved. Save anyway?";
+inline constexpr char kDroppedMarkupNote[] = "Note: this file has %s, which %s not saved.";
+inline constexpr char kIs[] = "is";
+inline constexpr char kAre[] = "are";
 inline constexpr char kOneComment[] = "1 comment";
 inline constexpr char kComments[] = "%d comments";
 inline constexpr char kOneProcessingInstruction[] = "1 processing instruction";
@@ -196,8 +203,9 @@ inline constexpr char kPromptRecentFile[] = "Open this document";
 // Command line (our own).
 inline constexpr char kCliDescription[] = "Veltrin, a viewer and editor for XML files.";
 inline constexpr char kCliFormat[] = "Load FILE and write it in the editor's save format.";
-inline constexpr char kCliOutput[] = "Write the formatted document to OUT (atomically) instead of standard output.";
-inline constexpr char kCliFileArg[] = "The XML file to open.";
+inline constexpr char kCliOutput[] =
+    "Write the formatted document to OUT (atomically) instead of standard output; - is standard output.";
+inline constexpr char kCliFileArg[] = "The XML file to open; with --format, - reads standard input.";
 
 // Command line, continued (our own).
 inline constexpr char kCliOutputName[] = "OUT";
@@ -295,6 +303,8 @@ inline constexpr char kDropPropertyExistsAsk[] =
 inline constexpr char kTopLevelNeedsName[] = "The top-level item must be an element: type a name for it.";
 inline constexpr char kNothingToSave[] =
     "There is nothing to save: the document has no element yet. The file on disk was not changed.";
+// The same where there is no file on disk (an untitled document, or its file gone).
+inline constexpr char kNothingToSaveNoFile[] = "There is nothing to save: the document has no element yet.";
 
 // The first-run flag in the profile: shown once, then 0.
 inline constexpr char kSettingsSection[] = "Settings";

@@ -1,5 +1,7 @@
 #include "model/XMLEditorDoc.h"
 
+#include <utility>
+
 #include "model/StringTable.h"
 #include "model/UndoStep.h"
 #include "model/XMLItem.h"
@@ -63,6 +65,15 @@ void CXMLEditorDoc::ReleaseKeptItems()
     ClearHistory();
     while (!m_detached.empty())
         ReleaseDetached(m_detached.back());
+}
+
+void CXMLEditorDoc::SwapContents(CXMLEditorDoc& other)
+{
+    ReleaseKeptItems();
+    other.ReleaseKeptItems();
+    m_tree.SwapContents(other.m_tree);
+    std::swap(m_strPathName, other.m_strPathName);
+    std::swap(m_dropped, other.m_dropped);
 }
 
 void CXMLEditorDoc::ClearTree()

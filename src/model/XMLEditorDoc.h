@@ -110,6 +110,12 @@ public:
     // What the document keeps outside the tree goes: the undo steps, the step being
     // recorded, and the detached subtrees (ClearTree's first part).
     void ReleaseKeptItems();
+    // Exchanges the two documents' trees (in constant time, CTreeStore::SwapContents),
+    // paths and dropped markup. What each keeps outside its tree belongs to the tree
+    // it came from and is released first (ReleaseKeptItems). The window loads a file
+    // into a second document and swaps it in once it has loaded; the records of the
+    // tree swapped out are the other document's to free.
+    void SwapContents(CXMLEditorDoc& other);
 
     // Edit operations. Every change that a command makes to the tree or to a record
     // goes through these, so that each command can later be recorded as one step.

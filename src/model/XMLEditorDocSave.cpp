@@ -17,6 +17,7 @@
 #include "files/FileSink.h"
 #include "model/ByteSizeText.h"
 #include "model/DroppedMarkupText.h"
+#include "model/SaveFailureText.h"
 #include "model/StringTable.h"
 #include "model/XMLItem.h"
 #include "model/XMLLineLayout.h"
@@ -158,7 +159,7 @@ bool CXMLEditorDoc::ConfirmDroppedMarkup()
 {
     if (!m_dropped.Any())
         return true;
-    const std::string question = text::Format(str::kDroppedMarkupQuestion, {DescribeDroppedMarkup(m_dropped)});
+    const std::string question = DroppedMarkupSentence(str::kDroppedMarkupQuestion, m_dropped);
     if (Prompt().MessageBox(question, MsgButtons::YesNo, MsgIcon::Warning) != MsgAnswer::Yes)
         return false;
     m_dropped = {}; // the user knows: later saves of this document go ahead
@@ -219,10 +220,10 @@ bool CXMLEditorDoc::OnSaveDocument(const std::string& path, const SaveProgress& 
         }
     }
     if (!saved) {
-        // The temporary is discarded with the file object; the old file stays as it was.
-        if (reason.empty())
-            reason = file.ErrorString();
-        Prompt().MessageBox(text::Format(str::kCannotSaveFile, {path, reason}), MsgButtons::Ok, MsgIcon::Error);
+        // The temporary is discarded with the file object and the old file stays as it
+        // was, unless the text was being copied into it: then the message says where
+        // the whole text is.
+        Prompt().MessageBox(DescribeSaveFailure(path, file, reason), MsgButtons::Ok, MsgIcon::Error);
         return false;
     }
     SetPathName(path);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -133,6 +134,18 @@ void CLabelArena::GrowIntern()
 CLabelArena::~CLabelArena()
 {
     Reset();
+}
+
+void CLabelArena::Swap(CLabelArena& other) noexcept
+{
+    std::swap(m_pages, other.m_pages);
+    std::swap(m_cur, other.m_cur);
+    std::swap(m_left, other.m_left);
+    std::swap(m_pageSize, other.m_pageSize);
+    std::swap(m_bytes, other.m_bytes);
+    std::swap(m_abandoned, other.m_abandoned);
+    std::swap(m_intern, other.m_intern);
+    std::swap(m_internCount, other.m_internCount);
 }
 
 void CLabelArena::Reset()

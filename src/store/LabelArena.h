@@ -24,6 +24,7 @@ public:
     // The interned copy of s, or null when s was never interned.
     const char* FindInterned(std::string_view s) const;
     void Reset();
+    void Swap(CLabelArena& other) noexcept;
     size_t Bytes() const;    // used: the text stored and the tables
     size_t Reserved() const; // the pages' room not handed out
     static std::string_view View(const char* p);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <type_traits>
+#include <utility>
 
 namespace {
 
@@ -482,6 +483,45 @@ void CTreeStore::DeleteAllItems()
     if (notify)
         m_observers.Notify([](ITreeObserver& o) { o.OnEndReset(); });
     if (oldCaret)
+        ReportCaret(oldCaret);
+}
+
+void CTreeStore::SwapContents(CTreeStore& other)
+{
+    if (&other == this)
+        return;
+    const TreeItem oldCaret = Handle(m_caret);
+    const TreeItem otherOldCaret = other.Handle(other.m_caret);
+    const bool notify = Notifying();
+    const bool otherNotify = other.Notifying();
+    if (notify)
+        m_observers.Notify([](ITreeObserver& o) { o.OnBeginReset(); });
+    if (otherNotify)
+        other.m_observers.Notify([](ITreeObserver& o) { o.OnBeginReset(); });
+    m_slots.Swap(other.m_slots);
+    std::swap(m_indexes, other.m_indexes); // the nodes stay put: the last index used goes along
+    std::swap(m_lastIndexParent, other.m_lastIndexParent);
+    std::swap(m_lastIndex, other.m_lastIndex);
+    m_labels.Swap(other.m_labels);
+    std::swap(m_freeHead, other.m_freeHead);
+    std::swap(m_inOrder, other.m_inOrder);
+    std::swap(m_rightmost, other.m_rightmost);
+    std::swap(m_live, other.m_live);
+    std::swap(m_expandedCount, other.m_expandedCount);
+    std::swap(m_caret, other.m_caret);
+    // Generations are store-wide stamps: neither store makes one the other has used.
+    m_nextGen = other.m_nextGen = std::max(m_nextGen, other.m_nextGen);
+    if (notify)
+        ReportReplaced(oldCaret);
+    if (otherNotify)
+        other.ReportReplaced(otherOldCaret);
+}
+
+void CTreeStore::ReportReplaced(TreeItem oldCaret)
+{
+    m_observers.Notify([](ITreeObserver& o) { o.OnEndReset(); });
+    ReportExpandedItems();
+    if (oldCaret || m_caret)
         ReportCaret(oldCaret);
 }
 

@@ -5,6 +5,7 @@
 // values that detect use after deletion: a stale or null handle is safe to pass,
 // getters answer empty and setters answer false.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -122,6 +123,16 @@ public:
     // system on the release thread (CDeferredRelease), so the call does not wait for
     // the unmapping; the same holds for the destructor.
     void DeleteAllItems();
+
+    // Exchanges everything the two stores hold (items, labels, caret, expansion) in
+    // constant time; each keeps its observers, which see one reset, then the expanded
+    // items and the caret as after a batched update. Neither may be inside an update.
+    // A window loads a document into a second store and swaps it in once it is whole.
+    void SwapContents(CTreeStore& other);
+    // Before this (empty) store is filled to be swapped into other: the handles made
+    // here from now on are new to other too, so that none of other's old handles
+    // (stale after the swap) reads an item of the new contents.
+    void ContinueGenerationsOf(const CTreeStore& other) { m_nextGen = std::max(m_nextGen, other.m_nextGen); }
 
     bool IsValid(TreeItem item) const;
     size_t GetCount() const; // live items
@@ -279,6 +290,12 @@ private:
         void pop_back() { --m_size; }
         // Releases every slot but slot 0 (a large block on the release thread).
         void Reset() noexcept;
+        void Swap(SlotArray& other) noexcept
+        {
+            std::swap(m_data, other.m_data);
+            std::swap(m_size, other.m_size);
+            std::swap(m_capacity, other.m_capacity);
+        }
 
     private:
         static constexpr size_t kFirstCapacity = 1024;
@@ -336,6 +353,7 @@ private:
     void BreakOrder();
     void ReportCaret(TreeItem oldCaret);
     void ReportExpandedItems();
+    void ReportReplaced(TreeItem oldCaret); // after SwapContents
 
     SlotArray m_slots;
     mutable std::unordered_map<uint32_t, ChildIndex> m_indexes;

@@ -85,6 +85,10 @@ CLeftView::~CLeftView()
 
 void CLeftView::OnInitialUpdate()
 {
+    // Nothing of the document before is kept for Paste: its tree is going (a new tree
+    // may be swapped in whole, without its items being deleted one by one).
+    m_commands.m_hCopiedItem = {};
+    m_commands.m_hCutItem = {};
     if (m_bImagesReady)
         return;
     // Index = the store's image number: open folder, closed folder, text.

@@ -42,7 +42,8 @@ public:
     CLeftView(CTreeStore& tree, CXMLEditorDoc& doc, CListRows& rows, QWidget* parent = nullptr);
     ~CLeftView() override;
 
-    // Run for each new or opened document; the pictures are set up only once.
+    // Run for each new or opened document: a copied or cut item is forgotten; the
+    // pictures are set up only once.
     void OnInitialUpdate();
 
     CTreeStoreModel* Model() const { return m_pModel; }

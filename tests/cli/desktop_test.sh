@@ -4,11 +4,8 @@
 # with a clear message, and none of this needs a display.
 #   desktop_test.sh path/to/veltrin
 set -u
-VELTRIN=$1
-dir=$(mktemp -d "${TMPDIR:-/tmp}/veltrin-desktop-XXXXXX") || exit 1
-trap 'rm -rf "$dir"' EXIT
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+. "$(dirname "$0")/common.sh"
+begin_checks desktop "$1"
 run() { env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM XDG_CONFIG_HOME="$dir/config" XDG_RUNTIME_DIR="$dir" "$VELTRIN" "$@"; }
 printf '<catalog><book id="b1"/></catalog>' >"$dir/a.xml"
 printf '<other/>' >"$dir/b.xml"

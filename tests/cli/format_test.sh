@@ -3,11 +3,8 @@
 # the -o file, exit status, messages on standard error. No display is needed.
 #   format_test.sh path/to/veltrin
 set -u
-VELTRIN=$1
-dir=$(mktemp -d "${TMPDIR:-/tmp}/veltrin-cli-XXXXXX") || exit 1
-trap 'rm -rf "$dir"' EXIT
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+. "$(dirname "$0")/common.sh"
+begin_checks cli "$1"
 run() { env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$VELTRIN" "$@"; }
 
 # The catalogue example: its saved form, byte for byte.
@@ -32,6 +29,36 @@ cmp -s "$dir/saved.xml" "$dir/expected.xml" || fail "format -o: the file differs
 # Its own output formats to the same bytes.
 run --format "$dir/saved.xml" >"$dir/again.xml" 2>/dev/null
 cmp -s "$dir/again.xml" "$dir/expected.xml" || fail "format of the saved file differs"
+
+# "-": standard input for FILE, standard output for OUT, as other XML tools take it;
+# a pipe or a redirected file alike, and no file named "-" is made.
+(cd "$dir" && run --format catalog.xml -o - >"$dir/out.xml" 2>"$dir/err.txt") || fail "-o -: exit status $?"
+cmp -s "$dir/out.xml" "$dir/expected.xml" || fail "-o -: standard output differs from the expected bytes"
+[ -e "$dir/-" ] && fail "-o -: made a file named -"
+cat "$dir/catalog.xml" | run --format - >"$dir/out.xml" 2>"$dir/err.txt" || fail "stdin pipe: exit status $?"
+cmp -s "$dir/out.xml" "$dir/expected.xml" || fail "stdin pipe: standard output differs from the expected bytes"
+[ -s "$dir/err.txt" ] && fail "stdin pipe: unexpected message: $(cat "$dir/err.txt")"
+run --format - <"$dir/catalog.xml" >"$dir/out.xml" 2>/dev/null || fail "stdin file: exit status $?"
+cmp -s "$dir/out.xml" "$dir/expected.xml" || fail "stdin file: standard output differs from the expected bytes"
+cat "$dir/catalog.xml" | run --format - -o - >"$dir/out.xml" 2>/dev/null || fail "stdin to -o -: exit status $?"
+cmp -s "$dir/out.xml" "$dir/expected.xml" || fail "stdin to -o -: standard output differs from the expected bytes"
+for source in pipe file; do
+    rm -f "$dir/from-stdin.xml"
+    if [ $source = pipe ]; then
+        cat "$dir/catalog.xml" | run --format - -o "$dir/from-stdin.xml" >"$dir/out.txt" 2>&1
+    else
+        run --format - -o "$dir/from-stdin.xml" <"$dir/catalog.xml" >"$dir/out.txt" 2>&1
+    fi
+    status=$?
+    [ $status -eq 0 ] || fail "stdin $source to -o: exit status $status"
+    cmp -s "$dir/from-stdin.xml" "$dir/expected.xml" || fail "stdin $source to -o: the file differs"
+    [ -s "$dir/out.txt" ] && fail "stdin $source to -o: unexpected output: $(cat "$dir/out.txt")"
+done
+printf '<a>\n<b></a>\n' | run --format - >"$dir/out.txt" 2>"$dir/err.txt"
+status=$?
+[ $status -eq 1 ] || fail "broken stdin: exit status $status"
+grep -q '^Error on line 2\. Found .* while expecting ' "$dir/err.txt" || fail "broken stdin: message: $(cat "$dir/err.txt")"
+[ -s "$dir/out.txt" ] && fail "broken stdin: unexpected standard output"
 
 # In place: the file is read completely before it is replaced.
 cp "$dir/catalog.xml" "$dir/inplace.xml"
@@ -128,6 +155,12 @@ for quiet in --quiet -q; do
     [ -s "$dir/err.txt" ] && fail "$quiet -o: unexpected message: $(cat "$dir/err.txt")"
 done
 
+# The note's verb agrees with what it lists: one thing "is".
+printf '<!DOCTYPE a>\n<a/>\n' >"$dir/doctype.xml"
+run --format "$dir/doctype.xml" >/dev/null 2>"$dir/err.txt" || fail "doctype: exit status $?"
+[ "$(cat "$dir/err.txt")" = 'Note: this file has a document type declaration, which is not saved.' ] ||
+    fail "doctype: note: $(cat "$dir/err.txt")"
+
 # A pipe as the target is written in place, as before.
 mkfifo "$dir/fifo"
 cat "$dir/fifo" >"$dir/from-fifo.xml" &
@@ -149,6 +182,10 @@ grep -qF 'Error on line 1. Found UCS-4 text in the unsupported byte order 3412 w
 run --help >"$dir/out.txt" 2>&1 || fail "help: exit status $?"
 grep -q -- '--format' "$dir/out.txt" || fail "help: no --format"
 grep -q -- '--quiet' "$dir/out.txt" || fail "help: no --quiet"
+# The help's lines are wrapped: read as one.
+help=$(tr -s '\n ' '  ' <"$dir/out.txt")
+case $help in *"- is standard output"*) ;; *) fail "help: -o - not explained" ;; esac
+case $help in *"- reads standard input"*) ;; *) fail "help: FILE - not explained" ;; esac
 [ "$(run --version 2>&1)" = "Veltrin $2" ] || fail "version: $(run --version 2>&1)"
 run --format >/dev/null 2>&1
 [ $? -eq 2 ] || fail "format without a file: not a usage error"

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -215,24 +216,126 @@ TEST(AtomicFile, ReadOnlyFolderFailsAndLeavesTheOldFile)
     chmod(sub.c_str(), 0755); // so that the folder can be removed
 }
 
+// Also where the text goes into the existing file (it has a second name): a write to
+// the temporary that fails leaves the file as it was and no temporary.
 TEST(AtomicFile, FailedWriteFailsTheCommitAndLeavesTheOldFile)
 {
-    CTempDir dir;
-    const std::string path = dir.File("a.xml");
-    WriteFile(path, "old contents");
-    CAtomicFile file;
-    ASSERT_TRUE(file.Open(path));
-    {
-        CFileSizeLimit limit(1000);
-        const std::string block(4000, 'x');
-        EXPECT_FALSE(file.Write(block.data(), block.size()));
+    for (const bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "hard-linked" : "single");
+        CTempDir dir;
+        const std::string path = dir.File("a.xml");
+        WriteFile(path, "old contents");
+        if (linked) {
+            ASSERT_EQ(link(path.c_str(), dir.File("b.xml").c_str()), 0);
+        }
+        CAtomicFile file;
+        ASSERT_TRUE(file.Open(path));
+        {
+            CFileSizeLimit limit(1000);
+            const std::string block(4000, 'x');
+            EXPECT_FALSE(file.Write(block.data(), block.size()));
+        }
+        EXPECT_EQ(file.ErrorString(), "File too large");
+        EXPECT_FALSE(file.Write("x", 1));
+        EXPECT_FALSE(file.Commit());
+        EXPECT_EQ(file.ErrorString(), "File too large"); // the first failure's reason stays
+        EXPECT_EQ(file.KeptTemporary(), "");
+        EXPECT_EQ(ReadFile(path), "old contents");
+        const std::vector<std::string> names =
+            linked ? std::vector<std::string>{"a.xml", "b.xml"} : std::vector<std::string>{"a.xml"};
+        EXPECT_EQ(FolderEntries(dir.Path()), names);
     }
-    EXPECT_EQ(file.ErrorString(), "File too large");
-    EXPECT_FALSE(file.Write("x", 1));
-    EXPECT_FALSE(file.Commit());
-    EXPECT_EQ(file.ErrorString(), "File too large"); // the first failure's reason stays
-    EXPECT_EQ(ReadFile(path), "old contents");
-    EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"a.xml"});
+}
+
+// A file with other hard links: a rename would leave them with the old text, so the
+// text goes into the file itself. Every name sees it, the inode and the mode stay,
+// a shorter text leaves nothing of the longer old one, and no temporary is left.
+TEST(AtomicFile, KeepsTheOtherHardLinks)
+{
+    struct Case {
+        const char* name;
+        std::string old;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"longer", "old", std::string(3 * 1024 * 1024 + 5, 'n')}, // more than a block of the copy
+        {"shorter", std::string(100000, 'o'), "<a></a>\r\n"},
+        {"empty", "old contents", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTempDir dir;
+        const std::string path = dir.File("a.xml");
+        WriteFile(path, c.old);
+        ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+        ASSERT_EQ(link(path.c_str(), dir.File("b.xml").c_str()), 0);
+        struct stat before {};
+        ASSERT_EQ(stat(path.c_str(), &before), 0);
+        CAtomicFile file;
+        ASSERT_TRUE(file.Open(path)) << file.ErrorString();
+        EXPECT_TRUE(file.Write(c.text.data(), c.text.size()));
+        EXPECT_EQ(ReadFile(path), c.old); // untouched until the commit
+        ASSERT_TRUE(file.Commit()) << file.ErrorString();
+        EXPECT_EQ(ReadFile(path), c.text);
+        EXPECT_EQ(ReadFile(dir.File("b.xml")), c.text);
+        struct stat after {};
+        ASSERT_EQ(stat(path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_nlink, 2u);
+        EXPECT_EQ(after.st_mode & 07777, 0640u);
+        EXPECT_EQ(file.KeptTemporary(), "");
+        EXPECT_EQ(FolderEntries(dir.Path()), (std::vector<std::string>{"a.xml", "b.xml"}));
+    }
+}
+
+// The copy into the file breaks off (a limit on the size of files written stands for
+// a full disk): the commit fails, the file is incomplete, and the temporary, which
+// holds the whole text, stays and is named. A copy whose first write fails leaves the
+// file as it was, and then nothing is kept.
+TEST(AtomicFile, ACopyThatBreaksOffKeepsTheTemporary)
+{
+    struct Case {
+        const char* name;
+        rlim_t limit;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"half-way", 64 * 1024, true},
+        {"at the first write", 0, false},
+    };
+    const std::string old(1000, 'o');
+    const std::string text(200 * 1024, 'n');
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTempDir dir;
+        const std::string path = dir.File("a.xml");
+        WriteFile(path, old);
+        ASSERT_EQ(link(path.c_str(), dir.File("b.xml").c_str()), 0);
+        CAtomicFile file;
+        ASSERT_TRUE(file.Open(path)) << file.ErrorString();
+        ASSERT_TRUE(file.Write(text.data(), text.size()));
+        {
+            CFileSizeLimit limit(c.limit);
+            EXPECT_FALSE(file.Commit());
+        }
+        EXPECT_EQ(file.ErrorString(), "File too large");
+        std::vector<std::string> names{"a.xml", "b.xml"};
+        if (!c.kept) {
+            EXPECT_EQ(file.KeptTemporary(), "");
+            EXPECT_EQ(ReadFile(path), old);
+            EXPECT_EQ(FolderEntries(dir.Path()), names);
+            continue;
+        }
+        const std::string kept = file.KeptTemporary();
+        ASSERT_EQ(fs::path(kept).parent_path(), fs::path(dir.Path()));
+        EXPECT_EQ(kept.rfind(path + ".", 0), 0u) << kept; // beside the file, named after it
+        EXPECT_EQ(ReadFile(kept), text);
+        EXPECT_EQ(ReadFile(path), text.substr(0, c.limit)); // as far as the copy came
+        EXPECT_EQ(ReadFile(dir.File("b.xml")), text.substr(0, c.limit));
+        names.push_back(fs::path(kept).filename().string());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(FolderEntries(dir.Path()), names);
+    }
 }
 
 // ---- What a save does to the target it finds ----
@@ -310,6 +413,37 @@ TEST(AtomicFile, KeepsModeOwnerAndGroup)
         EXPECT_EQ(after.uid, before.uid);
         EXPECT_EQ(after.gid, before.gid);
         EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"a.xml"});
+    }
+}
+
+// Another user's file that this user may write (root's, mode 0666, in a folder anyone
+// may write to, with and without the sticky bit): the new file could not be given to
+// root, so the text goes into the file itself, which stays root's. The unprivileged
+// run makes the files as root (tests/run_unprivileged.sh) and names them here.
+TEST(AtomicFile, KeepsTheOwnerOfAnotherUsersFile)
+{
+    const char* files = std::getenv("VELTRIN_TEST_ROOT_FILES");
+    if (geteuid() == 0 || !files || !*files)
+        GTEST_SKIP() << "needs root's files and another user (the unprivileged run)";
+    std::string list = files;
+    for (size_t start = 0; start < list.size();) {
+        const size_t end = std::min(list.find(':', start), list.size());
+        const std::string path = list.substr(start, end - start);
+        start = end + 1;
+        SCOPED_TRACE(path);
+        const TargetState before = StateOf(path, false);
+        ASSERT_EQ(before.uid, 0u);
+        ASSERT_EQ(before.mode, 0666u);
+        std::string error;
+        ASSERT_TRUE(SaveBytes(path, "<new></new>\r\n", &error)) << error;
+        EXPECT_EQ(ReadFile(path), "<new></new>\r\n");
+        const TargetState after = StateOf(path, false);
+        EXPECT_EQ(after.type, static_cast<mode_t>(S_IFREG));
+        EXPECT_EQ(after.uid, 0u);
+        EXPECT_EQ(after.gid, before.gid);
+        EXPECT_EQ(after.mode, 0666u);
+        EXPECT_EQ(FolderEntries(fs::path(path).parent_path().string()),
+                  std::vector<std::string>{fs::path(path).filename().string()});
     }
 }
 
@@ -467,4 +601,23 @@ TEST(AtomicFile, TellsTheSpaceFreeWhereTheFileGoes)
     const fs::space_info space = fs::space(dir.Path());
     // Other programs write meanwhile: the two readings agree to within a little.
     EXPECT_NEAR(static_cast<double>(*free), static_cast<double>(space.available), 256.0 * 1024 * 1024);
+}
+
+// Into the existing file (it has a second name), the temporary holds the whole text
+// while the file grows by what the text has beyond its old size: what fits is the old
+// size and half the space beyond it.
+TEST(AtomicFile, TellsWhatFitsWhenWritingIntoTheFile)
+{
+    CTempDir dir;
+    const std::string path = dir.File("a.xml");
+    const uint64_t old = 8 * 1024 * 1024;
+    WriteFile(path, std::string(old, 'o'));
+    ASSERT_EQ(link(path.c_str(), dir.File("b.xml").c_str()), 0);
+    CAtomicFile file;
+    ASSERT_TRUE(file.Open(path));
+    const std::optional<uint64_t> fits = file.FreeSpace();
+    ASSERT_TRUE(fits);
+    const double available = static_cast<double>(fs::space(dir.Path()).available);
+    const double expected = available >= double(old) ? double(old) + (available - double(old)) / 2 : available;
+    EXPECT_NEAR(static_cast<double>(*fits), expected, 256.0 * 1024 * 1024);
 }

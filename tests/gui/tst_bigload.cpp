@@ -1,10 +1,13 @@
 // Opening a large file: the window's event loop keeps running while the tree is
-// built, commands that need the document stay greyed until it is there, Escape or
-// the status bar's Cancel button stop the load and leave an empty, untitled,
-// unmodified document, closing the window during a load ends it cleanly, and a parse
-// error is shown after the load with the usual text. New on a large document empties
-// it in slices while the window runs on, and closing hides the window first. A named
-// pipe loads the same way, whether or not anybody writes to it.
+// Opening a large file: the window's event loop keeps running while the tree is
+// built, commands that need the document stay greyed until it is there, the document
+// open before stays in the window until then, Escape or the status bar's Cancel
+// button stop the load and leave that document as it was (its tree, selection, undo
+// history and modified state), closing the window during a load ends it cleanly, and
+// a parse error is shown after the load with the usual text, the document before kept
+// too. New on a large document empties it in slices while the window runs on, and
+// closing hides the window first. A named pipe loads the same way, whether or not
+// anybody writes to it.
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -38,6 +41,7 @@
 #include "model/StringTable.h"
 #include "qt/TreeStoreModel.h"
 #include "services/Prompt.h"
+#include "support/TreeDump.h"
 #include "tree/LeftView.h"
 
 using namespace guitest;
@@ -105,7 +109,8 @@ class TestBigLoad : public QObject, protected FrameFixture {
         return !loaded.isEmpty() && loaded.constFirst().constFirst().toBool();
     }
 
-    // The document after a cancel, a close or a failure: nothing, no name, unchanged.
+    // An empty untitled document (the one before a cancel, a close or a failure, or
+    // after New): nothing, no name, unchanged.
     void VerifyEmptyUntitled()
     {
         QVERIFY(!Frame().IsLoading());
@@ -221,32 +226,217 @@ private slots:
         QVERIFY(m_prompt.m_shown.empty());
     }
 
-    // A large file opened over another: from the start the panes show nothing of the
-    // old tree (freed in the first slices) nor of the growing new one.
-    void openOverAnotherShowsNothingMeanwhile()
+    // A large file opened over another: until it is whole, the window shows the old
+    // document as it was (its tree, its selected element and properties, its name),
+    // nothing of the growing new one; then the new one, and the old tree is freed.
+    void openOverAnotherKeepsItUntilTheNewOneIsThere()
     {
+        const size_t pooledBefore = pool::PooledBytes();
         QVERIFY(Frame().OpenDocumentFile(Path("medium.xml")));
         QVERIFY(WaitForLoad());
         CTreeStore& tree = Frame().GetTree();
+        const int oldChildren = tree.GetChildCount(tree.GetRootItem());
         tree.Expand(tree.GetRootItem(), TreeExpand::Expand);
-        tree.SelectItem(tree.GetChildItem(tree.GetRootItem()));
+        const TreeItem selected = tree.GetChildItem(tree.GetRootItem());
+        tree.SelectItem(selected);
         QTRY_VERIFY(Frame().GetRows().GetItemCount() > 0);
+        const int rows = Frame().GetRows().GetItemCount();
         QVERIFY(Frame().OpenDocumentFile(Path("big.xml")));
         QVERIFY(Frame().IsLoading());
         const QAbstractItemModel* model = Frame().GetLeftPane()->model();
+        const QModelIndex root = model->index(0, 0);
         int checks = 0;
-        bool empty = true;
+        bool unchanged = true;
         while (Frame().IsLoading()) {
-            empty = empty && model->rowCount() == 0 && Frame().GetRows().GetItemCount() == 0 &&
-                    !Frame().GetLeftPane()->currentIndex().isValid();
+            unchanged = unchanged && model->rowCount() == 1 && model->rowCount(root) == oldChildren &&
+                        tree.GetSelectedItem() == selected && Frame().GetRows().GetItemCount() == rows &&
+                        Frame().GetLeftPane()->currentIndex() == model->index(0, 0, root) &&
+                        Frame().windowTitle() == QString("medium.xml[*] - Veltrin");
             ++checks;
             QTest::qWait(20);
         }
         QVERIFY(checks > 1);
-        QVERIFY(empty);
+        QVERIFY(unchanged);
         QCOMPARE(model->rowCount(), 1);
+        QVERIFY(model->rowCount(model->index(0, 0)) > oldChildren);
         QCOMPARE(Frame().windowTitle(), QString("big.xml[*] - Veltrin"));
         QVERIFY(!Frame().GetDocument().IsModified());
+        QVERIFY(!Frame().GetUndoHistory().CanUndo());
+        // The rows are the new document's: its root's (version="1") once the view,
+        // given the focus back, makes it current; none before.
+        QVERIFY(!tree.GetSelectedItem() || tree.GetSelectedItem() == tree.GetRootItem());
+        QCOMPARE(Frame().GetRows().GetItemCount(), tree.GetSelectedItem() ? 1 : 0);
+        // The old tree goes in slices after the swap; a file opened at once, before
+        // they are done, frees the rest in its own first slices. Then New: the
+        // records' memory all comes back.
+        QVERIFY(Frame().OpenDocumentFile(Path("small.xml")));
+        QTRY_VERIFY_WITH_TIMEOUT(!Frame().IsLoading(), kLoadTimeoutMs);
+        QCOMPARE(DumpLabels(tree), std::string("a(b(t))"));
+        Frame().OnCommand(cmd::kFileNew);
+        QTRY_VERIFY_WITH_TIMEOUT(!Frame().IsLoading(), kLoadTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(pool::PooledBytes(), pooledBefore, kLoadTimeoutMs);
+    }
+
+    // Cancelling the open of a file (Escape, the Cancel button), or a file that fails
+    // to load, leaves the document open before as it was: its tree, its selection and
+    // properties, its undo history, and its modified state after the "Save changes"
+    // question (No: still modified; Yes: saved). A second file opened during the load
+    // replaces that load, not the document; closing the window asks nothing more.
+    void cancelKeepsTheDocumentOpenBefore_data()
+    {
+        QTest::addColumn<QString>("answer"); // to "Save changes to edited.xml?"
+        QTest::addColumn<QString>("then");
+        QTest::newRow("No, Escape") << "No"
+                                    << "escape";
+        QTest::newRow("Yes, the Cancel button") << "Yes"
+                                                << "button";
+        QTest::newRow("No, a second file opened, Escape") << "No"
+                                                          << "reopen";
+        QTest::newRow("No, a parse error") << "No"
+                                           << "broken";
+        QTest::newRow("Yes, a parse error") << "Yes"
+                                            << "broken";
+        QTest::newRow("No, the window closed") << "No"
+                                               << "close";
+    }
+    void cancelKeepsTheDocumentOpenBefore()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QString, then);
+        const QByteArray onDisk = "<a x=\"1\"><b y=\"2\">t</b><c/></a>";
+        WriteBytes(m_files.filePath("edited.xml"), onDisk);
+        QVERIFY(Frame().OpenDocumentFile(Path("edited.xml")));
+        CTreeStore& tree = Frame().GetTree();
+        const TreeItem a = tree.GetRootItem();
+        const TreeItem b = tree.GetChildItem(a);
+        tree.Expand(a, TreeExpand::Expand);
+        {
+            CEditStep step(Frame().GetDocument(), str::kStepDeleteItem);
+            Frame().GetDocument().DeleteItem(tree.GetNextSiblingItem(b));
+        }
+        tree.SelectItem(b);
+        QTRY_COMPARE(Frame().GetRows().GetItemCount(), 1);
+        QVERIFY(Frame().GetDocument().IsModified());
+        const size_t pooled = pool::PooledBytes();
+        const bool saved = answer == "Yes";
+        std::string error;
+        if (then == "broken") {
+            CScriptedPrompt quiet;
+            CPromptScope scope(quiet);
+            CTreeStore other;
+            CXMLEditorDoc doc(other);
+            QVERIFY(!doc.LoadXMLFile(Path("broken.xml")));
+            error = quiet.m_shown.at(0).text;
+        }
+
+        CLoadProgress* progress = Frame().GetLoadProgress();
+        progress->SetShowDelay(0);
+        m_prompt.m_paths = {Path(then == "broken" ? "broken.xml" : "big.xml")};
+        m_prompt.m_answers = {saved ? MsgAnswer::Yes : MsgAnswer::No};
+        Frame().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&Frame()));
+        QTest::keyClick(&Frame(), Qt::Key_O, Qt::ControlModifier);
+        QVERIFY(Frame().IsLoading());
+        QCOMPARE(m_prompt.Texts(), std::vector<std::string>{"Save changes to edited.xml?"});
+        QCOMPARE(ReadBytes(m_files.filePath("edited.xml")).startsWith("<a x=\"1\">\r\n"), saved);
+        // Meanwhile the window shows the document as it was.
+        QCOMPARE(DumpLabels(tree), std::string("a(b(t))"));
+        QCOMPARE(Frame().windowTitle(), QString("edited.xml[*] - Veltrin"));
+        if (then == "close") {
+            QVERIFY(Frame().close());
+            QVERIFY(!Frame().IsLoading());
+            QCOMPARE(m_prompt.m_shown.size(), size_t(1));
+            return;
+        }
+        if (then == "broken") {
+            QVERIFY(!WaitForLoad());
+            QCOMPARE(m_prompt.Texts(), (std::vector<std::string>{"Save changes to edited.xml?", error}));
+        } else {
+            if (then == "reopen") {
+                QVERIFY(Frame().OpenDocumentFile(Path("medium.xml")));
+                QVERIFY(Frame().IsLoading());
+                QCOMPARE(DumpLabels(tree), std::string("a(b(t))"));
+            }
+            QTRY_VERIFY(progress->Bar()->value() > 0); // part of it is in
+            if (then == "button") {
+                QTRY_VERIFY(progress->CancelButton()->isVisible());
+                QTest::mouseClick(progress->CancelButton(), Qt::LeftButton);
+            } else {
+                QTest::keyClick(&Frame(), Qt::Key_Escape);
+            }
+            QVERIFY(!WaitForLoad());
+            QCOMPARE(m_prompt.m_shown.size(), size_t(1));
+        }
+
+        QVERIFY(!Frame().IsLoading());
+        QCOMPARE(DumpLabels(tree), std::string("a(b(t))"));
+        QCOMPARE(tree.GetSelectedItem(), b);
+        QCOMPARE(Frame().GetLeftPane()->currentIndex(), Frame().GetLeftPane()->Model()->indexFor(b));
+        QCOMPARE(Frame().GetRows().GetItemCount(), 1);
+        QCOMPARE(Frame().GetRows().GetItemText(0, 0), std::string("y"));
+        QCOMPARE(Frame().GetDocument().GetPathName(), Path("edited.xml"));
+        QCOMPARE(Frame().GetDocument().IsModified(), !saved);
+        QCOMPARE(Frame().windowTitle(), QString("edited.xml[*] - Veltrin"));
+        QCOMPARE(Frame().isWindowModified(), !saved);
+        QCOMPARE(ReadBytes(m_files.filePath("edited.xml")) == onDisk, !saved);
+        QVERIFY(Frame().GetLoadProgress()->isHidden());
+        QCOMPARE(Frame().cursor().shape(), Qt::ArrowCursor);
+        QVERIFY(Frame().GetSplitter()->isEnabled());
+        QCOMPARE(pool::PooledBytes(), pooled); // what was loaded is freed
+        // The history is whole: Ctrl+Z brings the deleted item back.
+        QVERIFY(Frame().GetUndoHistory().CanUndo());
+        QTest::keyClick(&Frame(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(DumpLabels(tree), std::string("a(b(t),c)"));
+        QCOMPARE(Frame().GetDocument().IsModified(), saved);
+    }
+
+    // What the file watch reports about the open document's file while another file
+    // loads waits for the load's end: after a cancel the document is still there, and
+    // the question or the message comes then; after a load that replaced it, nothing.
+    void watchReportDuringALoadWaitsForItsEnd_data()
+    {
+        QTest::addColumn<bool>("removed");
+        QTest::addColumn<bool>("cancel");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("changed, cancelled")
+            << false << true
+            << "edited.xml has been changed by another program.\n\nReload it? Your unsaved changes would be lost.";
+        QTest::newRow("removed, cancelled")
+            << true << true
+            << "edited.xml has been deleted or renamed by another program.\n\nThe document is still open here: "
+               "save it to keep it.";
+        QTest::newRow("changed, loaded") << false << false << "";
+    }
+    void watchReportDuringALoadWaitsForItsEnd()
+    {
+        QFETCH(bool, removed);
+        QFETCH(bool, cancel);
+        QFETCH(QString, shown);
+        WriteBytes(m_files.filePath("edited.xml"), "<a><b/></a>");
+        QVERIFY(Frame().OpenDocumentFile(Path("edited.xml")));
+        Frame().GetTree().SetItemText(Frame().GetTree().GetRootItem(), "z");
+        QVERIFY(Frame().GetDocument().IsModified());
+        QVERIFY(Frame().OpenDocumentFile(Path("big.xml")));
+        QVERIFY(Frame().IsLoading());
+        // As the watch reports once the file has been quiet for a moment.
+        if (removed)
+            emit Frame().GetFileWatch()->removed();
+        else
+            emit Frame().GetFileWatch()->changed();
+        QVERIFY(m_prompt.m_shown.empty());
+        m_prompt.m_answers = {MsgAnswer::No};
+        if (cancel) {
+            QTRY_VERIFY(Frame().GetLoadProgress()->Bar()->value() > 0);
+            Frame().CancelLoad();
+        }
+        QCOMPARE(WaitForLoad(), !cancel);
+        if (shown.isEmpty()) {
+            QCoreApplication::processEvents(); // a report made later would be queued
+            QVERIFY(m_prompt.m_shown.empty());
+            return;
+        }
+        QTRY_COMPARE(m_prompt.Texts(), std::vector<std::string>{shown.toStdString()});
+        QCOMPARE(DumpLabels(Frame().GetTree()), std::string("z(b)"));
     }
 
     // Greyed while loading, also for their keys and the recent files; back by the
@@ -306,7 +496,7 @@ private slots:
         QSignalSpy loaded(m_frame.get(), &CMainFrame::documentLoaded);
         QVERIFY(Frame().OpenDocumentFile(Path("big.xml")));
         QVERIFY(Frame().IsLoading());
-        QTRY_VERIFY(Frame().GetTree().GetCount() > 1000); // part of it is in
+        QTRY_VERIFY(progress->Bar()->value() > 0); // part of it is in
         CancelByHand(button);
         QVERIFY(loaded.size() == 1 || loaded.wait(kLoadTimeoutMs));
         QCOMPARE(loaded.constFirst().constFirst().toBool(), false);
@@ -589,7 +779,7 @@ private slots:
 
     // A named pipe that nobody writes: opening it returns at once and the window runs
     // on, the bar telling the bytes read (the share cannot be told); Escape or Cancel
-    // end the load as they end any, after a file that was open before.
+    // end the load as they end any, leaving the file that was open before.
     void aPipeNobodyWritesCanBeCancelled_data()
     {
         QTest::addColumn<bool>("button");
@@ -620,11 +810,15 @@ private slots:
         CancelByHand(button);
         QVERIFY(loaded.size() == 1 || loaded.wait(kLoadTimeoutMs));
         QCOMPARE(loaded.constFirst().constFirst().toBool(), false);
-        VerifyEmptyUntitled();
+        // As any cancelled open: the document open before stays.
+        QCOMPARE(Frame().windowTitle(), QString("small.xml[*] - Veltrin"));
+        QCOMPARE(Frame().GetTree().GetCount(), size_t(3));
+        QVERIFY(!Frame().GetDocument().IsModified());
         QCOMPARE(Frame().statusBar()->findChild<QLabel*>()->text(), QString("Ready"));
         QVERIFY(m_prompt.m_shown.empty());
-        QVERIFY(Frame().OpenDocumentFile(Path("small.xml"))); // and the window works on
-        QCOMPARE(Frame().windowTitle(), QString("small.xml[*] - Veltrin"));
+        QVERIFY(Frame().OpenDocumentFile(Path("medium.xml"))); // and the window works on
+        QVERIFY(WaitForLoad());
+        QCOMPARE(Frame().windowTitle(), QString("medium.xml[*] - Veltrin"));
     }
 
     // A writer that comes after the pipe was opened and sends the document in pieces:

@@ -136,6 +136,40 @@ private slots:
         QVERIFY(ReadBytes(File("catalog.xml")).startsWith("<library"));
     }
 
+    // The verb agrees with what the question lists: one thing "is", several "are"
+    // (a CDATA section's markers are two). Ctrl+S, as a user saves.
+    void questionAgreesWithTheList_data()
+    {
+        QTest::addColumn<int>("comments");
+        QTest::addColumn<bool>("doctype");
+        QTest::addColumn<int>("cdata");
+        QTest::addColumn<QString>("list");
+        QTest::newRow("a DOCTYPE") << 0 << true << 0 << "a document type declaration, which is";
+        QTest::newRow("1 comment") << 1 << false << 0 << "1 comment, which is";
+        QTest::newRow("2 comments") << 2 << false << 0 << "2 comments, which are";
+        QTest::newRow("1 CDATA section") << 0 << false << 1 << "the markers of 1 CDATA section, which are";
+        QTest::newRow("a comment and a DOCTYPE")
+            << 1 << true << 0 << "1 comment and a document type declaration, which are";
+    }
+    void questionAgreesWithTheList()
+    {
+        QFETCH(int, comments);
+        QFETCH(bool, doctype);
+        QFETCH(int, cdata);
+        QFETCH(QString, list);
+        XmlDroppedMarkup dropped;
+        dropped.comments = size_t(comments);
+        dropped.doctype = doctype;
+        dropped.cdataSections = size_t(cdata);
+        Frame().GetDocument().SetDroppedMarkup(dropped);
+        m_prompt.m_answers = {MsgAnswer::No};
+        Frame().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&Frame()));
+        QTest::keyClick(&Frame(), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(m_prompt.Texts(),
+                 std::vector<std::string>{"This file has " + list.toStdString() + " not saved. Save anyway?"});
+    }
+
     // "Save changes" answered No drops the changes: there is no save to ask about.
     void notAskedWhenChangesAreDropped()
     {

@@ -482,15 +482,37 @@ private slots:
         QCOMPARE(Tree().GetItemText(m_shelf), std::string_view("newname"));
     }
 
+    // An empty document is not saved; the message speaks of the file on disk only
+    // where there is one (Ctrl+S, as a user saves).
+    void savingAnEmptyDocumentLeavesTheFile_data()
+    {
+        QTest::addColumn<QString>("document");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("its file") << "file" << str::kNothingToSave;
+        QTest::newRow("untitled") << "untitled" << str::kNothingToSaveNoFile;
+        QTest::newRow("its file gone") << "gone" << str::kNothingToSaveNoFile;
+    }
     void savingAnEmptyDocumentLeavesTheFile()
     {
+        QFETCH(QString, document);
+        QFETCH(QString, message);
         const QString path = m_files.filePath("kept.xml");
         WriteBytes(path, "<kept></kept>\r\n\r\n");
-        QVERIFY(Frame().OpenDocumentFile(path.toStdString()));
-        Frame().GetDocument().ClearTree();
-        Frame().OnCommand(cmd::kFileSave);
-        QCOMPARE(m_prompt.Texts(), std::vector<std::string>{str::kNothingToSave});
-        QCOMPARE(ReadBytes(path), QByteArray("<kept></kept>\r\n\r\n"));
+        if (document == "untitled") {
+            Frame().OnCommand(cmd::kFileNew);
+        } else {
+            QVERIFY(Frame().OpenDocumentFile(path.toStdString()));
+            Frame().GetDocument().ClearTree();
+            if (document == "gone")
+                QVERIFY(QFile::remove(path));
+        }
+        m_prompt.Clear();
+        Activate();
+        QTest::keyClick(&Frame(), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(m_prompt.Texts(), std::vector<std::string>{message.toStdString()});
+        QVERIFY(m_prompt.m_fileFilters.empty()); // no Save As dialog either
+        if (document != "gone")
+            QCOMPARE(ReadBytes(path), QByteArray("<kept></kept>\r\n\r\n"));
     }
 
     // A file nested 100,000 levels deep: the view opens at most kMaxViewDepth levels,

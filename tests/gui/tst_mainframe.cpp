@@ -16,6 +16,8 @@
 #include <QtTest>
 #include <memory>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/EditorApp.h"
 #include "frame/CommandTable.h"
@@ -460,6 +462,33 @@ private slots:
         QCOMPARE(Frame().windowTitle(), QString("Untitled[*] - Veltrin"));
     }
 
+    // A file with a second name (a hard link) is saved into itself: both names show
+    // the new text and it stays one file, with nothing left beside it (Ctrl+S).
+    void saveKeepsTheFilesOtherNames()
+    {
+        QCOMPARE(::link(QFile::encodeName(File("catalog.xml")).constData(),
+                        QFile::encodeName(File("alias.xml")).constData()),
+                 0);
+        struct stat before {};
+        QCOMPARE(::stat(QFile::encodeName(File("catalog.xml")).constData(), &before), 0);
+        OpenCatalog();
+        Frame().GetTree().SetItemText(Frame().GetTree().GetRootItem(), "library");
+        ActivateFrame();
+        QTest::keyClick(&Frame(), Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(m_prompt.m_shown.empty());
+        QVERIFY(!Frame().isWindowModified());
+        const QByteArray saved = ReadBytes(File("catalog.xml"));
+        QVERIFY(saved.startsWith("<library version=\"1\">"));
+        QCOMPARE(ReadBytes(File("alias.xml")), saved);
+        struct stat after {};
+        QCOMPARE(::stat(QFile::encodeName(File("catalog.xml")).constData(), &after), 0);
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(after.st_nlink, nlink_t(2));
+        QCOMPARE(QDir(m_files.path()).entryList({"catalog.xml*"}, QDir::Files | QDir::Hidden),
+                 QStringList{"catalog.xml"});      // no temporary beside it
+        QVERIFY(QFile::remove(File("alias.xml"))); // the next test's catalog.xml stands alone
+    }
+
     void failedSaveKeepsTheDocument()
     {
         OpenCatalog();
@@ -495,24 +524,34 @@ private slots:
         QVERIFY(m_prompt.m_shown.empty());
     }
 
-    void fileThatCannotBeLoadedLeavesAnUntitledDocument_data()
+    // A file that cannot be loaded leaves the document open before as it was, with
+    // its own name (a later Save writes there, never over the file that failed); over
+    // an untitled one, an empty untitled document.
+    void fileThatCannotBeLoadedKeepsTheDocumentOpenBefore_data()
     {
         QTest::addColumn<QByteArray>("bytes"); // empty: no file at all
-        QTest::newRow("missing") << QByteArray();
-        QTest::newRow("not well-formed") << QByteArray("<a><b></a>");
+        QTest::addColumn<bool>("catalogOpen");
+        QTest::newRow("missing") << QByteArray() << true;
+        QTest::newRow("not well-formed") << QByteArray("<a><b></a>") << true;
+        QTest::newRow("not well-formed, at start-up") << QByteArray("<a><b></a>") << false;
     }
-    void fileThatCannotBeLoadedLeavesAnUntitledDocument()
+    void fileThatCannotBeLoadedKeepsTheDocumentOpenBefore()
     {
         QFETCH(QByteArray, bytes);
-        OpenCatalog();
+        QFETCH(bool, catalogOpen);
+        if (catalogOpen)
+            OpenCatalog();
+        const std::string before = DumpTree(Frame().GetTree());
         if (!bytes.isEmpty())
             WriteBytes(File("bad.xml"), bytes);
         // As at start-up with FILE on the command line.
         CEditorApp::OpenStartupFile(Frame(), Path("bad.xml"));
         QCOMPARE(m_prompt.m_shown.size(), size_t(1)); // the loader's own message
-        QCOMPARE(Frame().GetTree().GetCount(), size_t(0));
-        QCOMPARE(Frame().GetDocument().GetPathName(), std::string());
-        QCOMPARE(Frame().windowTitle(), QString("Untitled[*] - Veltrin"));
+        QCOMPARE(DumpTree(Frame().GetTree()), before);
+        QCOMPARE(Frame().GetTree().GetCount(), catalogOpen ? size_t(5) : size_t(0));
+        QCOMPARE(Frame().GetDocument().GetPathName(), catalogOpen ? Path("catalog.xml") : std::string());
+        QCOMPARE(Frame().windowTitle(),
+                 catalogOpen ? QString("catalog.xml[*] - Veltrin") : QString("Untitled[*] - Veltrin"));
         QVERIFY(!Frame().GetDocument().IsModified());
         if (!bytes.isEmpty())
             QCOMPARE(ReadBytes(File("bad.xml")), bytes);

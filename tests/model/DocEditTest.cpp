@@ -126,3 +126,34 @@ TEST(DocEdit, DeleteFreesRecordsThenItems)
     EXPECT_EQ(DumpTree(tree), "root\n");
     doc.SetPanes(nullptr);
 }
+
+// Two documents exchange their trees, paths and dropped markup; what each kept beside
+// its tree (a detached subtree) belongs to the tree it came from and is released first,
+// and the records go with their trees (the leak check sees any left behind).
+TEST(DocEdit, SwapContentsExchangesTreesAndReleasesWhatWasKept)
+{
+    CTreeStore shownTree, loadedTree;
+    CXMLEditorDoc shown(shownTree), loaded(loadedTree);
+    const TreeItem root = shown.InsertElement({}, InsertPos::AtLast(), "old");
+    const TreeItem kept = shown.InsertElement(root, InsertPos::AtLast(), "cut", "v");
+    ASSERT_TRUE(shown.DetachItem(kept));
+    shown.SetPathName("/old.xml");
+    loadedTree.ContinueGenerationsOf(shownTree);
+    loaded.InsertElement(loaded.InsertElement({}, InsertPos::AtLast(), "new"), InsertPos::AtLast(), "child");
+    loaded.SetPathName("/new.xml");
+    XmlDroppedMarkup dropped;
+    dropped.comments = 2;
+    loaded.SetDroppedMarkup(dropped);
+
+    shown.SwapContents(loaded);
+    EXPECT_EQ(DumpLabels(shownTree), "new(child)");
+    EXPECT_EQ(DumpLabels(loadedTree), "old");
+    EXPECT_FALSE(loadedTree.IsValid(kept)); // released before the swap
+    EXPECT_FALSE(shownTree.IsValid(kept));
+    EXPECT_EQ(shown.GetPathName(), "/new.xml");
+    EXPECT_EQ(loaded.GetPathName(), "/old.xml");
+    EXPECT_EQ(shown.GetDroppedMarkup().comments, 2u);
+    EXPECT_FALSE(loaded.GetDroppedMarkup().Any());
+    loaded.ClearTree();
+    EXPECT_EQ(DumpLabels(shownTree), "new(child)");
+}

@@ -9,6 +9,7 @@
 #include <functional>
 #include <initializer_list>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -631,4 +632,62 @@ TEST_F(WriterTest, SaveWithProgressCommitsTheSameWay)
         EXPECT_EQ(ReadFile(path), "old");
         EXPECT_TRUE(m_doc.IsModified());
     }
+}
+
+// A file with a second name gets the text in place, through the window's save (with
+// its progress) and without: both names see it and it stays one file. Should the copy
+// into it break off (here, past a limit set once the whole text is in the temporary),
+// the message says the file is incomplete and names the temporary, which holds the
+// whole text; the document stays modified.
+TEST_F(WriterTest, SaveIntoAHardLinkedFile)
+{
+    const TreeItem root = AddElement(m_tree, {}, "root");
+    for (int i = 0; i < 2000; ++i)
+        AddText(m_tree, AddElement(m_tree, root, "item", {{"n", "some value"}}), "some text");
+    CStringSink expected;
+    m_doc.SaveTree(expected);
+    CScriptedPrompt prompt;
+    CPromptScope scope(prompt);
+    std::optional<CFileSizeLimit> limit;
+    const SaveProgress limitOnceWritten = [&](uint64_t written) {
+        if (written == expected.m_bytes.size() && !limit)
+            limit.emplace(4096);
+    };
+    for (const bool withProgress : {false, true}) {
+        SCOPED_TRACE(withProgress ? "with progress" : "without");
+        CTempDir dir;
+        const std::string path = dir.File("catalog.xml");
+        WriteFile(path, "<old></old>\r\n");
+        ASSERT_EQ(link(path.c_str(), dir.File("other.xml").c_str()), 0);
+        EXPECT_TRUE(m_doc.OnSaveDocument(path, withProgress ? SaveProgress([](uint64_t) {}) : SaveProgress()));
+        EXPECT_EQ(ReadFile(path), expected.m_bytes);
+        EXPECT_EQ(ReadFile(dir.File("other.xml")), expected.m_bytes);
+        struct stat st {};
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_nlink, 2u);
+        EXPECT_EQ(FolderEntries(dir.Path()), (std::vector<std::string>{"catalog.xml", "other.xml"}));
+    }
+    EXPECT_TRUE(prompt.m_shown.empty());
+
+    CTempDir dir;
+    const std::string path = dir.File("catalog.xml");
+    WriteFile(path, "<old></old>\r\n");
+    ASSERT_EQ(link(path.c_str(), dir.File("other.xml").c_str()), 0);
+    m_doc.SetModifiedFlag(true);
+    const bool ok = m_doc.OnSaveDocument(path, limitOnceWritten);
+    limit.reset();
+    EXPECT_FALSE(ok);
+    std::vector<std::string> entries = FolderEntries(dir.Path());
+    ASSERT_EQ(entries.size(), 3u);
+    entries.erase(std::remove(entries.begin(), entries.end(), "catalog.xml"), entries.end());
+    entries.erase(std::remove(entries.begin(), entries.end(), "other.xml"), entries.end());
+    ASSERT_EQ(entries.size(), 1u);
+    const std::string kept = dir.File(entries[0]);
+    EXPECT_EQ(prompt.Texts(), std::vector<std::string>{"Cannot save the file \"" + path +
+                                                       "\": File too large. The file on disk is incomplete now; "
+                                                       "the whole new text is in \"" +
+                                                       kept + "\"."});
+    EXPECT_EQ(ReadFile(kept), expected.m_bytes);
+    EXPECT_EQ(ReadFile(path), expected.m_bytes.substr(0, 4096));
+    EXPECT_TRUE(m_doc.IsModified());
 }

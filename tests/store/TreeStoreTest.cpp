@@ -477,6 +477,57 @@ TEST(TreeStore, Reports)
     EXPECT_EQ(Dump(t), "q");
 }
 
+// Two stores exchange what they hold; each keeps its observers, which see one reset,
+// the expanded items and the caret. With the generations continued before the second
+// store is filled, no handle of the first store's old items reads a new item.
+TEST(TreeStore, SwapContents)
+{
+    CTreeStore shown;
+    auto old = BuildTree(shown, "r(a(a1),b)");
+    shown.MoveItem(old["b"], old["r"], InsertPos::AtFirst()); // slots no longer in document order
+    shown.MoveItem(old["a"], old["r"], InsertPos::AtFirst());
+    ASSERT_FALSE(shown.SlotsInDocumentOrder());
+    shown.Expand(old["r"], TreeExpand::Expand);
+    shown.SelectItem(old["a1"]);
+    CTreeStore loaded;
+    loaded.ContinueGenerationsOf(shown);
+    auto fresh = BuildTree(loaded, "n(x,y(y1),z)");
+    loaded.Expand(fresh["y"], TreeExpand::Expand);
+    loaded.SelectItem(fresh["y1"]);
+    (void)loaded.GetChildAt(fresh["n"], 2); // a child index goes along
+    CRecorder rec(shown);
+
+    shown.SwapContents(loaded);
+    EXPECT_EQ(rec.Take(), "reset; /reset; exp y; sel ~ y1");
+    EXPECT_EQ(Dump(shown), "n(x,y(y1),z)");
+    EXPECT_EQ(Dump(loaded), "r(a(a1),b)");
+    EXPECT_EQ(shown.GetCount(), 5u);
+    EXPECT_EQ(loaded.GetCount(), 4u);
+    EXPECT_EQ(shown.GetSelectedItem(), fresh["y1"]);
+    EXPECT_EQ(loaded.GetSelectedItem(), old["a1"]);
+    EXPECT_EQ(shown.GetChildAt(fresh["n"], 2), fresh["z"]);
+    EXPECT_EQ(shown.GetRow(fresh["z"]), 2);
+    EXPECT_TRUE(shown.IsExpanded(fresh["y"]));
+    EXPECT_TRUE(loaded.IsExpanded(old["r"]));
+    EXPECT_TRUE(shown.SlotsInDocumentOrder()); // the order goes with the slots
+    EXPECT_FALSE(loaded.SlotsInDocumentOrder());
+    for (const auto& [label, item] : old)
+        EXPECT_FALSE(shown.IsValid(item)) << label;
+    for (const auto& [label, item] : fresh)
+        EXPECT_FALSE(loaded.IsValid(item)) << label;
+
+    // Both go on as stores of their own: new items get handles neither has used.
+    const TreeItem added = shown.InsertItem("w", 1, 0, fresh["n"]);
+    const TreeItem addedOld = loaded.InsertItem("c", 1, 0, old["r"]);
+    EXPECT_EQ(rec.Take(), "ins n 3; /ins w");
+    EXPECT_FALSE(loaded.IsValid(added));
+    EXPECT_FALSE(shown.IsValid(addedOld));
+    EXPECT_EQ(Dump(shown), "n(x,y(y1),z,w)");
+    EXPECT_EQ(Dump(loaded), "r(a(a1),b,c)");
+    loaded.DeleteAllItems();
+    EXPECT_EQ(Dump(shown), "n(x,y(y1),z,w)");
+}
+
 TEST(TreeStore, ObserverMayLeaveWhileTold)
 {
     struct CLeaver : ITreeObserver {
