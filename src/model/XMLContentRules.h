@@ -38,12 +38,7 @@ template <class Builder> class CXMLContentRules : public IXmlContentHandler {
 public:
     void StartElement(std::string_view name, const XmlAttribute* attributes, size_t count) final
     {
-        FlushText();
-        if (m_depth != 0) {
-            if (m_hasPending)
-                EmitPending(content::Trimmed(m_pending), false); // another child follows it
-            m_topHasChildren = true;
-        }
+        ChildFollows();
         content::CollectProperties(attributes, count, m_properties);
         Self().OpenElement(name, m_properties);
         ++m_depth;
@@ -62,8 +57,28 @@ public:
 
     void Characters(std::string_view text) final { m_text += text; }
 
+    // A file loaded in parts: the events end before a start tag, where the next part
+    // takes over (what is pending ends as it would there).
+    void EndBeforeStartTag() { ChildFollows(); }
+    // Whether a part that begins here, with the open elements as bare start tags, sees
+    // their content as the whole file's events would: the rules keep no state of an
+    // open element beyond the innermost one's, which the part after it starts afresh.
+    bool MayHandOver() const { return true; }
+
 private:
     Builder& Self() { return static_cast<Builder&>(*this); }
+
+    // An item other than text is about to join the innermost open element: the text
+    // before it is one, and a held-back first text has a sibling (trimmed).
+    void ChildFollows()
+    {
+        FlushText();
+        if (m_depth != 0) {
+            if (m_hasPending)
+                EmitPending(content::Trimmed(m_pending), false);
+            m_topHasChildren = true;
+        }
+    }
 
     // The text gathered since the last element boundary becomes a text item.
     void FlushText()

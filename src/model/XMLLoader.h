@@ -12,10 +12,15 @@
 
 class CXMLLoader : public CXMLContentRules<CXMLLoader> {
 public:
-    explicit CXMLLoader(CTreeStore& tree) : m_tree(tree) {}
+    // standIns: a part of a file loaded in parts begins with the bare start tags of the
+    // elements open there; their items stand in for those elements (no record, no
+    // label) and nothing comes before them (the prolog is the first part's).
+    explicit CXMLLoader(CTreeStore& tree, size_t standIns = 0) : m_tree(tree), m_standIns(standIns) {}
 
     // The first top-level item this load inserted (the document element).
     TreeItem Root() const { return m_root; }
+    // The elements open now, the outermost first.
+    const std::vector<TreeItem>& OpenItems() const { return m_stack; }
 
 private:
     friend class CXMLContentRules<CXMLLoader>;
@@ -26,4 +31,5 @@ private:
     CTreeStore& m_tree;
     std::vector<TreeItem> m_stack; // the open elements, innermost last
     TreeItem m_root;
+    size_t m_standIns; // stand-ins still to make
 };

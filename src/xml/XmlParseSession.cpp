@@ -217,10 +217,12 @@ bool CXmlParseSession::HandOver(xmlParserCtxtPtr ctxt)
     const xmlParserInput* in = ctxt->input;
     if (at == UINT64_MAX || ctxt->inputNr != 1 || !in || !in->base || !in->cur)
         return false;
-    const uint64_t position = static_cast<uint64_t>(in->consumed) + static_cast<uint64_t>(in->cur - in->base);
+    const uint64_t fed = static_cast<uint64_t>(in->consumed) + static_cast<uint64_t>(in->cur - in->base);
+    if (fed < m_fedLead)
+        return false; // the lead-in of a part: its prolog and bare tags
+    const uint64_t position = fed - m_fedLead + m_fileLead;
     if (position <= at)
         return false;
-    IXmlSplitWatch* watch = std::exchange(m_watch, nullptr);
     XmlSplitFacts facts;
     facts.position = position;
     facts.undecoded = in->buf && !in->buf->encoder;
@@ -233,7 +235,11 @@ bool CXmlParseSession::HandOver(xmlParserCtxtPtr ctxt)
     facts.entityText = m_guard.EntityText();
     facts.entityReferences = m_ctxt->nbentities;
     facts.dropped = m_result.dropped;
-    if (!watch->TakeOver(facts))
+    facts.textRoom = m_guard.TextRoom();
+    facts.entityRoom = m_guard.EntityRoom();
+    facts.droppedBefore = m_secondPart.droppedBefore;
+    // Not here: the watch is asked again past the offset it tells next, if any.
+    if (!m_watch->TakeOver(facts))
         return false;
     Stop(ctxt);
     return true;

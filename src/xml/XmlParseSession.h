@@ -46,6 +46,14 @@ public:
     // and not the first `uncounted` bytes fed (the prolog and the open elements'
     // tags), and keeps its room; SecondPartFacts() tells the rest after Run.
     void SetSecondPart(uint64_t inputBefore, uint64_t uncounted);
+    // The input fed from byte `fed` on is the file's from byte `offset` on (a part of a
+    // split file, fed its prolog and bare tags first): a split watch is told the
+    // file's offsets.
+    void SetFileOffset(uint64_t fed, uint64_t offset)
+    {
+        m_fedLead = fed;
+        m_fileLead = offset;
+    }
     const XmlSecondPartFacts& SecondPartFacts() const { return m_secondPart; }
     // The longest text, and the most bytes of one start tag's attributes, that the
     // parse delivers (xml_limits::kMaxBlock; tests lower it).
@@ -108,8 +116,10 @@ private:
 
     IXmlContentHandler& m_handler;
     xmlParserCtxtPtr m_ctxt = nullptr; // the document's context
-    IXmlSplitWatch* m_watch = nullptr; // asked once, then cleared
+    IXmlSplitWatch* m_watch = nullptr; // asked at the first start tag past its SplitAt()
     uint64_t m_uncounted = 0;          // bytes still to feed that the guard does not count
+    uint64_t m_fedLead = 0;            // SetFileOffset
+    uint64_t m_fileLead = 0;
     XmlSecondPartFacts m_secondPart;
     uint64_t m_maxBlock = xml_limits::kMaxBlock;
     uint64_t m_textRun = 0; // bytes of text since the last tag

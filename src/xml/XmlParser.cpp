@@ -244,13 +244,13 @@ private:
 // reads the same descriptor meanwhile, from its own offset).
 class CSecondPartSource : public IXmlBlockSource {
 public:
-    CSecondPartSource(int fd, const XmlSplitPoint& point, size_t blockSize)
-        : m_fd(fd), m_buffer(blockSize), m_prologEnd(point.rootStart), m_next(point.at)
+    CSecondPartSource(int fd, const XmlSplitPoint& point, size_t blockSize, std::atomic<uint64_t>* bytesRead = nullptr)
+        : m_fd(fd), m_buffer(blockSize), m_prologEnd(point.rootStart), m_next(point.at), m_handed(bytesRead)
     {
         for (const std::string& name : point.open)
             m_tags += '<' + name + '>';
         try {
-            m_ahead = std::make_unique<CReadAheadSource>(fd, nullptr, point.at, blockSize);
+            m_ahead = std::make_unique<CReadAheadSource>(fd, bytesRead, point.at, blockSize);
         } catch (const std::system_error&) {
             // No thread to be had: read on this one.
         }
@@ -272,7 +272,10 @@ public:
         }
         if (m_ahead)
             return m_ahead->Next(block);
-        return ReadBlock(m_fd, m_buffer.data(), m_buffer.size(), &m_next);
+        const ssize_t got = ReadBlock(m_fd, m_buffer.data(), m_buffer.size(), &m_next);
+        if (got > 0)
+            m_handed.Add(got);
+        return got;
     }
 
 private:
@@ -283,7 +286,60 @@ private:
     std::string m_tags;
     bool m_tagsGiven = false;
     uint64_t m_next;                           // the file's next offset from the split on, read here
+    CHandedBytes m_handed;                     // of those
     std::unique_ptr<CReadAheadSource> m_ahead; // or read ahead
+};
+
+// A file from its start, read ahead on a thread of its own where one can be had, with
+// pread (the descriptor's offset is left alone).
+class CWholeFileSource : public IXmlBlockSource {
+public:
+    CWholeFileSource(int fd, std::atomic<uint64_t>* bytesRead, size_t blockSize)
+        : m_fd(fd), m_handed(bytesRead), m_buffer(blockSize)
+    {
+        try {
+            m_ahead = std::make_unique<CReadAheadSource>(fd, bytesRead, uint64_t(0), blockSize);
+        } catch (const std::system_error&) {
+            // No thread to be had: read on this one.
+        }
+    }
+
+    ssize_t Next(const char*& block) override
+    {
+        if (m_ahead)
+            return m_ahead->Next(block);
+        block = m_buffer.data();
+        const ssize_t got = ReadBlock(m_fd, m_buffer.data(), m_buffer.size(), &m_next);
+        if (got > 0)
+            m_handed.Add(got);
+        return got;
+    }
+
+private:
+    int m_fd;
+    CHandedBytes m_handed;
+    std::vector<char> m_buffer;
+    uint64_t m_next = 0;
+    std::unique_ptr<CReadAheadSource> m_ahead;
+};
+
+// Another source, until stop is set: then the next block is an error.
+class CStoppableSource : public IXmlBlockSource {
+public:
+    CStoppableSource(IXmlBlockSource& source, const std::atomic<bool>& stop) : m_source(source), m_stop(stop) {}
+
+    ssize_t Next(const char*& block) override
+    {
+        if (m_stop.load(std::memory_order_relaxed)) {
+            errno = ECANCELED;
+            return -1;
+        }
+        return m_source.Next(block);
+    }
+
+private:
+    IXmlBlockSource& m_source;
+    const std::atomic<bool>& m_stop;
 };
 
 } // namespace
@@ -371,6 +427,28 @@ XmlParseResult CXmlParser::ParseSecondPart(int fd, const XmlSplitPoint& point, I
     CXmlParseSession session(handler);
     session.SetSecondPart(point.at > 2 * block ? point.at - 2 * block : 0, source.LeadBytes());
     XmlParseResult result = session.Run(source);
+    facts = session.SecondPartFacts();
+    return result;
+}
+
+XmlParseResult CXmlParser::ParsePart(int fd, const XmlSplitPoint* point, IXmlContentHandler& handler,
+                                     std::atomic<uint64_t>* bytesRead, IXmlSplitWatch& watch,
+                                     const std::atomic<bool>& stop, XmlSecondPartFacts& facts, size_t blockSize)
+{
+    CXmlParseSession session(handler);
+    session.SetSplitWatch(&watch);
+    if (!point) {
+        CWholeFileSource source(fd, bytesRead, blockSize);
+        CStoppableSource stoppable(source, stop);
+        return session.Run(stoppable);
+    }
+    // As ParseSecondPart: blocks of at most half the part before it.
+    const size_t block = static_cast<size_t>(std::clamp<uint64_t>(point->at / 2, 1, blockSize));
+    CSecondPartSource source(fd, *point, block, bytesRead);
+    CStoppableSource stoppable(source, stop);
+    session.SetSecondPart(point->at > 2 * block ? point->at - 2 * block : 0, source.LeadBytes());
+    session.SetFileOffset(source.LeadBytes(), point->at);
+    XmlParseResult result = session.Run(stoppable);
     facts = session.SecondPartFacts();
     return result;
 }

@@ -1,0 +1,254 @@
+// A file loaded in parts at once gives the tree, the bytes saved, the message and the
+// dropped markup of the whole file's load, for every place a part can begin; the
+// store the parts make up keeps its own books (links, counts, indexes, generations,
+// document order); a cancel at any point leaves nothing.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "base/SmallBlockPool.h"
+#include "model/XMLEditorDoc.h"
+#include "model/XMLLoadJob.h"
+#include "services/Prompt.h"
+#include "store/TreeStore.h"
+#include "support/TestSupport.h"
+#include "support/TreeDump.h"
+
+namespace {
+
+struct Outcome {
+    bool loaded = false;
+    std::string tree;
+    std::string saved;
+    std::vector<std::string> messages;
+    XmlDroppedMarkup dropped;
+    bool inOrder = false;
+    std::string books; // what CheckConsistency finds
+    size_t parts = 0;
+};
+
+::testing::AssertionResult Same(const Outcome& parts, const Outcome& whole)
+{
+    if (parts.loaded != whole.loaded || parts.messages != whole.messages)
+        return ::testing::AssertionFailure() << "loaded " << parts.loaded << " against " << whole.loaded << ": "
+                                             << (parts.messages.empty() ? "" : parts.messages[0]) << " against "
+                                             << (whole.messages.empty() ? "" : whole.messages[0]);
+    if (parts.tree != whole.tree)
+        return ::testing::AssertionFailure() << "trees differ:\n" << parts.tree << "against\n" << whole.tree;
+    if (parts.saved != whole.saved)
+        return ::testing::AssertionFailure() << "saved bytes differ";
+    const XmlDroppedMarkup& a = parts.dropped;
+    const XmlDroppedMarkup& b = whole.dropped;
+    if (a.comments != b.comments || a.processingInstructions != b.processingInstructions || a.doctype != b.doctype ||
+        a.cdataSections != b.cdataSections)
+        return ::testing::AssertionFailure() << "dropped markup differs";
+    if (!parts.books.empty())
+        return ::testing::AssertionFailure() << "the store's books: " << parts.books;
+    if (parts.inOrder != whole.inOrder)
+        return ::testing::AssertionFailure() << "document order " << parts.inOrder << " against " << whole.inOrder;
+    return ::testing::AssertionSuccess();
+}
+
+class XMLPartLoadTest : public testing::Test {
+protected:
+    XMLPartLoadTest() : m_scope(m_prompt), m_doc(m_tree) {}
+
+    const std::string& Write(const std::string& xml)
+    {
+        WriteFile(m_path, xml);
+        return m_path;
+    }
+
+    // parts empty: the whole file's load.
+    Outcome Load(std::optional<XmlPartsOptions> parts = std::nullopt, bool slices = false)
+    {
+        m_prompt.Clear();
+        Outcome o;
+        {
+            CXMLLoadJob job(m_doc, m_path, CXmlEventPipe::kThreadThreshold, parts);
+            if (slices) {
+                while (!job.Step(CXMLLoadJob::Clock::now()))
+                    EXPECT_TRUE(m_prompt.m_shown.empty());
+            } else {
+                job.Step(CXMLLoadJob::Clock::time_point::max());
+            }
+            o.loaded = job.Finish();
+            o.parts = job.PartsUsed();
+        }
+        o.tree = DumpTree(m_tree);
+        o.messages = m_prompt.Texts();
+        o.dropped = m_doc.GetDroppedMarkup();
+        o.inOrder = m_tree.SlotsInDocumentOrder();
+        o.books = m_tree.CheckConsistency();
+        if (o.loaded) {
+            CStringSink sink;
+            m_doc.SaveTree(sink);
+            o.saved = sink.m_bytes;
+        }
+        m_doc.ClearTree();
+        return o;
+    }
+
+    static XmlPartsOptions At(std::vector<uint64_t> offsets)
+    {
+        XmlPartsOptions options;
+        options.parts = offsets.size() + 1;
+        options.at = std::move(offsets);
+        options.blockSize = 61; // small blocks: many reads, and each part's guard counts short
+        options.waitForScan = true;
+        return options;
+    }
+
+    CTempDir m_dir;
+    std::string m_path = m_dir.File("doc.xml");
+    CScriptedPrompt m_prompt;
+    CPromptScope m_scope;
+    CTreeStore m_tree;
+    CXMLEditorDoc m_doc;
+};
+
+struct Document {
+    const char* name;
+    std::string xml;
+    bool splits; // well-formed UTF-8: most places inside the document element split
+};
+
+const Document kDocuments[] = {
+    {"entities and markup",
+     "<?xml version='1.0' encoding='UTF-8'?>\n<!DOCTYPE r [\n<!ENTITY e '<b x=\"1\">in</b>t'>\n"
+     "<!ATTLIST i t NMTOKEN #IMPLIED>\n<!-- c ]> -->\n]>\n<!-- before -->\n<r a='1 &gt; 0'>\n"
+     "  <i t='  a  b '>&e;&amp;&#233;</i>\n  <!-- inside --><?pi x?>\n  <c><![CDATA[<no>\r\n]]>x</c>\n"
+     "  <e/><f g=\"'\" h='\"'>text &e; more</f>\n  <deep><er><est>z</est></er></deep>\n</r>\n<!-- after -->\n",
+     true},
+    // Text before, between and after children: trimmed among others, kept alone.
+    {"texts around the splits",
+     "<r> lead <a>  only  </a> mid <b><c/> tail </b>\n  <d>x<e/>y<f/>z</d>\n  <g>  </g><h> <i/> </h>end </r>", true},
+    {"deep and wide", "<r><a><b><c><d>1</d><d>2</d></c><c/></b><b x='y'/></a><a><b/></a>t<z/></r>", true},
+    {"byte order mark", "\xEF\xBB\xBF<r><a>one</a><b>two</b><c/></r>", true},
+    {"mismatch late", "<r><a>one</a>\n<b>two</b>\n<c>three</c>\n<d>four</e></r>", false},
+    {"mismatch early", "<r><a>one</b>\n<b>two</b><c>three</c><d>four</d></r>", false},
+    {"truncated", "<r><a>one</a>\n<b>two</b>\n<c>three", false},
+    {"undeclared entity late", "<r><a>one</a>\n\n<b>two</b><c>&nope;</c></r>", false},
+    {"a second root", "<r><a/></r>\n<s><b/></s>", false},
+    {"declared encoding", "<?xml version='1.0' encoding='ISO-8859-1'?><r><a>\xE9t\xE9</a><b/></r>", false},
+};
+
+} // namespace
+
+// Two parts, the second from every offset of the file: the whole file's outcome, and
+// most places inside the document element split.
+TEST_F(XMLPartLoadTest, EverySplitGivesTheWholeLoad)
+{
+    for (const Document& d : kDocuments) {
+        SCOPED_TRACE(d.name);
+        Write(d.xml);
+        const Outcome whole = Load();
+        ASSERT_EQ(whole.parts, 1u);
+        size_t split = 0;
+        for (size_t at = 0; at <= d.xml.size(); ++at) {
+            SCOPED_TRACE(at);
+            const Outcome parts = Load(At({at}));
+            ASSERT_TRUE(Same(parts, whole));
+            split += parts.parts > 1;
+        }
+        const size_t inside = d.xml.rfind("</r>") == std::string::npos ? 0 : d.xml.rfind("</r>") - d.xml.find("<r");
+        if (d.splits) {
+            EXPECT_GT(split, inside / 2);
+        }
+    }
+}
+
+// Several parts from places chosen by a seeded draw, in slices or at once.
+TEST_F(XMLPartLoadTest, SeveralPartsGiveTheWholeLoad)
+{
+    std::mt19937 draw(22);
+    for (const Document& d : kDocuments) {
+        SCOPED_TRACE(d.name);
+        Write(d.xml);
+        const Outcome whole = Load();
+        size_t several = 0;
+        for (int round = 0; round < 60; ++round) {
+            std::vector<uint64_t> at(2 + round % 5);
+            for (uint64_t& offset : at)
+                offset = std::uniform_int_distribution<uint64_t>(0, d.xml.size())(draw);
+            std::sort(at.begin(), at.end());
+            SCOPED_TRACE(testing::PrintToString(at));
+            const Outcome parts = Load(At(at), round % 2 == 1);
+            ASSERT_TRUE(Same(parts, whole));
+            several += parts.parts > 2;
+        }
+        if (d.splits) {
+            EXPECT_GT(several, 0u);
+        }
+    }
+}
+
+// A wide document in many parts: the store keeps document order, and the XPath
+// engine's shared names are one pointer whichever part an element came from.
+TEST_F(XMLPartLoadTest, ManyPartsKeepOrderAndSharedNames)
+{
+    std::string xml = "<r>";
+    for (int i = 0; i < 3000; ++i)
+        xml += "<e n='" + std::to_string(i) + "'><f>t" + std::to_string(i) + "</f></e>\n";
+    xml += "</r>";
+    Write(xml);
+    const Outcome whole = Load();
+    std::vector<uint64_t> at;
+    for (int k = 1; k < 12; ++k)
+        at.push_back(xml.size() * k / 12);
+    for (const bool slices : {false, true}) {
+        XmlPartsOptions options = At(at);
+        options.waitForScan = !slices; // the threads race in slices: a split passed costs only time
+        const Outcome parts = Load(options, slices);
+        ASSERT_TRUE(Same(parts, whole));
+        if (!slices) {
+            EXPECT_EQ(parts.parts, 12u);
+        }
+    }
+    CXMLLoadJob job(m_doc, m_path, CXmlEventPipe::kThreadThreshold, At(at));
+    job.Step(CXMLLoadJob::Clock::time_point::max());
+    ASSERT_TRUE(job.Finish());
+    const char* f = m_tree.SharedLabel("f");
+    ASSERT_NE(f, nullptr);
+    size_t found = 0;
+    for (uint32_t slot = 1; slot < m_tree.SlotCount(); ++slot) {
+        if (m_tree.SlotGen(slot) && m_tree.GetItemText(m_tree.ItemAtSlot(slot)) == "f") {
+            EXPECT_EQ(m_tree.SlotLabel(slot), f);
+            ++found;
+        }
+    }
+    EXPECT_EQ(found, 3000u);
+    m_doc.ClearTree();
+}
+
+// Cancelled after any number of steps, whatever the parts had built goes: the tree
+// is empty and the pool holds what it held before.
+TEST_F(XMLPartLoadTest, CancelAtAnyStepLeavesNothing)
+{
+    std::string xml = "<r>";
+    for (int i = 0; i < 20000; ++i)
+        xml += "<e a='" + std::to_string(i) + "'>x</e>";
+    xml += "</r>";
+    Write(xml);
+    const size_t pooled = pool::PooledBytes();
+    for (int cancelAfter = 0; cancelAfter < 6; ++cancelAfter) {
+        SCOPED_TRACE(cancelAfter);
+        {
+            CXMLLoadJob job(m_doc, m_path, CXmlEventPipe::kThreadThreshold,
+                            At({xml.size() / 4, xml.size() / 2, xml.size() * 3 / 4}));
+            for (int i = 0; i < cancelAfter && !job.Step(CXMLLoadJob::Clock::now()); ++i) {
+            }
+            job.BeginCancel();
+            while (!job.Step(CXMLLoadJob::Clock::now())) {
+            }
+            EXPECT_FALSE(job.Finish());
+        }
+        EXPECT_EQ(m_tree.GetCount(), 0u);
+        EXPECT_EQ(pool::PooledBytes(), pooled);
+        EXPECT_TRUE(m_prompt.m_shown.empty());
+    }
+}
