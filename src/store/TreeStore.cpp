@@ -167,7 +167,7 @@ void CTreeStore::SlotArray::Grow(size_t slots)
     }
     m_data = reinterpret_cast<Slot*>(fresh);
     if (m_bytes < bytes)
-        m_pieces.push_back(m_bytes); // the new room is a piece of its own
+        m_pieces.push_back(m_bytes); // the new room is a piece of its own (and the last)
     m_bytes = bytes;
 #else
     void* p = std::realloc(m_data, bytes);
@@ -202,11 +202,13 @@ void CTreeStore::SlotArray::TakeAt(size_t at, SlotArray& other)
     if (other.m_pieces.empty() && MovePages(from, used, to)) {
         if (other.m_bytes > used)
             munmap(from + used, other.m_bytes - used);
+        // The pieces' bounds, in order: where the moved pages begin and end.
         const size_t begin = at * sizeof(Slot);
-        if (m_pieces.empty() || m_pieces.back() != begin)
-            m_pieces.push_back(begin);
+        m_pieces.push_back(begin);
         if (begin + used < m_bytes)
             m_pieces.push_back(begin + used);
+        std::sort(m_pieces.begin(), m_pieces.end());
+        m_pieces.erase(std::unique(m_pieces.begin(), m_pieces.end()), m_pieces.end());
     } else {
         std::memcpy(to, from, other.m_size * sizeof(Slot));
         ReleaseSlots(from, other.m_bytes);

@@ -204,7 +204,9 @@ private slots:
         const qint64 loadMs = sinceOpen.elapsed();
         ticker.stop();
         qInfo("50 MB loaded in %lld ms; %d ticks of 50 ms, longest gap %lld ms", loadMs, ticks, longestGap);
-        QVERIFY2(ticks >= std::max<qint64>(2, loadMs / 250), qPrintable(QString::number(ticks)));
+        // At least one turn of the loop while it loads (a load in parts may end within
+        // two ticks), and one per 250 ms.
+        QVERIFY2(ticks >= std::max<qint64>(1, loadMs / 250), qPrintable(QString::number(ticks)));
         QVERIFY(waitCursor);
         QVERIFY(emptyView);
         QVERIFY(shareSteady);
