@@ -29,8 +29,9 @@ struct State {
     char* cursor = nullptr;
     size_t left = 0;
     std::vector<char*> chunks;
-    size_t live = 0;      // blocks handed out and not yet freed
-    size_t liveBytes = 0; // their size classes' bytes
+    size_t live = 0;       // blocks handed out and not yet freed
+    size_t liveBytes = 0;  // their size classes' bytes
+    bool hugePages = true; // the window's pool; a thread's maps small pages
 };
 
 namespace {
@@ -86,6 +87,7 @@ size_t ClassOf(size_t bytes)
     return (bytes + kGranule - 1) / kGranule - 1;
 }
 
+// Either kind of chunk: they are unmapped alike.
 void ReleaseChunk(char* chunk) noexcept
 {
     pages::Unmap(chunk, kChunkBytes, pages::Use::Blocks);
@@ -96,7 +98,7 @@ void ReleaseChunk(char* chunk) noexcept
 {
     s.chunks.reserve(s.chunks.size() + 1);
     size_t bytes = kChunkBytes;
-    char* chunk = pages::Map(bytes, pages::Use::Blocks);
+    char* chunk = pages::Map(bytes, s.hugePages ? pages::Use::Blocks : pages::Use::SmallBlocks);
     s.chunks.push_back(chunk);
     s.cursor = chunk + size;
     s.left = kChunkBytes - size;
@@ -192,7 +194,10 @@ size_t ReservedBytes()
     return TheState().chunks.size() * kChunkBytes;
 }
 
-CThreadPool::CThreadPool() : m_state(new State) {}
+CThreadPool::CThreadPool() : m_state(new State)
+{
+    m_state->hugePages = false;
+}
 
 CThreadPool::~CThreadPool()
 {
@@ -226,8 +231,13 @@ void Adopt(CThreadPool& other)
     s.chunks.insert(s.chunks.begin(), o.chunks.begin(), o.chunks.end());
     s.live += o.live;
     s.liveBytes += o.liveBytes;
-    // Its free cells and its room are left as they are, unused: they were few.
+    // Its free cells and its room are left as they are, unused: they were few. Its
+    // full chunks may have huge pages now; the last one's room stays in small pages,
+    // untouched.
+    for (size_t i = 0; i + 1 < o.chunks.size(); ++i)
+        pages::PreferHugePages(o.chunks[i], kChunkBytes);
     o = State();
+    o.hugePages = false;
 }
 
 size_t PooledBytes()

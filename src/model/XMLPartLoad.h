@@ -28,7 +28,7 @@ public:
     // Files at least this large are worth loading in parts, each part at least kMinPart.
     static constexpr uint64_t kThreshold = uint64_t(16) << 20;
     static constexpr uint64_t kMinPart = uint64_t(8) << 20;
-    static constexpr size_t kMaxParts = 16;
+    static constexpr size_t kMaxParts = 4;
     // The parts for a regular file of this size on the processors this process may
     // run on: 1 (a whole load) for a small file or a single processor.
     static size_t PartsFor(uint64_t size);
