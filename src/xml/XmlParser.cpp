@@ -239,21 +239,49 @@ private:
     std::thread m_thread;
 };
 
+// A file from an offset on, with pread (the descriptor's offset is left alone): read
+// ahead on a thread of its own where one can be had, else on this one.
+class CPreadSource : public IXmlBlockSource {
+public:
+    CPreadSource(int fd, uint64_t from, size_t blockSize, std::atomic<uint64_t>* bytesRead)
+        : m_fd(fd), m_next(from), m_handed(bytesRead)
+    {
+        try {
+            m_ahead = std::make_unique<CReadAheadSource>(fd, bytesRead, from, blockSize);
+        } catch (const std::system_error&) {
+            m_buffer.resize(blockSize); // no thread to be had: read on this one
+        }
+    }
+
+    ssize_t Next(const char*& block) override
+    {
+        if (m_ahead)
+            return m_ahead->Next(block);
+        block = m_buffer.data();
+        const ssize_t got = ReadBlock(m_fd, m_buffer.data(), m_buffer.size(), &m_next);
+        if (got > 0)
+            m_handed.Add(got);
+        return got;
+    }
+
+private:
+    int m_fd;
+    uint64_t m_next; // read here: the next offset
+    CHandedBytes m_handed;
+    std::vector<char> m_buffer;
+    std::unique_ptr<CReadAheadSource> m_ahead; // or read ahead
+};
+
 // The second part of a split file: its prolog, the start tags of the elements open
 // at the split, then the file from the split on, read with pread (the first part
 // reads the same descriptor meanwhile, from its own offset).
 class CSecondPartSource : public IXmlBlockSource {
 public:
     CSecondPartSource(int fd, const XmlSplitPoint& point, size_t blockSize, std::atomic<uint64_t>* bytesRead = nullptr)
-        : m_fd(fd), m_buffer(blockSize), m_prologEnd(point.rootStart), m_next(point.at), m_handed(bytesRead)
+        : m_fd(fd), m_buffer(blockSize), m_prologEnd(point.rootStart), m_rest(fd, point.at, blockSize, bytesRead)
     {
         for (const std::string& name : point.open)
             m_tags += '<' + name + '>';
-        try {
-            m_ahead = std::make_unique<CReadAheadSource>(fd, bytesRead, point.at, blockSize);
-        } catch (const std::system_error&) {
-            // No thread to be had: read on this one.
-        }
     }
 
     // The bytes fed before the file's own from the split on.
@@ -270,12 +298,7 @@ public:
             block = m_tags.data();
             return static_cast<ssize_t>(m_tags.size());
         }
-        if (m_ahead)
-            return m_ahead->Next(block);
-        const ssize_t got = ReadBlock(m_fd, m_buffer.data(), m_buffer.size(), &m_next);
-        if (got > 0)
-            m_handed.Add(got);
-        return got;
+        return m_rest.Next(block);
     }
 
 private:
@@ -285,42 +308,7 @@ private:
     uint64_t m_prolog = 0; // the prolog's bytes given so far
     std::string m_tags;
     bool m_tagsGiven = false;
-    uint64_t m_next;                           // the file's next offset from the split on, read here
-    CHandedBytes m_handed;                     // of those
-    std::unique_ptr<CReadAheadSource> m_ahead; // or read ahead
-};
-
-// A file from its start, read ahead on a thread of its own where one can be had, with
-// pread (the descriptor's offset is left alone).
-class CWholeFileSource : public IXmlBlockSource {
-public:
-    CWholeFileSource(int fd, std::atomic<uint64_t>* bytesRead, size_t blockSize)
-        : m_fd(fd), m_handed(bytesRead), m_buffer(blockSize)
-    {
-        try {
-            m_ahead = std::make_unique<CReadAheadSource>(fd, bytesRead, uint64_t(0), blockSize);
-        } catch (const std::system_error&) {
-            // No thread to be had: read on this one.
-        }
-    }
-
-    ssize_t Next(const char*& block) override
-    {
-        if (m_ahead)
-            return m_ahead->Next(block);
-        block = m_buffer.data();
-        const ssize_t got = ReadBlock(m_fd, m_buffer.data(), m_buffer.size(), &m_next);
-        if (got > 0)
-            m_handed.Add(got);
-        return got;
-    }
-
-private:
-    int m_fd;
-    CHandedBytes m_handed;
-    std::vector<char> m_buffer;
-    uint64_t m_next = 0;
-    std::unique_ptr<CReadAheadSource> m_ahead;
+    CPreadSource m_rest; // the file from the split on
 };
 
 // Another source, until stop is set: then the next block is an error.
@@ -438,7 +426,7 @@ XmlParseResult CXmlParser::ParsePart(int fd, const XmlSplitPoint* point, IXmlCon
     CXmlParseSession session(handler);
     session.SetSplitWatch(&watch);
     if (!point) {
-        CWholeFileSource source(fd, bytesRead, blockSize);
+        CPreadSource source(fd, 0, blockSize, bytesRead);
         CStoppableSource stoppable(source, stop);
         return session.Run(stoppable);
     }

@@ -98,13 +98,18 @@ CXmlPartsRunner::CXmlPartsRunner(int fd, uint64_t size, XmlPartsOptions options,
 CXmlPartsRunner::~CXmlPartsRunner()
 {
     Stop();
+    JoinAll();
+    ::close(m_fd);
+}
+
+void CXmlPartsRunner::JoinAll()
+{
     for (const auto& part : m_parts) {
         if (part->thread.joinable())
             part->thread.join();
     }
     if (m_scanner.joinable())
         m_scanner.join();
-    ::close(m_fd);
 }
 
 void CXmlPartsRunner::Start()
@@ -122,12 +127,7 @@ void CXmlPartsRunner::Start()
     } catch (const std::system_error&) {
         // Those started end at once: nothing is parsed.
         Stop();
-        for (const auto& part : m_parts) {
-            if (part->thread.joinable())
-                part->thread.join();
-        }
-        if (m_scanner.joinable())
-            m_scanner.join();
+        JoinAll();
         throw;
     }
 }
@@ -409,12 +409,7 @@ bool CXmlPartsRunner::WaitDone(Clock::time_point deadline)
     else if (!m_changed.wait_until(lock, deadline, done))
         return false;
     lock.unlock();
-    for (const auto& part : m_parts) {
-        if (part->thread.joinable())
-            part->thread.join();
-    }
-    if (m_scanner.joinable())
-        m_scanner.join();
+    JoinAll();
     return true;
 }
 

@@ -114,6 +114,7 @@ private:
     enum class Fate { Open, Kept, Dropped };
 
     void Scan();
+    void JoinAll();
     void RunPart(size_t k);
     bool Pause(size_t k, const XmlSplitFacts& facts);
     void Resolve();

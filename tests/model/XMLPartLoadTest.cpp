@@ -15,6 +15,7 @@
 #include "model/XMLLoadJob.h"
 #include "services/Prompt.h"
 #include "store/TreeStore.h"
+#include "support/SplitDocuments.h"
 #include "support/TestSupport.h"
 #include "support/TreeDump.h"
 
@@ -111,39 +112,13 @@ protected:
     CXMLEditorDoc m_doc;
 };
 
-struct Document {
-    const char* name;
-    std::string xml;
-    bool splits; // well-formed UTF-8: most places inside the document element split
-};
-
-const Document kDocuments[] = {
-    {"entities and markup",
-     "<?xml version='1.0' encoding='UTF-8'?>\n<!DOCTYPE r [\n<!ENTITY e '<b x=\"1\">in</b>t'>\n"
-     "<!ATTLIST i t NMTOKEN #IMPLIED>\n<!-- c ]> -->\n]>\n<!-- before -->\n<r a='1 &gt; 0'>\n"
-     "  <i t='  a  b '>&e;&amp;&#233;</i>\n  <!-- inside --><?pi x?>\n  <c><![CDATA[<no>\r\n]]>x</c>\n"
-     "  <e/><f g=\"'\" h='\"'>text &e; more</f>\n  <deep><er><est>z</est></er></deep>\n</r>\n<!-- after -->\n",
-     true},
-    // Text before, between and after children: trimmed among others, kept alone.
-    {"texts around the splits",
-     "<r> lead <a>  only  </a> mid <b><c/> tail </b>\n  <d>x<e/>y<f/>z</d>\n  <g>  </g><h> <i/> </h>end </r>", true},
-    {"deep and wide", "<r><a><b><c><d>1</d><d>2</d></c><c/></b><b x='y'/></a><a><b/></a>t<z/></r>", true},
-    {"byte order mark", "\xEF\xBB\xBF<r><a>one</a><b>two</b><c/></r>", true},
-    {"mismatch late", "<r><a>one</a>\n<b>two</b>\n<c>three</c>\n<d>four</e></r>", false},
-    {"mismatch early", "<r><a>one</b>\n<b>two</b><c>three</c><d>four</d></r>", false},
-    {"truncated", "<r><a>one</a>\n<b>two</b>\n<c>three", false},
-    {"undeclared entity late", "<r><a>one</a>\n\n<b>two</b><c>&nope;</c></r>", false},
-    {"a second root", "<r><a/></r>\n<s><b/></s>", false},
-    {"declared encoding", "<?xml version='1.0' encoding='ISO-8859-1'?><r><a>\xE9t\xE9</a><b/></r>", false},
-};
-
 } // namespace
 
 // Two parts, the second from every offset of the file: the whole file's outcome, and
 // most places inside the document element split.
 TEST_F(XMLPartLoadTest, EverySplitGivesTheWholeLoad)
 {
-    for (const Document& d : kDocuments) {
+    for (const SplitDocument& d : SplitDocuments()) {
         SCOPED_TRACE(d.name);
         Write(d.xml);
         const Outcome whole = Load();
@@ -166,7 +141,7 @@ TEST_F(XMLPartLoadTest, EverySplitGivesTheWholeLoad)
 TEST_F(XMLPartLoadTest, SeveralPartsGiveTheWholeLoad)
 {
     std::mt19937 draw(22);
-    for (const Document& d : kDocuments) {
+    for (const SplitDocument& d : SplitDocuments()) {
         SCOPED_TRACE(d.name);
         Write(d.xml);
         const Outcome whole = Load();
@@ -250,5 +225,28 @@ TEST_F(XMLPartLoadTest, CancelAtAnyStepLeavesNothing)
         EXPECT_EQ(m_tree.GetCount(), 0u);
         EXPECT_EQ(pool::PooledBytes(), pooled);
         EXPECT_TRUE(m_prompt.m_shown.empty());
+    }
+}
+
+// An error that the part standing for the file meets after it has taken over from
+// the one before: its message names the line counted from the file's start, as the
+// whole load's does (the part counts from its prolog and its bare tags).
+TEST_F(XMLPartLoadTest, AnErrorInALaterPartIsOnTheFilesLine)
+{
+    for (const std::string prolog :
+         {"", "<?xml version='1.0'?>\n<!-- one -->\n\n", "<!DOCTYPE r [\n<!ENTITY e 'x'>\n]>\n"}) {
+        std::string xml = prolog + "<r>\n";
+        for (int i = 0; i < 30; ++i)
+            xml += "  <a n='" + std::to_string(i) + "'>&amp;\n</a>\n";
+        const size_t before = xml.size();
+        xml += "  <b></c>\n</r>\n";
+        Write(xml);
+        const Outcome whole = Load();
+        ASSERT_FALSE(whole.loaded);
+        for (const uint64_t second : {before / 2, before * 2 / 3, before - 20}) {
+            SCOPED_TRACE(second);
+            const Outcome parts = Load(At({before / 3, second}));
+            EXPECT_TRUE(Same(parts, whole));
+        }
     }
 }
