@@ -2,6 +2,7 @@
 # Installs what is missing, builds Veltrin and opens the editor on FILE (default: the
 # bundled sample). FILE is taken from the folder this was called from. Without a
 # display it prints FILE in the save format, says how to see the window, and ends.
+# JOBS sets the build's parallelism.
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -13,8 +14,8 @@ case $file in
 esac
 
 (cd "$repo" && bash scripts/setup.sh)
-cmake -S "$repo" -B "$repo/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$repo/build" -j "$(nproc)"
+bash "$repo/scripts/configure.sh" "$repo/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$repo/build" -j "${JOBS:-$(nproc)}"
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   # No window can be shown: print the file instead, and end.

@@ -19,7 +19,7 @@ bash scripts/check_layers.sh
 bash scripts/check_format.sh
 
 echo "== Normal build"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTRIN_WERROR=ON
+bash scripts/configure.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTRIN_WERROR=ON
 cmake --build build -j "$jobs"
 contained ctest --test-dir build --output-on-failure -j "$jobs"
 
@@ -27,7 +27,7 @@ echo "== Install and package"
 contained bash scripts/check_install.sh build
 
 echo "== Sanitizer build"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELTRIN_SANITIZE=ON -DVELTRIN_BENCH=OFF -DVELTRIN_WERROR=ON
+bash scripts/configure.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DVELTRIN_SANITIZE=ON -DVELTRIN_BENCH=OFF -DVELTRIN_WERROR=ON
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1" \
 UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
@@ -35,4 +35,4 @@ LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0" \
   contained ctest --test-dir build-asan --output-on-failure -j "$jobs"
 
 echo "== Fuzzing"
-contained bash scripts/fuzz.sh 60
+JOBS=$jobs contained bash scripts/fuzz.sh 60
