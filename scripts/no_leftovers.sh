@@ -21,13 +21,14 @@ trap 'rm -f "$idfile"' EXIT
 
 # The living members of session $1, one "PID COMMAND LINE" a line, read from /proc.
 members() {
-    local stat line pid state ppid pgrp session cmdline
+    local stat line pid state session cmdline
     for stat in /proc/[0-9]*/stat; do
         { line=$(<"$stat"); } 2>/dev/null || continue
         # The fields after the command's name, which is in parentheses and may hold anything.
-        read -r state ppid pgrp session _ <<<"${line##*)}"
-        [ "$session" = "$1" ] || continue
-        [ "$state" != Z ] && [ "$state" != X ] || continue
+        read -r state _ _ session _ <<<"${line##*)}"
+        if [ "$session" != "$1" ] || [ "$state" = Z ] || [ "$state" = X ]; then
+            continue
+        fi
         pid=${stat#/proc/}
         pid=${pid%/stat}
         { cmdline=$(tr '\0' ' ' <"/proc/$pid/cmdline"); } 2>/dev/null || continue
@@ -48,6 +49,7 @@ interrupted=""
 trap 'interrupted=130' INT
 trap 'interrupted=143' TERM HUP
 # The leader writes its id, which is the session's, then becomes COMMAND.
+# shellcheck disable=SC2016
 setsid -w bash -c 'echo $$ >"$0" && exec "$@"' "$idfile" "$@" &
 leader=$!
 status=0
