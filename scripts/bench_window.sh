@@ -50,7 +50,7 @@ data=$(mktemp -d "${TMPDIR:-/tmp}/veltrin-bench-window.XXXXXX")
 trap 'rm -rf "$data"' EXIT
 
 if [ ! -f "$build/CMakeCache.txt" ]; then
-    cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$data/build.log" 2>&1 ||
+    bash "$repo/scripts/configure.sh" "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$data/build.log" 2>&1 ||
         { cat "$data/build.log" >&2; exit 1; }
 fi
 cmake --build "$build" -j "${JOBS:-$(nproc)}" --target bench_window veltrin_genxml veltrin veltrin_bare_sax2 \

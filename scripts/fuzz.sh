@@ -9,7 +9,7 @@
 # a leak, undefined behaviour, an input slower than 10 s or a round trip that changes
 # the document stops the run with status 1 and leaves the input as
 # build-fuzz/crash-* (or leak-*, timeout-*). Replay one with: build-fuzz/fuzz/veltrin_fuzz_load build-fuzz/crash-...
-# The log is build-fuzz/fuzz.log.
+# The log is build-fuzz/fuzz.log. JOBS sets the build's parallelism.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,9 +19,9 @@ if [ $# -gt 0 ] && [[ $1 != -* ]]; then
     shift
 fi
 
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+CC=clang CXX=clang++ bash scripts/configure.sh build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DVELTRIN_FUZZ=ON -DVELTRIN_TESTS=OFF -DVELTRIN_BENCH=OFF >/dev/null
-cmake --build build-fuzz -j "$(nproc)" --target veltrin_fuzz_load
+cmake --build build-fuzz -j "${JOBS:-$(nproc)}" --target veltrin_fuzz_load
 
 mkdir -p build-fuzz/corpus
 status=0

@@ -40,7 +40,7 @@ else
 fi
 
 if [ ! -f "$build/CMakeCache.txt" ]; then
-    cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$work/build.log" 2>&1 ||
+    bash "$repo/scripts/configure.sh" "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$work/build.log" 2>&1 ||
         { cat "$work/build.log" >&2; exit 1; }
 fi
 targets="veltrin_screenshot veltrin_dialog_screenshots veltrin_chrome_screenshots veltrin_icon_sheet"

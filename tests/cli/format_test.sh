@@ -166,6 +166,9 @@ mkfifo "$dir/fifo"
 cat "$dir/fifo" >"$dir/from-fifo.xml" &
 reader=$!
 run --format "$dir/catalog.xml" -o "$dir/fifo" 2>"$dir/err.txt" || fail "fifo: exit status $?"
+# Opened and closed once more, so that a reader still waiting for a writer (the
+# command never opened the pipe) sees the end instead of waiting for good.
+: <>"$dir/fifo"
 wait $reader
 cmp -s "$dir/from-fifo.xml" "$dir/expected.xml" || fail "fifo: the reader got other bytes"
 [ -p "$dir/fifo" ] || fail "fifo: no longer a pipe"
