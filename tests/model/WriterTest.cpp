@@ -503,6 +503,38 @@ TEST_F(WriterTest, SaveThatFailsWhileWritingLeavesTheOldFile)
     EXPECT_TRUE(m_doc.IsModified());
 }
 
+// Under a file size limit (ulimit -f) with SIGXFSZ at its default, as a shell leaves
+// it: the save fails with the usual message and "File too large" instead of ending
+// the program, with and without the window's progress (which commits on a thread).
+TEST_F(WriterTest, SavePastTheFileSizeLimitSaysSo)
+{
+    const TreeItem root = AddElement(m_tree, {}, "root");
+    for (int i = 0; i < 200; ++i)
+        AddText(m_tree, AddElement(m_tree, root, "item", {{"n", "some value"}}), "some text");
+    for (const bool withProgress : {false, true}) {
+        SCOPED_TRACE(withProgress ? "with progress" : "without progress");
+        CTempDir dir;
+        const std::string path = dir.File("catalog.xml");
+        const std::string old = "<old>contents</old>\r\n";
+        WriteFile(path, old);
+        m_doc.SetModifiedFlag(true);
+        const int result = RunUnderFileSizeLimit(1024, [&] {
+            CScriptedPrompt prompt;
+            CPromptScope scope(prompt);
+            const SaveProgress progress = [](uint64_t) {};
+            if (m_doc.OnSaveDocument(path, withProgress ? progress : SaveProgress()))
+                return 2;
+            if (prompt.Texts() !=
+                std::vector<std::string>{text::Format(str::kCannotSaveFile, {path, "File too large"})})
+                return 3;
+            return m_doc.IsModified() ? 0 : 4;
+        });
+        EXPECT_EQ(result, 0) << "153: ended by SIGXFSZ";
+        EXPECT_EQ(ReadFile(path), old);
+        EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"catalog.xml"});
+    }
+}
+
 TEST_F(WriterTest, SaveIntoAReadOnlyFolderLeavesTheOldFile)
 {
     if (geteuid() == 0)
