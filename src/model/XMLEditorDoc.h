@@ -104,7 +104,8 @@ public:
     // An element: a record (name, value, no properties) and the label name, images 1
     // and 0; with a value, a bold text item below it as its only child.
     TreeItem InsertElement(TreeItem parent, InsertPos pos, std::string_view name, std::string_view value = {});
-    // A text item: bold, image 2, no record.
+    // A text item: bold, image 2, no record. A text item is never empty: none for an
+    // empty text (a saved file would hold no text there, and its load no item).
     TreeItem InsertText(TreeItem parent, InsertPos pos, std::string_view text);
     // A copy of source alone (label, images, bold state, a deep copy of its record),
     // under parent as its last child, or detached when parent is null.
@@ -121,6 +122,7 @@ public:
     void ReleaseDetached(TreeItem detached);
     // Moves the item with its subtree inside the store (one row move for the view).
     bool MoveItem(TreeItem item, TreeItem parent, InsertPos pos);
+    // False for an invalid item, and for an empty label on a text item (see InsertText).
     bool SetItemLabel(TreeItem item, std::string_view label);
     // Replaces an element's properties (of equal names the first wins). The vector
     // is used as scratch space. False for a text item.

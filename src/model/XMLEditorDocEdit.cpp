@@ -103,6 +103,8 @@ TreeItem CXMLEditorDoc::InsertElement(TreeItem parent, InsertPos pos, std::strin
 
 TreeItem CXMLEditorDoc::InsertText(TreeItem parent, InsertPos pos, std::string_view text)
 {
+    if (text.empty())
+        return {}; // a text item is never empty: the file would have no text there
     const TreeItem item = m_tree.InsertItem(text, kImageText, kImageText, parent, pos);
     if (item) {
         m_tree.SetBold(item, true);
@@ -212,6 +214,8 @@ bool CXMLEditorDoc::SetItemLabel(TreeItem item, std::string_view label)
         return false;
     if (m_tree.GetItemText(item) == label)
         return true;
+    if (label.empty() && m_tree.IsTextItem(item))
+        return false; // saved, an empty text would be no text at all
     std::string before(m_tree.GetItemText(item));
     if (!m_tree.SetItemText(item, label))
         return false;
