@@ -11,7 +11,6 @@
 #include "model/StringTable.h"
 #include "qt/QtString.h"
 #include "services/Prompt.h"
-#include "tree/ModifiedTracker.h"
 
 namespace {
 
@@ -43,6 +42,11 @@ CDocumentController::CDocumentController(IDocumentWindow& window)
     Document().SetUndoHistory(&m_history);
     connect(&m_fileWatch, &CFileWatch::changed, this, &CDocumentController::OnFileChangedOnDisk);
     connect(&m_fileWatch, &CFileWatch::removed, this, &CDocumentController::OnFileRemoved);
+    m_pLoader = std::make_unique<CDocumentLoader>(Document());
+    connect(m_pLoader.get(), &CDocumentLoader::progress, this,
+            [this](double share) { m_window.SetTaskProgress(share); });
+    connect(m_pLoader.get(), &CDocumentLoader::ending, this, &CDocumentController::OnLoadEnding);
+    connect(m_pLoader.get(), &CDocumentLoader::finished, this, &CDocumentController::OnLoadFinished);
 }
 
 CDocumentController::~CDocumentController()
@@ -62,21 +66,10 @@ void CDocumentController::KeepUntilExit(std::unique_ptr<CDocumentParts> parts)
     *s_kept = std::move(parts);
 }
 
-void CDocumentController::ConnectPanes(CModifiedTracker& tracker)
-{
-    m_pTracker = &tracker;
-    m_pLoader = std::make_unique<CDocumentLoader>(Document(), tracker);
-    connect(m_pLoader.get(), &CDocumentLoader::progress, this,
-            [this](double share) { m_window.SetTaskProgress(share); });
-    connect(m_pLoader.get(), &CDocumentLoader::ending, this, &CDocumentController::OnLoadEnding);
-    connect(m_pLoader.get(), &CDocumentLoader::finished, this, &CDocumentController::OnLoadFinished);
-}
-
 void CDocumentController::DisconnectPanes()
 {
     m_pLoader.reset(); // a load under way stops before anything it uses goes
     m_fileWatch.Stop();
-    m_pTracker = nullptr;
 }
 
 // --- the user's commands ------------------------------------------------------------------
@@ -152,16 +145,13 @@ void CDocumentController::NewDocument()
 {
     CXMLEditorDoc& doc = Document();
     m_fileWatch.Stop();
-    {
-        CModifiedTracker::Suppress replacing(*m_pTracker);
-        // The panes show nothing of the old tree from here on; its records go in
-        // slices, as a cancelled load's do, and the history with them.
-        m_window.ClearPanes();
-        m_rows.DeleteAllItems();
-        doc.SetPathName({});
-        doc.SetModifiedFlag(false);
-        doc.SetDroppedMarkup({});
-    }
+    // The panes show nothing of the old tree from here on; its records go in slices, as
+    // a cancelled load's do, and the history with them.
+    m_window.ClearPanes();
+    m_rows.DeleteAllItems();
+    doc.SetPathName({});
+    doc.SetModifiedFlag(false);
+    doc.SetDroppedMarkup({});
     m_window.UpdateTitle();
     m_pLoader->Stop(); // a load under way ends first, as what it reports is of a load
     m_loaderTask = DocumentTask::Clear;
@@ -268,15 +258,12 @@ bool CDocumentController::OpenDocumentFile(const std::string& path)
     m_fileWatch.Stop();
     // A fresh history: nothing of the old document can be undone into the new one.
     doc.ClearHistory();
-    {
-        CModifiedTracker::Suppress replacing(*m_pTracker);
-        // The old tree goes in the load's first slices; the panes show nothing of it
-        // from here on.
-        m_window.ClearPanes();
-        m_rows.DeleteAllItems();
-        doc.SetPathName(absolute);
-        doc.SetModifiedFlag(false);
-    }
+    // The old tree goes in the load's first slices; the panes show nothing of it from
+    // here on.
+    m_window.ClearPanes();
+    m_rows.DeleteAllItems();
+    doc.SetPathName(absolute);
+    doc.SetModifiedFlag(false);
     m_window.UpdateTitle();
     // A small file is loaded here at once (OnLoadFinished has run); a larger one goes on.
     m_loaderTask = DocumentTask::Load;
@@ -316,17 +303,15 @@ void CDocumentController::OnLoadFinished(CDocumentLoader::Outcome outcome)
     }
     const std::string path = doc.GetPathName();
     const bool loaded = outcome == CDocumentLoader::Outcome::Loaded;
-    {
-        CModifiedTracker::Suppress replacing(*m_pTracker);
-        if (!loaded) {
-            // Nothing of a file that failed or was cancelled is kept, not even its
-            // name: a later Save must not write an empty tree over it.
-            doc.ClearTree();
-            doc.SetPathName({});
-        }
-        doc.SetModifiedFlag(false);
+    if (!loaded) {
+        // Nothing of a file that failed or was cancelled is kept, not even its name: a
+        // later Save must not write an empty tree over it.
+        doc.ClearTree();
+        doc.SetPathName({});
     }
+    // The loaded file is the saved state: a fresh, clean history.
     doc.ClearHistory();
+    doc.SetModifiedFlag(false);
     m_fileWatch.Watch(loaded ? path : std::string());
     if (loaded)
         m_recentFiles.Add(path);
@@ -354,7 +339,6 @@ void CDocumentController::Close()
     m_fileWatch.Stop();
     m_pLoader->Stop();
     m_bClosed = true;
-    CModifiedTracker::Suppress closing(*m_pTracker);
     if (!m_bLeaveDocumentAtExit)
         doc.OnCloseDocument();
     // The document is gone: nothing is left to ask about.
@@ -389,7 +373,6 @@ void CDocumentController::OnFileRemoved()
         return;
     Prompt().MessageBox(text::Format(str::kFileGone, {doc.GetTitle()}), MsgButtons::Ok, MsgIcon::Warning);
     // Only the document has the contents now: closing asks to save, whatever undo does.
-    m_history.ResetClean();
     doc.SetModifiedFlag(true);
     m_window.UpdateTitle();
 }

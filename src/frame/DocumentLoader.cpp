@@ -6,7 +6,7 @@
 #include "model/XMLEditorDoc.h"
 #include "model/XMLLoadJob.h"
 
-CDocumentLoader::CDocumentLoader(CXMLEditorDoc& doc, CModifiedTracker& tracker) : m_doc(doc), m_tracker(tracker)
+CDocumentLoader::CDocumentLoader(CXMLEditorDoc& doc) : m_doc(doc)
 {
     m_timer.setSingleShot(true);
     m_timer.setInterval(0);
@@ -24,7 +24,6 @@ CDocumentLoader::Outcome CDocumentLoader::Start(const std::string& path)
 {
     Stop();
     m_bCancelled = false;
-    m_suppress.emplace(m_tracker);
     m_job = std::make_unique<CXMLLoadJob>(m_doc, path);
     OnSlice();
     return m_job ? Outcome::Loading : m_outcome;
@@ -33,7 +32,6 @@ CDocumentLoader::Outcome CDocumentLoader::Start(const std::string& path)
 CDocumentLoader::Outcome CDocumentLoader::StartClear()
 {
     Stop();
-    m_suppress.emplace(m_tracker);
     m_clear = std::make_unique<CXMLClearJob>(m_doc);
     OnSlice();
     return m_clear ? Outcome::Loading : m_outcome;
@@ -71,7 +69,6 @@ void CDocumentLoader::Finish()
     // The job is taken first: a message box shown by Finish runs the event loop.
     const std::unique_ptr<CXMLLoadJob> job = std::move(m_job);
     const bool loaded = job->Finish();
-    m_suppress.reset();
     m_outcome = loaded ? Outcome::Loaded : m_bCancelled ? Outcome::Cancelled : Outcome::Failed;
     emit finished(m_outcome);
 }
@@ -81,7 +78,6 @@ void CDocumentLoader::FinishClear()
     emit ending();
     const std::unique_ptr<CXMLClearJob> job = std::move(m_clear);
     job->Step(CXMLClearJob::Clock::time_point::max());
-    m_suppress.reset();
     m_outcome = Outcome::Cleared;
     emit finished(m_outcome);
 }
@@ -109,7 +105,6 @@ void CDocumentLoader::Stop()
     emit ending();
     const std::unique_ptr<CXMLLoadJob> job = std::move(m_job);
     job->Cancel();
-    m_suppress.reset();
     m_outcome = Outcome::Cancelled;
     emit finished(m_outcome);
 }

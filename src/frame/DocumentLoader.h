@@ -8,10 +8,7 @@
 #include <QObject>
 #include <QTimer>
 #include <memory>
-#include <optional>
 #include <string>
-
-#include "tree/ModifiedTracker.h"
 
 class CXMLClearJob;
 class CXMLEditorDoc;
@@ -28,8 +25,7 @@ public:
     static int SliceMs() { return s_sliceMs; }
     static void SetSliceMs(int ms) { s_sliceMs = ms; }
 
-    // tracker: the document's modified tracker, kept quiet while the tree fills.
-    CDocumentLoader(CXMLEditorDoc& doc, CModifiedTracker& tracker);
+    explicit CDocumentLoader(CXMLEditorDoc& doc);
     // A load under way is cancelled.
     ~CDocumentLoader() override;
 
@@ -66,10 +62,8 @@ private:
     static inline int s_sliceMs = kSliceMs;
 
     CXMLEditorDoc& m_doc;
-    CModifiedTracker& m_tracker;
     std::unique_ptr<CXMLLoadJob> m_job;
     std::unique_ptr<CXMLClearJob> m_clear;
-    std::optional<CModifiedTracker::Suppress> m_suppress;
     QTimer m_timer;
     Outcome m_outcome = Outcome::Cancelled; // of the last load that ended
     bool m_bCancelled = false;              // Cancel was asked for the load under way

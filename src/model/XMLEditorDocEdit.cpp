@@ -12,15 +12,22 @@ using Kind = CUndoStep::Kind;
 
 bool CXMLEditorDoc::Tracking(TreeItem item) const
 {
-    return m_pHistory && m_nReplaying == 0 && !m_tree.IsDetached(item);
+    return m_nReplaying == 0 && !m_tree.IsDetached(item);
 }
 
 CUndoStep* CXMLEditorDoc::Recording()
 {
     if (m_pStep)
         return m_pStep.get();
+    // An edit that no step records cannot be undone: the steps before it no longer
+    // fit, and no state the history could reach is the saved one any more.
+    if (!m_pHistory) {
+        m_bModified = true;
+        return nullptr;
+    }
     if (m_pHistory->Count() > 0)
         m_pHistory->Clear();
+    m_pHistory->ResetClean();
     return nullptr;
 }
 
@@ -79,7 +86,6 @@ bool CXMLEditorDoc::Replay(bool undo)
         m_pHistory->Redo();
     if (m_pPanes)
         m_pPanes->EndReplay();
-    SetModifiedFlag(!m_pHistory->IsClean());
     return true;
 }
 

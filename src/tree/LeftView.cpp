@@ -25,7 +25,7 @@
 
 CLeftView::CLeftView(CTreeStore& tree, CXMLEditorDoc& doc, CListRows& rows, QWidget* parent)
     : QTreeView(parent), m_commands(doc, *this), m_hCopiedItem(m_commands.m_hCopiedItem),
-      m_hCutItem(m_commands.m_hCutItem), m_tree(tree), m_doc(doc), m_rows(rows), m_modifiedTracker(tree, rows, doc)
+      m_hCutItem(m_commands.m_hCutItem), m_tree(tree), m_doc(doc), m_rows(rows)
 {
     setHeaderHidden(true);
     setUniformRowHeights(true);
@@ -132,7 +132,6 @@ void CLeftView::ForgetRememberedItem(TreeItem hItem)
 
 void CLeftView::BeginReplay()
 {
-    CModifiedTracker::Suppress held(m_modifiedTracker);
     m_rows.DeleteAllItems();
     m_bReplaying = true;
 }
@@ -141,11 +140,8 @@ void CLeftView::EndReplay()
 {
     m_bReplaying = false;
     const TreeItem selected = m_tree.GetSelectedItem();
-    {
-        CModifiedTracker::Suppress refill(m_modifiedTracker);
-        m_rows.DeleteAllItems();
-        LoadItemProperties(selected);
-    }
+    m_rows.DeleteAllItems();
+    LoadItemProperties(selected);
     // The item the step acted on, shown.
     RevealItem(selected);
     SyncViewToCaret();
@@ -168,15 +164,13 @@ void CLeftView::OnSelChanged(TreeItem oldItem, TreeItem newItem)
         SyncViewToCaret();
         return;
     }
-    {
-        // Showing another element's properties is not an edit.
-        CModifiedTracker::Suppress refill(m_modifiedTracker);
-        if (oldItem)
-            StoreItemProperties(oldItem);
-        m_rows.DeleteAllItems();
-        if (newItem)
-            LoadItemProperties(newItem);
-    }
+    // Rows edited in a command were stored when its step ended: storing them here
+    // changes the record only after an edit outside any command.
+    if (oldItem)
+        StoreItemProperties(oldItem);
+    m_rows.DeleteAllItems();
+    if (newItem)
+        LoadItemProperties(newItem);
     SyncViewToCaret();
 }
 

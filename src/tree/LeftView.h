@@ -14,7 +14,6 @@
 #include "store/TreeStore.h"
 #include "tree/ItemCommands.h"
 #include "tree/ItemDrag.h"
-#include "tree/ModifiedTracker.h"
 
 class CListRows;
 class CTreeStoreModel;
@@ -44,7 +43,6 @@ public:
     void OnInitialUpdate();
 
     CTreeStoreModel* Model() const { return m_pModel; }
-    CModifiedTracker& ModifiedTracker() { return m_modifiedTracker; }
 
     // Moving data between an element's record and the property rows.
     void LoadItemProperties(TreeItem hItem);
@@ -147,7 +145,6 @@ private:
     CTreeStore& m_tree;
     CXMLEditorDoc& m_doc;
     CListRows& m_rows;
-    CModifiedTracker m_modifiedTracker;
     CTreeStoreModel* m_pModel = nullptr;
     std::function<void()> m_addPropertyCommand;
     std::function<bool(int)> m_menuRule;

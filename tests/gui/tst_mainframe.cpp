@@ -220,7 +220,7 @@ private slots:
         OpenCatalog();
         QCOMPARE(Frame().windowTitle(), QString("catalog.xml[*] - Veltrin"));
         QVERIFY(!Frame().isWindowModified());
-        Frame().GetTree().SetItemText(Frame().GetTree().GetRootItem(), "library");
+        RenameAsEdit(Frame().GetDocument(), Frame().GetTree().GetRootItem(), "library");
         QVERIFY(Frame().isWindowModified());
     }
 
@@ -324,7 +324,7 @@ private slots:
         QFETCH(int, answer);
         OpenCatalog();
         CTreeStore& tree = Frame().GetTree();
-        tree.SetItemText(tree.GetRootItem(), "library");
+        RenameAsEdit(Frame().GetDocument(), tree.GetRootItem(), "library");
         m_prompt.m_answers = {MsgAnswer(answer)};
         if (action == "New") {
             Frame().OnCommand(cmd::kFileNew);
@@ -373,7 +373,7 @@ private slots:
 
     void untitledDocumentIsSavedAs()
     {
-        AddElement(Frame().GetTree(), "fresh");
+        InsertAsEdit(Frame().GetDocument(), "fresh");
         QVERIFY(Frame().GetDocument().IsModified());
         // Yes, then the file dialog is cancelled: New does not go on.
         m_prompt.m_answers = {MsgAnswer::Yes};
@@ -394,7 +394,7 @@ private slots:
     void failedSaveKeepsTheDocument()
     {
         OpenCatalog();
-        Frame().GetTree().SetItemText(Frame().GetTree().GetRootItem(), "library");
+        RenameAsEdit(Frame().GetDocument(), Frame().GetTree().GetRootItem(), "library");
         QVERIFY(QFile::remove(File("catalog.xml")));
         QVERIFY(QDir(m_files.path()).mkdir("catalog.xml")); // the path is now a folder
         m_prompt.m_answers = {MsgAnswer::Yes};

@@ -15,7 +15,6 @@
 #include "store/ListRows.h"
 #include "store/TreeWalk.h"
 #include "support/TestSupport.h"
-#include "tree/ModifiedTracker.h"
 #include "tree/TreeFixture.h"
 
 using namespace treetest;
@@ -336,8 +335,6 @@ TEST(Undo, ModifiedFlagFollowsTheHistoryThroughSaves)
 {
     CTempDir dir;
     UndoDoc d(kCatalog);
-    CListRows rows;
-    CModifiedTracker tracker(d.tree, rows, d.doc);
     d.doc.SetModifiedFlag(false);
     d.commands.RenameItem(d["book"], "tome");
     EXPECT_TRUE(d.doc.IsModified());
