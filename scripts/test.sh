@@ -3,7 +3,7 @@
 # are errors) and runs every test: once in a normal build (build/), with the checks
 # of what it installs and packages, and once under AddressSanitizer and
 # UndefinedBehaviorSanitizer (build-asan/); then fuzzes the loader and the writer
-# for a minute (build-fuzz/).
+# for a minute and sequences of edits with undo and redo for 25 seconds (build-fuzz/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -34,3 +34,4 @@ LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0" \
 
 echo "== Fuzzing"
 bash scripts/fuzz.sh 60
+bash scripts/fuzz.sh --edits 25
