@@ -6,7 +6,7 @@
 #
 # Without --edits: the loader and the writer (fuzz/fuzz_load.cpp), on inputs of up to
 # 16 KiB, seeds in fuzz/corpus. With --edits: sequences of edits with undo and redo on
-# small documents (fuzz/fuzz_edits.cpp), inputs of up to 1 KiB, seeds in
+# small documents (fuzz/fuzz_edits.cpp), inputs of up to 1 KiB from the start, seeds in
 # fuzz/corpus-edits. The seeds are never written; what the fuzzer finds new goes to
 # build-fuzz/corpus (build-fuzz/corpus-edits) and is reused by the next run. A crash,
 # a leak, undefined behaviour, an input slower than 10 s or a failed check stops the
@@ -24,7 +24,7 @@ seeds=fuzz/corpus
 if [ $# -gt 0 ] && [ "$1" = --edits ]; then
     target=veltrin_fuzz_edits
     name=-edits
-    options=(-max_len=1024)
+    options=(-max_len=1024 -len_control=0) # long sequences from the start: they reach further
     seeds=fuzz/corpus-edits
     shift
 fi
