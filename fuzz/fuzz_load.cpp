@@ -7,115 +7,20 @@
 // fails where the load fails and otherwise gives the save's bytes. Any difference
 // aborts, so libFuzzer keeps the input as a crash. See the README for running it.
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "FuzzSupport.h"
 #include "files/FileSink.h"
 #include "model/XMLEditorDoc.h"
-#include "model/XMLItem.h"
 #include "model/XMLStreamFormatter.h"
 #include "services/Prompt.h"
 #include "store/TreeStore.h"
 #include "xml/XmlEventPipe.h"
 
 namespace {
-
-// The loader reads files: the bytes go into an in-memory file, read by its /proc name.
-class CMemoryFile {
-public:
-    CMemoryFile() : m_fd(memfd_create("veltrin-fuzz", MFD_CLOEXEC))
-    {
-        if (m_fd < 0) {
-            std::perror("memfd_create");
-            std::abort();
-        }
-        m_path = "/proc/self/fd/" + std::to_string(m_fd);
-    }
-    const std::string& Hold(std::string_view bytes)
-    {
-        if (ftruncate(m_fd, 0) != 0 ||
-            pwrite(m_fd, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size())) {
-            std::perror("memfd write");
-            std::abort();
-        }
-        return m_path;
-    }
-
-private:
-    int m_fd;
-    std::string m_path;
-};
-
-class CStringOut : public IByteSink {
-public:
-    bool Write(const char* data, size_t size) override
-    {
-        m_bytes.append(data, size);
-        return true;
-    }
-    std::string m_bytes;
-};
-
-void Fail(const char* what, std::string_view first = {}, std::string_view second = {})
-{
-    std::fprintf(stderr, "fuzz_load: %s\n", what);
-    if (!first.empty())
-        std::fprintf(stderr, "--- first (%zu bytes)\n%.*s\n", first.size(), static_cast<int>(first.size()),
-                     first.data());
-    if (!second.empty())
-        std::fprintf(stderr, "--- second (%zu bytes)\n%.*s\n", second.size(), static_cast<int>(second.size()),
-                     second.data());
-    std::abort();
-}
-
-void AppendField(std::string& out, std::string_view field)
-{
-    out += std::to_string(field.size());
-    out += ':';
-    out += field;
-}
-
-// The whole tree, unambiguously: every item in document order with its depth, label,
-// kind and properties, each text length-prefixed.
-std::string Dump(const CTreeStore& tree)
-{
-    std::string out;
-    TreeItem item = tree.GetRootItem();
-    size_t depth = 0;
-    while (item) {
-        out += std::to_string(depth);
-        const CXMLItem* record = CXMLEditorDoc::GetItemRecord(tree, item);
-        out += record ? " e " : " t ";
-        AppendField(out, tree.GetItemText(item));
-        if (record) {
-            for (const auto& [name, value] : record->m_mapProperties) {
-                out += ' ';
-                AppendField(out, name);
-                AppendField(out, value);
-            }
-        }
-        out += '\n';
-        if (const TreeItem child = tree.GetChildItem(item)) {
-            item = child;
-            ++depth;
-            continue;
-        }
-        while (item && !tree.GetNextSiblingItem(item)) {
-            item = tree.GetParentItem(item);
-            --depth;
-        }
-        if (item)
-            item = tree.GetNextSiblingItem(item);
-    }
-    return out;
-}
 
 // What the format command writes while the file at path parses: in two parts at once
 // when splitAt is given (the second from the first start tag at or after it), and

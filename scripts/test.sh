@@ -4,7 +4,8 @@
 # build/, the core tests once more as an unprivileged user when run as root; checks
 # what it installs and packages; builds and runs every test again under
 # AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/); then fuzzes the
-# loader and the writer for a minute (build-fuzz/). Each step that runs the program
+# loader and the writer for a minute and sequences of edits with undo and redo for 25
+# seconds (build-fuzz/). Each step that runs the program
 # fails when it leaves a process running, naming it (scripts/no_leftovers.sh).
 #
 #   bash scripts/test.sh            the whole command, which CI runs (.ci/run)
@@ -50,3 +51,4 @@ LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0" \
 
 echo "== Fuzzing"
 JOBS=$jobs contained bash scripts/fuzz.sh 60
+JOBS=$jobs contained bash scripts/fuzz.sh --edits 25

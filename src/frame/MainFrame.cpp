@@ -86,7 +86,6 @@ CMainFrame::CMainFrame(QWidget* parent)
     resize(CWindowLayout::FitToScreen(*this, QSize(kInitialWidth, kInitialHeight)));
 
     CreatePanes();
-    m_controller.ConnectPanes(m_pLeft->ModifiedTracker());
     CreateActions();
     CreateMenus();
     CreateToolBar();
@@ -110,9 +109,12 @@ CMainFrame::CMainFrame(QWidget* parent)
     connect(&m_updateTimer, &QTimer::timeout, this, &CMainFrame::UpdateActions);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { OnFocusChanged(now); });
     qApp->installEventFilter(this);
-    m_doc.SetModifiedListener([this](bool) { UpdateTitle(); });
-    // The menu follows the history.
-    m_history.SetChangeListener([this] { ScheduleUpdate(); });
+    // The title's modified mark and the menu follow the history: the document is
+    // modified exactly when the history is not at its clean state.
+    m_history.SetChangeListener([this] {
+        UpdateTitle();
+        ScheduleUpdate();
+    });
     connect(&m_controller, &CDocumentController::loadFinished, this, &CMainFrame::OnLoadFinished);
 
     UpdateRecentFiles();
@@ -125,7 +127,6 @@ CMainFrame::CMainFrame(QWidget* parent)
 CMainFrame::~CMainFrame()
 {
     m_controller.DisconnectPanes(); // a load under way stops before anything it uses goes
-    m_doc.SetModifiedListener({});
     m_history.SetChangeListener({});
     // The panes refer to the store, the rows and the document: they go first, and the
     // controller, with the document, after the window.

@@ -273,6 +273,8 @@ inline constexpr char kRecentFileEntry[] = "&%d %s";
 inline constexpr char kDeleteItemAsk[] = "Are you sure you want to delete this item and all of its siblings?";
 inline constexpr char kTypeNameOrValue[] = "Type either name or value or both for this item!";
 inline constexpr char kEmptyNamesNotAllowed[] = "Empty names not allowed!";
+// Our own: Paste from clipboard onto a text item when the clipboard's text is empty.
+inline constexpr char kClipboardHoldsNoText[] = "The clipboard holds no text. The item's text was not changed.";
 inline constexpr char kPasteIntoSource[] =
     "Cannot do this because the destination is the same item  or is the subitem of the source!";
 inline constexpr char kTextNotFound[] = "Text not found!";

@@ -27,13 +27,20 @@ std::string CXMLEditorDoc::GetTitle() const
     return slash == std::string::npos ? m_strPathName : m_strPathName.substr(slash + 1);
 }
 
+bool CXMLEditorDoc::IsModified() const
+{
+    return m_pHistory ? !m_pHistory->IsClean() : m_bModified;
+}
+
 void CXMLEditorDoc::SetModifiedFlag(bool modified)
 {
-    if (m_bModified == modified)
-        return;
     m_bModified = modified;
-    if (m_onModifiedChanged)
-        m_onModifiedChanged(modified);
+    if (!m_pHistory)
+        return;
+    if (modified)
+        m_pHistory->ResetClean();
+    else
+        m_pHistory->SetClean();
 }
 
 bool CXMLEditorDoc::OnNewDocument()

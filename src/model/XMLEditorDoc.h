@@ -1,6 +1,6 @@
 #pragma once
 // The document: no data of its own. It fills the tree store from a file, saves
-// the store as indented XML, and keeps the path and the modified flag.
+// the store as indented XML, keeps the path and records the edits for undo.
 
 #include <chrono>
 #include <cstdint>
@@ -77,10 +77,15 @@ public:
     void SetPathName(std::string path) { m_strPathName = std::move(path); }
     // "catalog.xml", or "Untitled" for a new document.
     std::string GetTitle() const;
-    bool IsModified() const { return m_bModified; }
+    // Modified: the document differs from the file it was saved to or loaded from. With
+    // an undo history that is exactly when the history is not at its clean state, so
+    // every edit (each records a step) marks it, and undoing back to the saved state
+    // clears it; the history tells of every change. Without one (the command line), any
+    // edit marks it until the next save.
+    bool IsModified() const;
+    // false: the state now is the saved one (New, Open, Save). true: no state is, not
+    // even one that undo could reach (the file on disk is gone).
     void SetModifiedFlag(bool modified = true);
-    // Called whenever the modified flag changes (the window title shows it).
-    void SetModifiedListener(std::function<void(bool)> listener) { m_onModifiedChanged = std::move(listener); }
     bool OnNewDocument();   // path and flag cleared, tree emptied
     void OnCloseDocument(); // tree emptied
 
@@ -122,7 +127,8 @@ public:
     // An element: a record (name, value, no properties) and the label name, images 1
     // and 0; with a value, a bold text item below it as its only child.
     TreeItem InsertElement(TreeItem parent, InsertPos pos, std::string_view name, std::string_view value = {});
-    // A text item: bold, image 2, no record.
+    // A text item: bold, image 2, no record. A text item is never empty: none for an
+    // empty text (a saved file would hold no text there, and its load no item).
     TreeItem InsertText(TreeItem parent, InsertPos pos, std::string_view text);
     // A copy of source alone (label, images, bold state, a deep copy of its record),
     // under parent as its last child, or detached when parent is null.
@@ -139,6 +145,7 @@ public:
     void ReleaseDetached(TreeItem detached);
     // Moves the item with its subtree inside the store (one row move for the view).
     bool MoveItem(TreeItem item, TreeItem parent, InsertPos pos);
+    // False for an invalid item, and for an empty label on a text item (see InsertText).
     bool SetItemLabel(TreeItem item, std::string_view label);
     // Replaces an element's properties (of equal names the first wins). The vector
     // is used as scratch space. False for a text item.
@@ -155,15 +162,15 @@ public:
     // model/EditStep.h) are recorded as one undo step, pushed when the outermost scope
     // ends (after the rows of the selected element were written back). A delete then
     // only detaches: the step keeps the subtree. An edit outside any step cannot be
-    // undone, so it clears the history (the steps before it no longer fit). Edits
+    // undone, so it clears the history (the steps before it no longer fit) and leaves
+    // it without a clean state: the document stays modified until it is saved. Edits
     // inside a detached subtree are not recorded: it counts when it joins the tree.
     void SetUndoHistory(IUndoHistory* history) { m_pHistory = history; }
     IUndoHistory* UndoHistory() const { return m_pHistory; }
     void BeginStep(std::string_view name);
     void EndStep();
     bool InStep() const { return m_nStepDepth > 0; }
-    // The last step done, undone and redone (false when there is none). The modified
-    // flag follows: it is clear exactly at the saved state.
+    // The last step done, undone and redone (false when there is none).
     bool Undo();
     bool Redo();
     // Deletes every step (New, Open, a reload), freeing what they kept.
@@ -206,11 +213,11 @@ public:
 
 private:
     void StorePaneRows();
-    // Whether an edit of item counts for the history (one is set, no step is
-    // replaying, the item is in the tree).
+    // Whether an edit of item counts (no step is replaying, the item is in the tree).
     bool Tracking(TreeItem item) const;
-    // The open step, to record an edit that is being made; outside a step the history
-    // is cleared and null returned.
+    // The open step, to record an edit that is being made. Outside a step (or without a
+    // history) null: the edit cannot be undone, so the history is cleared and the
+    // document marked modified for good.
     CUndoStep* Recording();
     void NoteInserted(TreeItem item); // records an item that has just joined the tree
     bool Replay(bool undo);
@@ -218,9 +225,8 @@ private:
     CTreeStore& m_tree;
     IDocumentPanes* m_pPanes = nullptr;
     std::string m_strPathName;
-    bool m_bModified = false;
+    bool m_bModified = false; // without a history: edited since the last save
     XmlDroppedMarkup m_dropped;
-    std::function<void(bool)> m_onModifiedChanged;
     std::vector<TreeItem> m_detached; // kept by DetachItem, until attached or released
     IUndoHistory* m_pHistory = nullptr;
     std::unique_ptr<CUndoStep> m_pStep; // the step being recorded

@@ -14,15 +14,22 @@ using Kind = CUndoStep::Kind;
 
 bool CXMLEditorDoc::Tracking(TreeItem item) const
 {
-    return m_pHistory && m_nReplaying == 0 && !m_tree.IsDetached(item);
+    return m_nReplaying == 0 && !m_tree.IsDetached(item);
 }
 
 CUndoStep* CXMLEditorDoc::Recording()
 {
     if (m_pStep)
         return m_pStep.get();
+    // An edit that no step records cannot be undone: the steps before it no longer
+    // fit, and no state the history could reach is the saved one any more.
+    if (!m_pHistory) {
+        m_bModified = true;
+        return nullptr;
+    }
     if (m_pHistory->Count() > 0)
         m_pHistory->Clear();
+    m_pHistory->ResetClean();
     return nullptr;
 }
 
@@ -86,7 +93,6 @@ bool CXMLEditorDoc::Replay(bool undo)
     if (m_pPanes)
         m_pPanes->EndReplay(m_pReplayedRows ? *m_pReplayedRows : CRowsShown{});
     m_pReplayedRows = nullptr;
-    SetModifiedFlag(!m_pHistory->IsClean());
     return true;
 }
 
@@ -112,6 +118,8 @@ TreeItem CXMLEditorDoc::InsertElement(TreeItem parent, InsertPos pos, std::strin
 
 TreeItem CXMLEditorDoc::InsertText(TreeItem parent, InsertPos pos, std::string_view text)
 {
+    if (text.empty())
+        return {}; // a text item is never empty: the file would have no text there
     const TreeItem item = m_tree.InsertItem(text, kImageText, kImageText, parent, pos);
     if (item) {
         m_tree.SetBold(item, true);
@@ -225,6 +233,8 @@ bool CXMLEditorDoc::SetItemLabel(TreeItem item, std::string_view label)
         return false;
     if (m_tree.GetItemText(item) == label)
         return true;
+    if (label.empty() && m_tree.IsTextItem(item))
+        return false; // saved, an empty text would be no text at all
     std::string before(m_tree.GetItemText(item));
     if (!m_tree.SetItemText(item, label))
         return false;

@@ -228,7 +228,5 @@ bool CXMLEditorDoc::OnSaveDocument(const std::string& path, const SaveProgress& 
     }
     SetPathName(path);
     SetModifiedFlag(false);
-    if (m_pHistory)
-        m_pHistory->SetClean();
     return true;
 }

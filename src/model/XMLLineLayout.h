@@ -128,7 +128,8 @@ struct RawOut {
     char* p;
     void Append(const char* data, size_t size)
     {
-        std::memcpy(p, data, size);
+        if (size != 0) // an empty piece may have no bytes at all (a null pointer)
+            std::memcpy(p, data, size);
         p += size;
     }
     void Append(std::string_view text) { Append(text.data(), text.size()); }

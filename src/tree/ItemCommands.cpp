@@ -44,8 +44,15 @@ void CItemCommands::DeleteSelectedItem()
 void CItemCommands::EditSelectedItem(const std::string& text)
 {
     CEditStep step(m_doc, str::kStepEditItem);
-    if (const TreeItem selected = m_tree.GetSelectedItem())
-        m_doc.SetItemLabel(selected, text);
+    const TreeItem selected = m_tree.GetSelectedItem();
+    if (!selected)
+        return;
+    // As the dialog refuses it: an empty text would be lost from the saved file.
+    if (text.empty() && m_tree.IsTextItem(selected)) {
+        Prompt().MessageBox(str::kEmptyNamesNotAllowed, MsgButtons::Ok);
+        return;
+    }
+    m_doc.SetItemLabel(selected, text);
 }
 
 void CItemCommands::CollapseAndForget(TreeItem moved)
@@ -146,8 +153,15 @@ void CItemCommands::PasteFromClipboard()
     const TreeItem selected = m_tree.GetSelectedItem();
     if (!selected)
         return;
-    if (std::optional<std::string> text = Clipboard().GetText())
-        RenameItem(selected, std::move(*text));
+    std::optional<std::string> text = Clipboard().GetText();
+    if (!text)
+        return;
+    // A text item is never empty: its text would be lost from the saved file.
+    if (text->empty() && m_tree.IsTextItem(selected)) {
+        Prompt().MessageBox(str::kClipboardHoldsNoText, MsgButtons::Ok);
+        return;
+    }
+    RenameItem(selected, std::move(*text));
 }
 
 void CItemCommands::RenameItem(TreeItem item, std::string text)

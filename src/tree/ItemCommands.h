@@ -22,7 +22,8 @@ public:
     void InsertNewItem(const std::string& name, const std::string& value);
     // Asks, then deletes the selected item with its subtree.
     void DeleteSelectedItem();
-    // Sets the selected item's label, with no name rule (Edit item).
+    // Sets the selected item's label, with no name rule (Edit item); an empty text for
+    // a text item is refused with the dialog's message.
     void EditSelectedItem(const std::string& text);
     void MoveItemUp();
     void MoveItemDown();
@@ -38,6 +39,8 @@ public:
     void ForgetRememberedItem(TreeItem item);
 
     void CopyToClipboard();
+    // The clipboard's text as the selected item's label (RenameItem); an empty one
+    // onto a text item only says that the clipboard holds no text.
     void PasteFromClipboard();
     // A new label for an item: an element's under the name rule, with its messages
     // (the rule of renaming in place); a text item's exactly as given.

@@ -26,7 +26,7 @@
 
 CLeftView::CLeftView(CTreeStore& tree, CXMLEditorDoc& doc, CListRows& rows, QWidget* parent)
     : QTreeView(parent), m_commands(doc, *this), m_hCopiedItem(m_commands.m_hCopiedItem),
-      m_hCutItem(m_commands.m_hCutItem), m_tree(tree), m_doc(doc), m_rows(rows), m_modifiedTracker(tree, rows, doc)
+      m_hCutItem(m_commands.m_hCutItem), m_tree(tree), m_doc(doc), m_rows(rows)
 {
     setHeaderHidden(true);
     setUniformRowHeights(true);
@@ -193,7 +193,6 @@ CRowsShown CLeftView::RowsShown() const
 
 void CLeftView::BeginReplay()
 {
-    CModifiedTracker::Suppress held(m_modifiedTracker);
     m_rows.DeleteAllItems();
     m_bReplaying = true;
 }
@@ -202,13 +201,10 @@ void CLeftView::EndReplay(const CRowsShown& rows)
 {
     m_bReplaying = false;
     const TreeItem selected = m_tree.GetSelectedItem();
-    {
-        // In the order and with the selection the step's side had, where it showed
-        // the same element.
-        CModifiedTracker::Suppress refill(m_modifiedTracker);
-        m_rows.DeleteAllItems();
-        LoadItemProperties(selected, rows.item == selected ? &rows : nullptr);
-    }
+    // In the order and with the selection the step's side had, where it showed the
+    // same element.
+    m_rows.DeleteAllItems();
+    LoadItemProperties(selected, rows.item == selected ? &rows : nullptr);
     // The item the step acted on, shown.
     RevealSelected();
 }
@@ -229,15 +225,13 @@ void CLeftView::OnSelChanged(TreeItem oldItem, TreeItem newItem)
         SyncViewToCaret();
         return;
     }
-    {
-        // Showing another element's properties is not an edit.
-        CModifiedTracker::Suppress refill(m_modifiedTracker);
-        if (oldItem)
-            StoreItemProperties(oldItem);
-        m_rows.DeleteAllItems();
-        if (newItem)
-            LoadItemProperties(newItem);
-    }
+    // Rows edited in a command were stored when its step ended: storing them here
+    // changes the record only after an edit outside any command.
+    if (oldItem)
+        StoreItemProperties(oldItem);
+    m_rows.DeleteAllItems();
+    if (newItem)
+        LoadItemProperties(newItem);
     SyncViewToCaret();
 }
 

@@ -16,7 +16,6 @@
 #include "store/TreeStore.h"
 #include "tree/ItemCommands.h"
 #include "tree/ItemDrag.h"
-#include "tree/ModifiedTracker.h"
 
 class CListRows;
 class CTreeStoreModel;
@@ -47,7 +46,6 @@ public:
     void OnInitialUpdate();
 
     CTreeStoreModel* Model() const { return m_pModel; }
-    CModifiedTracker& ModifiedTracker() { return m_modifiedTracker; }
 
     // Moving data between an element's record and the property rows. The rows come in
     // the record's order, or in the order shown names, the rest after them.
@@ -161,7 +159,6 @@ private:
     CTreeStore& m_tree;
     CXMLEditorDoc& m_doc;
     CListRows& m_rows;
-    CModifiedTracker m_modifiedTracker;
     CTreeStoreModel* m_pModel = nullptr;
     std::function<void()> m_addPropertyCommand;
     std::function<void(int)> m_runCommand;

@@ -123,6 +123,25 @@ status=$?
 expected="Cannot save the file \"$dir/no/such/out.xml\": No such file or directory. The file on disk was not changed."
 [ "$(cat "$dir/err.txt")" = "$expected" ] || fail "unsavable: message: $(cat "$dir/err.txt")"
 
+# Under a file size limit (ulimit -f, in a subshell) the output that passes it fails
+# with the save's message, status 1 and the old file kept, or on standard output with
+# its own: SIGXFSZ no longer ends the program unheard (status 153).
+awk 'BEGIN { printf "<list>"; for (i = 0; i < 2000; i++) printf "<item n=\"%d\">some text</item>", i; printf "</list>" }' \
+    >"$dir/long.xml"
+printf 'old' >"$dir/limited.xml"
+(ulimit -f 8 && run --format "$dir/long.xml" -o "$dir/limited.xml") >/dev/null 2>"$dir/err.txt"
+status=$?
+[ $status -eq 1 ] || fail "size limit -o: exit status $status"
+expected="Cannot save the file \"$dir/limited.xml\": File too large. The file on disk was not changed."
+[ "$(cat "$dir/err.txt")" = "$expected" ] || fail "size limit -o: message: $(cat "$dir/err.txt")"
+[ "$(cat "$dir/limited.xml")" = old ] || fail "size limit -o: the old file changed"
+[ "$(ls "$dir" | grep -c '^limited')" -eq 1 ] || fail "size limit -o: left $(ls "$dir" | grep '^limited')"
+(ulimit -f 8 && run --format "$dir/long.xml") >"$dir/limited-stdout.xml" 2>"$dir/err.txt"
+status=$?
+[ $status -eq 1 ] || fail "size limit, standard output: exit status $status"
+[ "$(cat "$dir/err.txt")" = "Cannot write to standard output: File too large." ] ||
+    fail "size limit, standard output: message: $(cat "$dir/err.txt")"
+
 # Standard output that cannot be written.
 if [ -w /dev/full ]; then
     run --format "$dir/catalog.xml" >/dev/full 2>"$dir/err.txt"

@@ -19,6 +19,8 @@
 #include <vector>
 
 #include "frame/MainFrame.h"
+#include "model/EditStep.h"
+#include "model/StringTable.h"
 #include "model/XMLEditorDoc.h"
 #include "model/XMLItem.h"
 #include "services/Prompt.h"
@@ -63,6 +65,20 @@ inline TreeItem AddText(CTreeStore& tree, const char* text, TreeItem parent)
     const TreeItem item = tree.InsertItem(text, kImageText, kImageText, parent);
     tree.SetBold(item, true);
     return item;
+}
+
+// Edits as a command makes them: through the document's edit operations, in one undo
+// step, so that they mark the document. (The items above go straight into the store:
+// they build a document, they do not edit it.)
+inline void RenameAsEdit(CXMLEditorDoc& doc, TreeItem item, const char* label)
+{
+    CEditStep step(doc, str::kStepRenameItem);
+    doc.SetItemLabel(item, label);
+}
+inline TreeItem InsertAsEdit(CXMLEditorDoc& doc, const char* name, TreeItem parent = {})
+{
+    CEditStep step(doc, str::kStepInsertItem);
+    return doc.InsertElement(parent, InsertPos::AtLast(), name);
 }
 
 inline void WriteBytes(const QString& path, const QByteArray& bytes)

@@ -39,11 +39,7 @@ class TestDroppedMarkup : public QObject, protected FrameFixture {
     Q_OBJECT
 
     QStringList Files() const { return QDir(m_files.path()).entryList(QDir::Files | QDir::NoDotAndDotDot); }
-    void Rename(const char* name)
-    {
-        CTreeStore& tree = Frame().GetTree();
-        tree.SetItemText(tree.GetRootItem(), name);
-    }
+    void Rename(const char* name) { RenameAsEdit(Frame().GetDocument(), Frame().GetTree().GetRootItem(), name); }
 
 private slots:
     void initTestCase() { IsolatePrompts(); }

@@ -13,6 +13,7 @@
 #include "gui/GuiTestSupport.h"
 #include "model/StringTable.h"
 #include "qt/QtClipboard.h"
+#include "qt/QtUndoHistory.h"
 #include "qt/TreeStoreModel.h"
 #include "services/Prompt.h"
 #include "store/ListRows.h"
@@ -23,15 +24,17 @@ using namespace guitest;
 
 namespace {
 
-// A document with its store and rows, and the pane over them.
+// A document with its store, rows and undo history, and the pane over them.
 struct Pane {
     CTreeStore tree;
     CListRows rows;
     CXMLEditorDoc doc{tree};
+    CQtUndoHistory history;
     std::unique_ptr<CLeftView> view;
 
     Pane()
     {
+        doc.SetUndoHistory(&history);
         view = std::make_unique<CLeftView>(tree, doc, rows);
         view->resize(400, 300);
         // The frame's rules, as the frame gives them.
@@ -40,7 +43,12 @@ struct Pane {
                                             UpdateContext{tree, rows, view->RemembersItem(), CQtClipboard().HasText()});
         });
     }
-    ~Pane() { view.reset(); }
+    ~Pane()
+    {
+        view.reset();
+        doc.ClearHistory();
+        doc.SetUndoHistory(nullptr);
+    }
 
     QModelIndex Index(TreeItem item) const { return view->Model()->indexFor(item); }
     void Click(TreeItem item, QPoint offset = {})
@@ -123,10 +131,11 @@ private slots:
         QCOMPARE(p.Rows(), QStringList({"A=1/0", "a=3/0", "b=2/0"}));
         QVERIFY(!p.doc.IsModified()); // showing properties is not an edit
 
-        // An edit in the rows reaches the record when the selection leaves the element.
+        // An edit in the rows reaches the record when the selection leaves the element,
+        // and so marks the document.
         p.rows.SetItemText(1, 1, "changed");
-        QVERIFY(p.doc.IsModified());
         p.Click(p.box);
+        QVERIFY(p.doc.IsModified());
         QCOMPARE(p.Rows(), QStringList({"Type=t/2", "VALUE=v/3", "href=h/1", "hrefs=s/0"}));
         QCOMPARE(DumpTree(p.tree), std::string("catalog [version=1]\n"
                                                "  book [A=1 a=changed b=2]\n"

@@ -291,7 +291,7 @@ private slots:
         OpenCatalog();
         QCOMPARE(Frame().windowTitle(), QString("catalog.xml[*] - Veltrin"));
         QVERIFY(!Frame().isWindowModified());
-        Frame().GetTree().SetItemText(Frame().GetTree().GetRootItem(), "library");
+        RenameAsEdit(Frame().GetDocument(), Frame().GetTree().GetRootItem(), "library");
         QVERIFY(Frame().isWindowModified());
     }
 
@@ -395,7 +395,7 @@ private slots:
         QFETCH(int, answer);
         OpenCatalog();
         CTreeStore& tree = Frame().GetTree();
-        tree.SetItemText(tree.GetRootItem(), "library");
+        RenameAsEdit(Frame().GetDocument(), tree.GetRootItem(), "library");
         m_prompt.m_answers = {MsgAnswer(answer)};
         if (action == "New") {
             Frame().OnCommand(cmd::kFileNew);
@@ -444,7 +444,7 @@ private slots:
 
     void untitledDocumentIsSavedAs()
     {
-        AddElement(Frame().GetTree(), "fresh");
+        InsertAsEdit(Frame().GetDocument(), "fresh");
         QVERIFY(Frame().GetDocument().IsModified());
         // Yes, then the file dialog is cancelled: New does not go on.
         m_prompt.m_answers = {MsgAnswer::Yes};
@@ -472,7 +472,8 @@ private slots:
         struct stat before {};
         QCOMPARE(::stat(QFile::encodeName(File("catalog.xml")).constData(), &before), 0);
         OpenCatalog();
-        Frame().GetTree().SetItemText(Frame().GetTree().GetRootItem(), "library");
+        RenameAsEdit(Frame().GetDocument(), Frame().GetTree().GetRootItem(), "library");
+        QVERIFY(Frame().isWindowModified());
         ActivateFrame();
         QTest::keyClick(&Frame(), Qt::Key_S, Qt::ControlModifier);
         QVERIFY(m_prompt.m_shown.empty());
@@ -492,7 +493,7 @@ private slots:
     void failedSaveKeepsTheDocument()
     {
         OpenCatalog();
-        Frame().GetTree().SetItemText(Frame().GetTree().GetRootItem(), "library");
+        RenameAsEdit(Frame().GetDocument(), Frame().GetTree().GetRootItem(), "library");
         QVERIFY(QFile::remove(File("catalog.xml")));
         QVERIFY(QDir(m_files.path()).mkdir("catalog.xml")); // the path is now a folder
         m_prompt.m_answers = {MsgAnswer::Yes};

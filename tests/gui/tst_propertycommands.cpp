@@ -625,10 +625,7 @@ private slots:
         frame.show();
         QVERIFY(QTest::qWaitForWindowExposed(&frame));
         CTreeStore& tree = frame.GetTree();
-        {
-            CModifiedTracker::Suppress building(frame.GetLeftPane()->ModifiedTracker());
-            tree.SelectItem(AddElement(tree, "root", {{"p", "1"}}));
-        }
+        tree.SelectItem(AddElement(tree, "root", {{"p", "1"}}));
         frame.GetDocument().SetModifiedFlag(false);
         frame.GetRightPane()->BeginValueEdit(0, "typed");
         m_prompt.m_answers = {MsgAnswer::Cancel};

@@ -106,6 +106,54 @@ TEST(ItemCommands, EditSetsTheLabelOnly)
     EXPECT_EQ(d.tree.GetItemText(d["old"]), "new\ntext");
 }
 
+// A text item is never empty: the saved file would hold no text there, and loading it
+// again no item. Every way to one is refused, changes nothing and marks nothing.
+TEST(ItemCommands, ATextItemIsNeverEmpty)
+{
+    CMemoryClipboard clipboard;
+    CClipboardScope scope(clipboard);
+    struct Case {
+        const char* name;
+        void (*run)(Doc& d);
+        std::vector<std::string> messages;
+    };
+    const Case cases[] = {
+        {"Edit item with an empty text",
+         [](Doc& d) {
+             d.tree.SelectItem(d["t"]);
+             d.commands.EditSelectedItem("");
+         },
+         {str::kEmptyNamesNotAllowed}},
+        {"Paste from clipboard of an empty text",
+         [](Doc& d) {
+             Clipboard().SetText("");
+             d.tree.SelectItem(d["t"]);
+             d.commands.PasteFromClipboard();
+         },
+         {str::kClipboardHoldsNoText}},
+        {"a rename to nothing", [](Doc& d) { d.commands.RenameItem(d["t"], ""); }, {}},
+        {"the document's label edit", [](Doc& d) { EXPECT_FALSE(d.doc.SetItemLabel(d["t"], "")); }, {}},
+        {"the document's text insert",
+         [](Doc& d) { EXPECT_FALSE(d.doc.InsertText(d["e"], InsertPos::AtLast(), "")); },
+         {}},
+        {"Insert item with a name and no value: no text below it",
+         [](Doc& d) {
+             d.tree.SelectItem(d["e"]);
+             d.commands.InsertNewItem("", "");
+         },
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Doc d("e(\"t\")");
+        d.doc.SetModifiedFlag(false);
+        c.run(d);
+        EXPECT_EQ(d.Dump(), "e\n  \"t\"\n");
+        EXPECT_EQ(Texts(d.prompt), c.messages);
+        EXPECT_FALSE(d.doc.IsModified());
+    }
+}
+
 TEST(ItemCommands, MovesCarryTheEditedRowsAndShowCollapsed)
 {
     Doc d("cat(a[p=1](a1(a11)),b[q=2](\"bt\"),c)");
@@ -264,7 +312,7 @@ TEST(ItemCommands, TextClipboard)
     };
     const Case cases[] = {
         {"text item keeps it exactly", "t", "two\r\nlines \"q\"", "two\r\nlines \"q\"", {}},
-        {"empty text into a text item", "t", "", "", {}},
+        {"empty text into a text item: refused", "t", "", "t", {str::kClipboardHoldsNoText}},
         {"valid name", "e", "name_2", "name_2", {}},
         {"name with blanks and quotes", "e", "my \"name\"", "myname", {str::kEscapeCharsRemoved}},
         {"empty name", "e", "", "A", {str::kEmptyNameNotAllowed}},
