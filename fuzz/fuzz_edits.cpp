@@ -108,7 +108,9 @@ public:
         m_rows.DeleteAllItems();
         m_bReplaying = true;
     }
-    void EndReplay() override
+    // The rows come back in the record's order: the order and selection a step keeps
+    // for the window change no content.
+    void EndReplay(const CRowsShown& /*rows*/) override
     {
         m_bReplaying = false;
         Load(m_tree.GetSelectedItem());
