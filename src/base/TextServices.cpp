@@ -143,6 +143,28 @@ size_t Find(std::string_view hay, std::string_view needle, size_t from, bool mat
     return std::string_view::npos;
 }
 
+void AppendEscaped(std::string& out, std::string_view s)
+{
+    for (const char c : s) {
+        switch (c) {
+        case '\t':
+            out += "\\t";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        default:
+            out += c;
+        }
+    }
+}
+
 } // namespace text
 
 namespace text {

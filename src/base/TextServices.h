@@ -46,6 +46,10 @@ inline bool IsBoundary(std::string_view s, size_t pos)
     return pos >= s.size() || (static_cast<unsigned char>(s[pos]) & 0xC0) != 0x80;
 }
 
+// Appends s on one line: tab, line feed, carriage return and backslash as the
+// backslash escapes \t, \n, \r and \\.
+void AppendEscaped(std::string& out, std::string_view s);
+
 } // namespace text
 
 namespace text {

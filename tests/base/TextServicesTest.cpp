@@ -71,4 +71,11 @@ TEST(TextServices, FormatFillsTheTablesPlaceholders)
     EXPECT_EQ(text::Format("%s and %s", {"one"}), "one and %s");
 }
 
+TEST(TextServices, EscapedTextStaysOnOneLine)
+{
+    std::string out = "kept ";
+    text::AppendEscaped(out, "a\tb\nc\rd\\e f \xc3\xa9");
+    EXPECT_EQ(out, "kept a\\tb\\nc\\rd\\\\e f \xc3\xa9");
+}
+
 } // namespace
