@@ -135,6 +135,10 @@ CMainFrame::~CMainFrame()
     m_doc.SetModifiedListener({});
     m_history.SetChangeListener({});
     m_pChangeWatch.reset();
+    // Nothing of the panes is asked while they go.
+    qApp->removeEventFilter(this);
+    disconnect(m_pXPathPane, nullptr, this, nullptr);
+    m_pXPathPane = nullptr;
     // The panes refer to the store, the rows and the document: they go first (the
     // XPath pane waits for its worker), and the controller, with the document, after
     // the window.
@@ -143,7 +147,6 @@ CMainFrame::~CMainFrame()
     m_pSplitter = nullptr;
     m_pLeft = nullptr;
     m_pRight = nullptr;
-    m_pXPathPane = nullptr;
 }
 
 // --- building the window ---------------------------------------------------------------
@@ -518,7 +521,7 @@ void CMainFrame::UpdateActions()
     UpdateUndoTexts();
     m_actions.at(cmd::kViewToolbar)->setChecked(!m_pToolBar->isHidden());
     m_actions.at(cmd::kViewStatusBar)->setChecked(!statusBar()->isHidden());
-    m_actions.at(cmd::kViewXPathPane)->setChecked(!m_pXPathPane->isHidden());
+    m_actions.at(cmd::kViewXPathPane)->setChecked(m_pXPathPane && !m_pXPathPane->isHidden());
     UpdateStatusPath();
 }
 

@@ -52,7 +52,7 @@ bool CXPathContext::DeclarationsLearnt()
 
 bool CXPathContext::CanLearnHere() const
 {
-    return m_tree.GetCount() <= kLearnHereItems;
+    return m_tree.GetCount() <= m_nLearnHereItems;
 }
 
 void CXPathContext::LearnHere()

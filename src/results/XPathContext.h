@@ -44,6 +44,8 @@ public:
     // Whether they are learnt quickly enough to do it here, on the window's thread
     // (a document of at most kLearnHereItems items); a larger one's on a worker.
     bool CanLearnHere() const;
+    // How many items that is (tests make every document a large one).
+    void SetLearnHereItems(size_t items) { m_nLearnHereItems = items; }
     // Learns them here, and completes the table with them.
     void LearnHere();
     // The declarations a worker learnt, and the table it completed with them.
@@ -68,6 +70,7 @@ private:
     CXPathRecords m_records;
     CXPathPrefixTable m_prefixes;
     CXPathPaths m_paths;
+    size_t m_nLearnHereItems = kLearnHereItems;
     bool m_bChanged = false;
     bool m_bLearnt = false;      // the declarations are known since the last change
     bool m_bTableFilled = false; // the table took this document's declarations once

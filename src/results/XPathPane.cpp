@@ -434,8 +434,10 @@ void CXPathPane::showEvent(QShowEvent* event)
 
 void CXPathPane::hideEvent(QHideEvent* event)
 {
-    // Nothing is left running out of sight: its Cancel button would be hidden too.
-    Cancel();
+    // Nothing is left running out of sight: its Cancel button would be hidden too. (A
+    // window minimised hides nothing of it: that hide comes from the system.)
+    if (!event->spontaneous())
+        Cancel();
     QWidget::hideEvent(event);
 }
 

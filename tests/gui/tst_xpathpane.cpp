@@ -636,6 +636,32 @@ private slots:
         QCOMPARE(table->item(0, 1)->text(), QString("urn:dc"));
     }
 
+    // A large document's declarations are learnt by the worker: when the pane is shown,
+    // and before an evaluation after an edit (the rows go meanwhile: their paths would
+    // read what it learns). Here every document counts as large.
+    void aLargeDocumentsDeclarationsAreLearntOnTheWorker()
+    {
+        Frame().GetXPath().SetLearnHereItems(0);
+        Open("feed.xml", kFeed);
+        const TreeItem feed = Tree().GetRootItem();
+        Tree().SelectItem(feed);
+        QCOMPARE(StatusPath(), QString("/feed")); // the table is not filled yet
+        ShowPane();
+        QTRY_VERIFY(!Pane().IsRunning());
+        QCOMPARE(Pane().PrefixTable()->item(0, 0)->text(), QString("d"));
+        QCOMPARE(StatusPath(), QString("/d:feed"));
+        Evaluate("//d:entry");
+        QCOMPARE(Summary(), QString("2 hits"));
+        Frame().GetDocument().SetItemLabel(Child(feed, 0), "item");
+        Field()->setFocus();
+        QTest::keyClick(Field(), Qt::Key_Return);
+        QVERIFY(Pane().IsRunning());
+        QCOMPARE(Pane().HitCount(), 0);
+        QTRY_VERIFY(!Pane().IsRunning());
+        QCOMPARE(Listed(), QStringList({"/d:feed/d:entry\ttwo"}));
+        QCOMPARE(Pane().PrefixTable()->item(0, 0)->text(), QString("d"));
+    }
+
     void copyXPathAndTheStatusBar_data()
     {
         QTest::addColumn<QByteArray>("xml");
