@@ -253,6 +253,7 @@ inline constexpr char kResultColumnPath[] = "Path";
 inline constexpr char kResultColumnText[] = "Text";
 inline constexpr char kResultStale[] = "The document has changed since this list was made.";
 inline constexpr char kResultGone[] = "(no longer in the document)";
+inline constexpr char kEllipsis[] = "\u2026"; // where a long text is cut
 
 // Property pane: deleting rows; recent files in the File menu (our own: "&1 path").
 inline constexpr char kDeletePropertyAsk[] = "Are you sure, you want to delete selected property?";

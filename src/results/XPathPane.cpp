@@ -69,14 +69,10 @@ QString ValueText(const XPathResult& result)
         return ToQString(text::Format(str::kXPathBooleanValue, {result.text}));
     default: {
         std::string shown;
-        std::string_view value = result.text;
-        const bool cut = value.size() > kMaxValueBytes;
-        size_t end = std::min(value.size(), kMaxValueBytes);
-        while (end > 0 && !text::IsBoundary(value, end))
-            --end;
-        text::AppendEscaped(shown, value.substr(0, end));
-        if (cut)
-            shown += "\u2026";
+        const std::string_view head = text::Head(result.text, kMaxValueBytes);
+        text::AppendEscaped(shown, head);
+        if (head.size() < result.text.size())
+            shown += str::kEllipsis;
         return ToQString(text::Format(str::kXPathStringValue, {shown}));
     }
     }

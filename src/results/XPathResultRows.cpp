@@ -6,12 +6,6 @@
 #include "model/StringTable.h"
 #include "results/XPathContext.h"
 
-namespace {
-
-constexpr char kEllipsis[] = "\u2026";
-
-} // namespace
-
 CXPathResultRows::CXPathResultRows(CXPathContext& context, std::vector<XPathNode> nodes)
     : m_context(context), m_nodes(std::move(nodes))
 {
@@ -49,10 +43,7 @@ std::string CXPathResultRows::Path(size_t row)
     if (path.size() <= kMaxPathBytes)
         return path;
     // The end of a long path says most: where in its parent the node is.
-    size_t from = path.size() - kMaxPathBytes;
-    while (!text::IsBoundary(path, from))
-        ++from;
-    return kEllipsis + path.substr(from);
+    return str::kEllipsis + std::string(text::Tail(path, kMaxPathBytes));
 }
 
 std::string CXPathResultRows::Text(size_t row)
@@ -66,6 +57,6 @@ std::string CXPathResultRows::Text(size_t row)
     std::string shown;
     text::AppendEscaped(shown, value);
     if (!whole)
-        shown += kEllipsis;
+        shown += str::kEllipsis;
     return shown;
 }

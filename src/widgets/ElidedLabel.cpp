@@ -4,6 +4,12 @@
 #include <QStyle>
 #include <QStyleOption>
 
+namespace {
+
+const QString kEllipsis = QStringLiteral("\u2026");
+
+} // namespace
+
 CElidedLabel::CElidedLabel(QWidget* parent) : QLabel(parent)
 {
     setTextFormat(Qt::PlainText);
@@ -13,7 +19,7 @@ CElidedLabel::CElidedLabel(QWidget* parent) : QLabel(parent)
 void CElidedLabel::SetFullText(const QString& text)
 {
     setText(text);
-    setToolTip(text.size() > kMaxTipLength ? QStringLiteral("\u2026") + text.right(kMaxTipLength) : text);
+    setToolTip(text.size() > kMaxTipLength ? kEllipsis + text.right(kMaxTipLength) : text);
 }
 
 QSize CElidedLabel::sizeHint() const
@@ -37,7 +43,7 @@ void CElidedLabel::paintEvent(QPaintEvent* event)
     const QRect room = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
     // Only the end can show: the start of a very long text is never laid out.
     const int keep = std::max(1, room.width() / std::max(1, fontMetrics().averageCharWidth() / 2));
-    const QString shown = text().size() > keep ? QStringLiteral("\u2026") + text().right(keep) : text();
+    const QString shown = text().size() > keep ? kEllipsis + text().right(keep) : text();
     const QString drawn = fontMetrics().elidedText(shown, Qt::ElideLeft, room.width());
     style()->drawItemText(&painter, room, int(alignment()) | Qt::TextSingleLine, palette(), isEnabled(), drawn,
                           foregroundRole());

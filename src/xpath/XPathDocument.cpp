@@ -118,14 +118,9 @@ namespace {
 // all of it fitted.
 bool AppendUpTo(std::string_view s, size_t room, std::string& out)
 {
-    if (s.size() <= room) {
-        out.append(s);
-        return true;
-    }
-    while (room > 0 && !text::IsBoundary(s, room))
-        --room;
-    out.append(s.substr(0, room));
-    return false;
+    const std::string_view head = text::Head(s, room);
+    out.append(head);
+    return head.size() == s.size();
 }
 
 } // namespace
