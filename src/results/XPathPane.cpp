@@ -291,9 +291,11 @@ void CXPathPane::EndRun()
 
 void CXPathPane::SetRunningLook(bool running)
 {
-    // The field keeps the focus, but takes no new text until the run is over.
-    m_pExpression->lineEdit()->setReadOnly(running);
-    m_pEvaluate->setEnabled(!running);
+    // The field keeps the focus, but takes no new text until an evaluation is over (while
+    // only the declarations are learnt, Enter evaluates right after).
+    const bool evaluating = running && m_bEvaluating;
+    m_pExpression->lineEdit()->setReadOnly(evaluating);
+    m_pEvaluate->setEnabled(!evaluating);
     m_pCancel->setEnabled(running);
     m_pPrefixes->setEnabled(!running);
     m_pEscape->setEnabled(running);

@@ -647,10 +647,12 @@ private slots:
         Tree().SelectItem(feed);
         QCOMPARE(StatusPath(), QString("/feed")); // the table is not filled yet
         ShowPane();
+        // Typed and entered while the worker learns: evaluated right after.
+        QVERIFY(Pane().IsRunning());
+        Evaluate("//d:entry", false);
         QTRY_VERIFY(!Pane().IsRunning());
         QCOMPARE(Pane().PrefixTable()->item(0, 0)->text(), QString("d"));
         QCOMPARE(StatusPath(), QString("/d:feed"));
-        Evaluate("//d:entry");
         QCOMPARE(Summary(), QString("2 hits"));
         Frame().GetDocument().SetItemLabel(Child(feed, 0), "item");
         Field()->setFocus();
