@@ -186,7 +186,7 @@ void CMainFrame::CreatePanes()
         &m_doc, [this](const QPoint& ptWindow) { return m_pLeft ? m_pLeft->ItemAtWindowPoint(ptWindow) : TreeItem{}; });
     m_pRight->SetContextMenuRule([this](int id) { return IsPropertyMenuCommandEnabled(id, RuleContext()); });
     // The tree's context menu copies the path of the item it was opened on.
-    m_pLeft->SetCopyXPathCommand([this] { Clipboard().SetText(m_xpath.PathOf(m_tree.GetSelectedItem())); });
+    m_pLeft->SetCopyXPathCommand([this] { Clipboard().SetText(m_xpath.PathOf(m_tree.GetSelectedItem(), {}, true)); });
     // A followed row selects its item (and property row); the commands wait while the
     // pane's worker reads the document, and follow its list's rows.
     connect(m_pXPathPane, &CXPathPane::followed, this, &CMainFrame::OnXPathFollowed);
@@ -862,15 +862,15 @@ void CMainFrame::OnPreviousHit()
     m_pXPathPane->Step(-1);
 }
 
-std::string CMainFrame::SelectionPath()
+std::string CMainFrame::SelectionPath(bool fillTable)
 {
     const int row = m_rows.GetNextSelected();
-    return m_xpath.PathOf(m_tree.GetSelectedItem(), row >= 0 ? m_rows.GetItemText(row, 0) : std::string());
+    return m_xpath.PathOf(m_tree.GetSelectedItem(), row >= 0 ? m_rows.GetItemText(row, 0) : std::string(), fillTable);
 }
 
 void CMainFrame::OnCopyXPath()
 {
-    const std::string path = SelectionPath();
+    const std::string path = SelectionPath(true);
     if (!path.empty())
         Clipboard().SetText(path);
 }

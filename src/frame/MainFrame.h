@@ -129,8 +129,9 @@ public:
     void OnPreviousHit();
     void OnViewXPathPane();
     // The short path of the selected item (ending in /@name with a property row
-    // selected), with the XPath pane's prefixes: what Copy XPath copies.
-    std::string SelectionPath();
+    // selected), with the XPath pane's prefixes: what Copy XPath copies (fillTable:
+    // the prefixes learnt from the document first, whatever its size).
+    std::string SelectionPath(bool fillTable = false);
     void OnAppAbout();
     void OnOtherProducts();
 

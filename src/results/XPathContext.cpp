@@ -81,12 +81,12 @@ void CXPathContext::SetPrefixes(std::vector<CXPathPrefixTable::Entry> entries)
     PrefixesChanged();
 }
 
-std::string CXPathContext::PathOf(TreeItem item, std::string_view property)
+std::string CXPathContext::PathOf(TreeItem item, std::string_view property, bool fillTable)
 {
     if (!m_tree.IsValid(item) || m_tree.IsDetached(item))
         return {};
     Sync();
-    if (!m_bTableFilled && CanLearnHere())
+    if (!m_bTableFilled && (fillTable || CanLearnHere()))
         LearnHere();
     return Paths().Short(item, property);
 }

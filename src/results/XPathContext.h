@@ -58,9 +58,10 @@ public:
     // The short path of an item, ending in /@property when one is named, with the
     // table's prefixes; empty for a null item or one outside the tree (kept by an
     // undo step). A table not yet filled from this document is filled first where
-    // that can be done here; after edits the table stays as it is (a namespace the
-    // edits brought in gets its prefix with the next evaluation).
-    std::string PathOf(TreeItem item, std::string_view property = {});
+    // that can be done here (always with fillTable: Copy XPath waits for it once);
+    // after edits the table stays as it is (a namespace the edits brought in gets its
+    // prefix with the next evaluation).
+    std::string PathOf(TreeItem item, std::string_view property = {}, bool fillTable = false);
 
 private:
     void Sync();

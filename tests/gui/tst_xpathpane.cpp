@@ -643,9 +643,21 @@ private slots:
     {
         Frame().GetXPath().SetLearnHereItems(0);
         Open("feed.xml", kFeed);
-        const TreeItem feed = Tree().GetRootItem();
-        Tree().SelectItem(feed);
+        Tree().SelectItem(Tree().GetRootItem());
         QCOMPARE(StatusPath(), QString("/feed")); // the table is not filled yet
+        {
+            // Copy XPath waits for it, once.
+            CMemoryClipboard clipboard;
+            CClipboardScope scope(clipboard);
+            Frame().GetAction(cmd::kCopyXPath)->trigger();
+            QCOMPARE(clipboard.m_text.value_or(""), std::string("/d:feed"));
+            QCOMPARE(StatusPath(), QString("/d:feed"));
+            // Another document: not filled again until the pane or a copy asks.
+            Open("feed.xml", kFeed);
+            Tree().SelectItem(Tree().GetRootItem());
+            QCOMPARE(StatusPath(), QString("/feed"));
+        }
+        const TreeItem feed = Tree().GetRootItem();
         ShowPane();
         // Typed and entered while the worker learns: evaluated right after.
         QVERIFY(Pane().IsRunning());
