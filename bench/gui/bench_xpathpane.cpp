@@ -21,6 +21,7 @@
 
 #include <cstdio>
 #include <string>
+#include <unistd.h>
 
 #include "ToolSupport.h"
 #include "XmlGenerator.h"
@@ -61,6 +62,18 @@ CWindow& Window()
 {
     static CWindow* s_window = new CWindow; // kept to the end: freeing it is not timed
     return *s_window;
+}
+
+// The process's resident memory, in MB (Linux).
+double ResidentMb()
+{
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / 1e6;
 }
 
 void Counters(benchmark::State& state, CWindow& w)
@@ -126,9 +139,12 @@ void BM_EvaluateFewHits(benchmark::State& state)
 {
     Evaluate(state, "//book[@lang='fr']");
 }
+// Also what the list of every element costs in memory: the node-set and the view.
 void BM_EvaluateEveryElement(benchmark::State& state)
 {
+    const double before = ResidentMb();
     Evaluate(state, "//*");
+    state.counters["list_mb"] = ResidentMb() - before;
 }
 
 // The list of every element, scrolled to its middle and painted: the rows' paths and
