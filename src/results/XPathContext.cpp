@@ -9,7 +9,7 @@ CXPathContext::CXPathContext(const CTreeStore& tree)
 
 void CXPathContext::Sync()
 {
-    if (!m_bChanged)
+    if (!m_bChanged || m_bWorkerReading)
         return;
     m_bChanged = false;
     m_bLearnt = false;

@@ -36,6 +36,9 @@ public:
 
     // The document changed (an edit, an undo, a redo): what was learnt goes.
     void MarkChanged() { m_bChanged = true; }
+    // A worker reads the document: what was learnt stays until it is done (nothing
+    // should change meanwhile; a change reported all the same is taken in afterwards).
+    void SetWorkerReading(bool reading) { m_bWorkerReading = reading; }
     // Another document (a load, New): the prefix table starts afresh too.
     void DocumentReplaced();
     // Whether the document's declarations are known (LearnDeclarations has run since
@@ -73,6 +76,7 @@ private:
     CXPathPaths m_paths;
     size_t m_nLearnHereItems = kLearnHereItems;
     bool m_bChanged = false;
+    bool m_bWorkerReading = false;
     bool m_bLearnt = false;      // the declarations are known since the last change
     bool m_bTableFilled = false; // the table took this document's declarations once
     std::function<void()> m_prefixesListener;

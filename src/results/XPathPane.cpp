@@ -184,6 +184,7 @@ CXPathPane::~CXPathPane()
 {
     m_context.SetPrefixesListener({});
     m_runner.Stop();
+    m_context.SetWorkerReading(false);
     if (m_bWaitCursor)
         window()->unsetCursor();
 }
@@ -244,6 +245,7 @@ void CXPathPane::Start(XPathRunRequest request)
     m_pError->hide();
     const unsigned run = ++m_nRun;
     CXPathDocument& doc = m_context.Doc();
+    m_context.SetWorkerReading(true);
     SetRunningLook(true);
     m_runner.Start(doc, std::move(request), [this, run] {
         QMetaObject::invokeMethod(
@@ -258,6 +260,7 @@ void CXPathPane::OnRunFinished(unsigned run)
     if (run != m_nRun || !IsRunning())
         return; // stopped meanwhile, and shown then
     XPathRunOutcome outcome = m_runner.Take();
+    m_context.SetWorkerReading(false);
     ShowOutcome(outcome);
     EndRun();
     if (m_bEvaluateNext) {
@@ -274,6 +277,7 @@ void CXPathPane::Cancel()
     m_runner.Stop();
     ++m_nRun; // what the worker posted on its way out is not shown again
     XPathRunOutcome outcome = m_runner.Take();
+    m_context.SetWorkerReading(false);
     ShowOutcome(outcome);
     EndRun();
 }
@@ -394,6 +398,7 @@ void CXPathPane::OnDocumentReplaced()
         m_runner.Stop();
         ++m_nRun;
         m_runner.Take();
+        m_context.SetWorkerReading(false);
         EndRun();
     }
     const bool listed = IsListed();

@@ -419,6 +419,10 @@ private slots:
         QCOMPARE(Tree().GetSelectedItem(), root);
         Frame().OnCommand(cmd::kDeleteItem); // dropped by its rule
         QCOMPARE(Tree().GetChildCount(root), size_t(60000));
+        // A change reported meanwhile (the file deleted on disk says so through the
+        // history) leaves what the worker reads alone, and is taken in after it.
+        Frame().GetXPath().MarkChanged();
+        QVERIFY(Frame().GetXPath().DeclarationsLearnt());
         // Half a second on: the wait cursor, the pane says what goes on, the buttons are grey.
         QTRY_COMPARE(Frame().cursor().shape(), Qt::WaitCursor);
         QCOMPARE(Summary(), QString("Evaluating..."));
@@ -434,6 +438,7 @@ private slots:
         QVERIFY(!Pane().IsRunning());
         QCOMPARE(Summary(), QString("The XPath evaluation was stopped."));
         QCOMPARE(Pane().HitCount(), 0);
+        QVERIFY(!Frame().GetXPath().DeclarationsLearnt());
         QCOMPARE(Frame().cursor().shape(), Qt::ArrowCursor);
         QVERIFY(Frame().GetAction(cmd::kDeleteItem)->isEnabled());
         QVERIFY(!Pane().CancelButton()->isEnabled());
