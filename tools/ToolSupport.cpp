@@ -10,6 +10,9 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
 
 #include "app/EditorApp.h"
 #include "frame/MainFrame.h"
@@ -58,6 +61,18 @@ void WaitForLoad(CMainFrame& frame)
     if (frame.IsLoading())
         wait.exec();
     Settle();
+}
+
+double StatusMiB(const char* field)
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    const std::string key = std::string(field) + ":";
+    while (std::getline(in, line)) {
+        if (line.compare(0, key.size(), key) == 0)
+            return std::strtod(line.c_str() + key.size(), nullptr) / 1024.0; // kB
+    }
+    return 0;
 }
 
 bool SavePicture(const QPixmap& picture, const QString& path, const char* tool)

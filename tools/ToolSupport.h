@@ -27,6 +27,9 @@ bool ShowAndOpen(CMainFrame& frame, QSize size, const char* path, const char* to
 // Waits until frame's load (if one is running) has finished, then settles.
 void WaitForLoad(CMainFrame& frame);
 
+// A field of /proc/self/status in MiB (VmHWM: peak resident set, VmRSS: current).
+double StatusMiB(const char* field);
+
 // Writes picture to path as PNG and prints its size; tool names the program in the
 // message printed when it cannot be written.
 bool SavePicture(const QPixmap& picture, const QString& path, const char* tool);

@@ -39,18 +39,7 @@
 
 namespace {
 
-// A field of /proc/self/status in MiB (VmHWM: peak resident set, VmRSS: current).
-double StatusMiB(const char* field)
-{
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    const std::string key = std::string(field) + ":";
-    while (std::getline(in, line)) {
-        if (line.compare(0, key.size(), key) == 0)
-            return std::strtod(line.c_str() + key.size(), nullptr) / 1024.0; // kB
-    }
-    return 0;
-}
+using tool::StatusMiB;
 
 // Runs what the event loop has queued (zero-interval timers, queued calls, posted
 // paints and deferred deletes) until a pass finds nothing more to do.

@@ -3,8 +3,8 @@
 // the document's declarations on the window's thread (what a document of up to
 // CXPathContext::kLearnHereItems items costs when the pane needs them), evaluating
 // through the pane until the list is filled and painted (a count, a few thousand hits,
-// every element: millions of rows), painting the list scrolled to its middle, and the
-// status bar's path of the next item selected. The longest time the window's thread
+// every element: millions of rows, with the heap they keep), painting the list
+// scrolled to its middle, and the status bar's path of the next item selected. The longest time the window's thread
 // is held meanwhile is what a user feels; the worker runs the evaluation.
 // Run: build/bench/gui/bench_xpathpane
 
@@ -20,6 +20,7 @@
 #include <algorithm>
 
 #include <cstdio>
+#include <malloc.h>
 #include <string>
 #include <unistd.h>
 
@@ -64,16 +65,11 @@ CWindow& Window()
     return *s_window;
 }
 
-// The process's resident memory, in MB (Linux).
-double ResidentMb()
+// The bytes the heap holds in use (every arena, and the blocks mapped on their own), in MiB.
+double HeapInUseMiB()
 {
-    long pages = 0, resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(f);
-    }
-    return double(resident) * double(sysconf(_SC_PAGESIZE)) / 1e6;
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
 }
 
 void Counters(benchmark::State& state, CWindow& w)
@@ -139,12 +135,17 @@ void BM_EvaluateFewHits(benchmark::State& state)
 {
     Evaluate(state, "//book[@lang='fr']");
 }
-// Also what the list of every element costs in memory: the node-set and the view.
+// Also what the list of every element keeps in memory once shown: the heap in use
+// with it, beside the heap in use with an empty list (a count shown) just before.
 void BM_EvaluateEveryElement(benchmark::State& state)
 {
-    const double before = ResidentMb();
+    CWindow& w = Window();
+    w.Pane().ExpressionBox()->setEditText("count(//*)");
+    w.Pane().Evaluate();
+    w.WaitIdle();
+    const double before = HeapInUseMiB();
     Evaluate(state, "//*");
-    state.counters["list_mb"] = ResidentMb() - before;
+    state.counters["list_mib"] = HeapInUseMiB() - before;
 }
 
 // The list of every element, scrolled to its middle and painted: the rows' paths and
