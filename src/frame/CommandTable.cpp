@@ -39,6 +39,17 @@ const CommandInfo kCommands[] = {
      nullptr, &F::OnMoveItemUp},
     {cmd::kMoveItemDown, str::kMenuMoveItemDown, "Alt+Down", ":/res/tb_move_down.svg", str::kPromptMoveItemDown, false,
      nullptr, nullptr, &F::OnMoveItemDown},
+    // Ctrl+Shift+F shows the pane with the focus in its field, and hides it when the
+    // focus is in it already. F3 and Shift+F3 step through its list while it is shown.
+    {cmd::kFindXPath, str::kMenuFindXPath, "Ctrl+Shift+F", nullptr, str::kPromptFindXPath, false, nullptr, nullptr,
+     &F::OnFindXPath},
+    {cmd::kCopyXPath, str::kMenuCopyXPath, nullptr, nullptr, str::kPromptCopyXPath, false, nullptr, nullptr,
+     &F::OnCopyXPath},
+    {cmd::kNextHit, nullptr, "F3", nullptr, str::kPromptNextHit, false, nullptr, nullptr, &F::OnNextHit},
+    {cmd::kPreviousHit, nullptr, "Shift+F3", nullptr, str::kPromptPreviousHit, false, nullptr, nullptr,
+     &F::OnPreviousHit},
+    {cmd::kViewXPathPane, str::kMenuXPathPane, nullptr, nullptr, str::kPromptXPathPane, true, nullptr, nullptr,
+     &F::OnViewXPathPane},
     {cmd::kFileNew, str::kMenuNew, "Ctrl+N", ":/res/tb_new.svg", str::kPromptNew, false, nullptr, nullptr,
      &F::OnFileNew},
     {cmd::kFileOpen, str::kMenuOpen, "Ctrl+O", ":/res/tb_open.svg", str::kPromptOpen, false, nullptr, nullptr,
@@ -71,9 +82,10 @@ const CommandInfo kCommands[] = {
 };
 
 constexpr int kFileMenu[] = {cmd::kFileNew, cmd::kFileOpen, cmd::kFileSave, cmd::kFileSaveAs, 0, cmd::kAppExit};
-constexpr int kEditMenu[] = {cmd::kEditUndo, cmd::kEditRedo, 0, cmd::kFind, 0, cmd::kEditCut,
-                             cmd::kEditCopy, cmd::kEditPaste};
-constexpr int kViewMenu[] = {cmd::kViewToolbar, cmd::kViewStatusBar};
+constexpr int kEditMenu[] = {
+    cmd::kEditUndo,  cmd::kEditRedo, 0, cmd::kFind, 0, cmd::kEditCut, cmd::kEditCopy, cmd::kEditPaste, 0,
+    cmd::kFindXPath, cmd::kCopyXPath};
+constexpr int kViewMenu[] = {cmd::kViewToolbar, cmd::kViewStatusBar, cmd::kViewXPathPane};
 constexpr int kActionsMenu[] = {cmd::kAddProperty,
                                 cmd::kDeleteProperty,
                                 cmd::kDeleteAllProperties,
@@ -137,7 +149,7 @@ static_assert(CLeftView::kIdCopyToClipboard == cmd::kCopyToClipboard &&
               CLeftView::kIdAddProperty == cmd::kAddProperty &&
               CLeftView::kIdDeleteAllProperties == cmd::kDeleteAllProperties &&
               CLeftView::kIdDeleteItem == cmd::kDeleteItem && CLeftView::kIdInsertItem == cmd::kInsertItem &&
-              CLeftView::kIdEditItem == cmd::kEditItem);
+              CLeftView::kIdEditItem == cmd::kEditItem && CLeftView::kIdCopyXPath == cmd::kCopyXPath);
 static_assert(CPropertyListView::kIdDeleteProperty == cmd::kDeleteProperty &&
               CPropertyListView::kIdAddProperty == cmd::kAddProperty &&
               CPropertyListView::kIdParsePropertyString == cmd::kParsePropertyString);

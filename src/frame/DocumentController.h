@@ -99,6 +99,7 @@ public:
     bool IsLoading() const { return m_pLoader && m_pLoader->IsLoading(); }
     // A load, an emptying or a save is under way: the commands that need the document wait.
     bool IsBusy() const { return IsLoading() || m_bSaving; }
+    bool IsSaving() const { return m_bSaving; }
     // Stops a load under way (Escape, the status bar's Cancel button); what was
     // loaded is freed in slices too, then loadFinished(Cancelled). The document open
     // before is as it was.

@@ -17,6 +17,8 @@ bool WorksWithoutDocument(int id)
     case cmd::kOtherProducts:
     case cmd::kViewToolbar:
     case cmd::kViewStatusBar:
+    case cmd::kViewXPathPane:
+    case cmd::kFindXPath:
     case cmd::kNextPane:
     case cmd::kPrevPane:
         return true;
@@ -42,7 +44,11 @@ bool IsCommandEnabled(int id, const UpdateContext& context)
     case cmd::kEditCopy:
     case cmd::kEditCut:
     case cmd::kDeleteItem:
+    case cmd::kCopyXPath:
         return bool(selected);
+    case cmd::kNextHit:
+    case cmd::kPreviousHit:
+        return context.xpathPaneShown && context.xpathHits > 0;
     case cmd::kEditPaste:
         return context.remembersItem && element;
     case cmd::kAddProperty:
@@ -103,6 +109,7 @@ bool IsTreeMenuCommandEnabled(int id, const UpdateContext& context)
     case cmd::kDeleteAllProperties:
     case cmd::kDeleteItem:
     case cmd::kInsertItem:
+    case cmd::kCopyXPath:
         return IsCommandEnabled(id, context);
     default:
         return false;

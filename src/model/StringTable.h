@@ -141,6 +141,10 @@ inline constexpr char kMenuSave[] = "&Save\tCtrl+S";
 inline constexpr char kMenuSaveAs[] = "Save &As...";
 inline constexpr char kMenuExit[] = "E&xit";
 inline constexpr char kMenuFind[] = "Find...\tCtrl+F";
+// Our own: the XPath pane and the path of the selection (also in the tree's context menu).
+inline constexpr char kMenuFindXPath[] = "Find by XPath...\tCtrl+Shift+F";
+inline constexpr char kMenuCopyXPath[] = "Copy &XPath";
+inline constexpr char kMenuXPathPane[] = "&XPath Pane";
 inline constexpr char kMenuCut[] = "Cu&t\tCtrl+X";
 inline constexpr char kMenuCopy[] = "&Copy\tCtrl+C";
 inline constexpr char kMenuPaste[] = "&Paste\tCtrl+V";
@@ -178,6 +182,11 @@ inline constexpr char kPromptDeleteAllProperties[] =
 inline constexpr char kPromptDeleteItem[] = "Delete the selected item\nDelete item";
 inline constexpr char kPromptInsertItem[] = "Insert new item as child of the selected node\nInsert new item";
 inline constexpr char kPromptFind[] = "Find a string in the XML file\nFind string";
+// Our own: the XPath pane's commands.
+inline constexpr char kPromptFindXPath[] = "Find the items an XPath expression selects\nFind by XPath";
+inline constexpr char kPromptCopyXPath[] = "Copy the XPath of the selected item to the clipboard\nCopy XPath";
+inline constexpr char kPromptNextHit[] = "Select the next item the XPath pane lists";
+inline constexpr char kPromptPreviousHit[] = "Select the previous item the XPath pane lists";
 inline constexpr char kPromptExpandAll[] = "Expand all tree view items\nExpand all";
 inline constexpr char kPromptCollapseAll[] = "Collapse all tree view items\nColapse all";
 inline constexpr char kPromptParsePropertyString[] = "Parse a given property string\nParse property string";
@@ -198,6 +207,7 @@ inline constexpr char kPromptNextPane[] = "Switch to the next window pane\nNext 
 inline constexpr char kPromptPrevPane[] = "Switch back to the previous window pane\nPrevious Pane";
 inline constexpr char kPromptToolbar[] = "Show or hide the toolbar\nToggle ToolBar";
 inline constexpr char kPromptStatusBar[] = "Show or hide the status bar\nToggle StatusBar";
+inline constexpr char kPromptXPathPane[] = "Show or hide the XPath pane\nToggle XPath Pane";
 inline constexpr char kPromptRecentFile[] = "Open this document";
 
 // Command line (our own).
@@ -264,6 +274,28 @@ inline constexpr char kCliProblem[] = "%s: %s: %s";
 inline constexpr char kCliValidates[] = "%s validates";
 inline constexpr char kCliFailsToValidate[] = "%s fails to validate";
 inline constexpr char kCliXPathOrValidate[] = "--xpath and --validate cannot be combined.";
+
+// The XPath pane (our own): the field, the prefix table, what an evaluation found.
+inline constexpr char kXPathField[] = "&XPath:";
+inline constexpr char kXPathEvaluate[] = "Evaluate";
+inline constexpr char kXPathEvaluateTip[] = "Evaluate the expression (Enter)";
+inline constexpr char kXPathCancelTip[] = "Stop the evaluation (Esc)";
+inline constexpr char kXPathColumnPrefix[] = "Prefix";
+inline constexpr char kXPathColumnUri[] = "Namespace URI";
+inline constexpr char kXPathEvaluating[] = "Evaluating...";
+inline constexpr char kXPathNoHits[] = "No hits";
+inline constexpr char kXPathOneHit[] = "1 hit";
+inline constexpr char kXPathHits[] = "%s hits"; // %s: the count, digits grouped
+inline constexpr char kXPathNumberValue[] = "Number: %s";
+inline constexpr char kXPathStringValue[] = "String: %s";
+inline constexpr char kXPathBooleanValue[] = "Boolean: %s";
+
+// The bottom panes' result lists (our own): a row leads to an item.
+inline constexpr char kResultColumnPath[] = "Path";
+inline constexpr char kResultColumnText[] = "Text";
+inline constexpr char kResultStale[] = "The document has changed since this list was made.";
+inline constexpr char kResultGone[] = "(no longer in the document)";
+inline constexpr char kEllipsis[] = "\u2026"; // where a long text is cut
 
 // Property pane: deleting rows; recent files in the File menu (our own: "&1 path").
 inline constexpr char kDeletePropertyAsk[] = "Are you sure, you want to delete selected property?";

@@ -529,6 +529,10 @@ QMenu* CLeftView::CreateContextMenu(QWidget* parent)
     add(kIdInsertItem, str::kCtxInsertItem, &CLeftView::OnInsertItem);
     // The entries' states come from the frame's rules, like every other command's.
 
+    if (m_copyXPathCommand) {
+        menu->addSeparator();
+        add(kIdCopyXPath, str::kMenuCopyXPath, &CLeftView::OnCopyXPath);
+    }
     if (m_tree.IsTextItem(m_tree.GetSelectedItem())) {
         menu->addSeparator();
         add(kIdEditItem, str::kCtxEditItem, &CLeftView::OnEditItem);
@@ -580,6 +584,11 @@ void CLeftView::OnCopyToClipboard()
 void CLeftView::OnPasteFromClipboard()
 {
     m_commands.PasteFromClipboard();
+}
+void CLeftView::OnCopyXPath()
+{
+    if (m_copyXPathCommand)
+        m_copyXPathCommand();
 }
 void CLeftView::DeleteSelectedItem()
 {
@@ -690,9 +699,16 @@ void CLeftView::FindString(const std::string& str, int nDirection, bool bItemNam
         Prompt().MessageBox(str::kTextNotFound, MsgButtons::Ok);
         return;
     }
-    RevealItem(hit);
-    m_tree.SelectItem(hit);
-    scrollTo(m_pModel->indexFor(ShownItem(hit)));
+    SelectAndReveal(hit);
+}
+
+void CLeftView::SelectAndReveal(TreeItem item)
+{
+    if (!m_tree.IsValid(item))
+        return;
+    RevealItem(item);
+    m_tree.SelectItem(item);
+    scrollTo(m_pModel->indexFor(ShownItem(item)));
 }
 
 // --- drop targets ------------------------------------------------------------------

@@ -32,6 +32,7 @@ public:
     static constexpr int kIdDeleteItem = 32774;
     static constexpr int kIdInsertItem = 32775;
     static constexpr int kIdEditItem = 32776;
+    static constexpr int kIdCopyXPath = 32801; // shown once the frame gives the command
     // QTreeView lays out open rows recursively, one call per level: some tens of
     // thousands of open levels overflow the stack, and it slows down with the square
     // of the depth long before. The pane opens at most this many levels; items deeper
@@ -72,6 +73,9 @@ public:
     // The enabling rule of the context menu's commands, given by the frame (which holds
     // every command's rules). Without one every entry is enabled.
     void SetMenuRule(std::function<bool(int)> fn) { m_menuRule = std::move(fn); }
+    // Copy XPath of the selected item, given by the frame (which holds the paths); the
+    // context menu offers it once it is given, after Insert item.
+    void SetCopyXPathCommand(std::function<void()> fn) { m_copyXPathCommand = std::move(fn); }
 
     bool RemembersItem() const { return m_commands.RemembersItem(); }
 
@@ -83,6 +87,7 @@ public:
     void OnEditItem();
     void OnCopyToClipboard();
     void OnPasteFromClipboard();
+    void OnCopyXPath();
 
     // Operations the frame calls.
     void ExpandAll(TreeItem hItem);
@@ -99,6 +104,8 @@ public:
     void CutItem();
     void PasteItem();
     void EditSelectedItem();
+    // Selects the item, opens its ancestors (as far as the view goes) and scrolls to it.
+    void SelectAndReveal(TreeItem item);
     // One search with these settings: selects and reveals the hit, or says there is none.
     void FindString(const std::string& str, int nDirection, bool bItemNames, bool bItemValues, bool bProperties,
                     bool bMatchCase, bool bWholeWords);
@@ -163,6 +170,7 @@ private:
     std::function<void()> m_addPropertyCommand;
     std::function<void(int)> m_runCommand;
     std::function<bool(int)> m_menuRule;
+    std::function<void()> m_copyXPathCommand;
 
     bool m_bImagesReady = false;
     CItemDrag m_drag{*this};

@@ -172,6 +172,10 @@ public:
     // The node's string-value: a view of the store where it is one label, else built
     // in scratch.
     std::string_view StringValue(const XPathNode& node, std::string& scratch) const;
+    // The start of the node's string-value appended to out, for a preview: at most
+    // maxBytes of it (cut before a character, never inside one), read from at most
+    // maxItems items below an element. True when that is all of it.
+    bool AppendStringValuePrefix(const XPathNode& node, size_t maxBytes, size_t maxItems, std::string& out) const;
     // The node's name as written (name()), "" for nodes without one.
     std::string_view QualifiedName(const XPathNode& node) const;
 
@@ -182,6 +186,10 @@ public:
     void InScope(uint32_t slot, std::vector<Binding>& out) const;
 
 private:
+    // Appends the text items below root in document order, until out would pass
+    // maxBytes or maxItems items have been read; true when every one was appended.
+    bool AppendTextsBelow(uint32_t root, size_t maxBytes, size_t maxItems, std::string& out) const;
+
     const CTreeStore& m_tree;
     const IXPathProperties& m_properties;
     const IXPathItemKinds* m_pKinds = nullptr;

@@ -51,9 +51,12 @@ const std::vector<std::pair<int, const char*>> kMenuCommands = {
     {32786, "MoveDown"},
     {182, "OtherProducts"},
     {57664, "About"},
+    {32800, "FindXPath"},
+    {32801, "CopyXPath"},
+    {32804, "XPathPane"},
 };
-const QStringList kAlways = {"New",  "Open",    "Save",      "SaveAs",        "Exit",
-                             "Find", "Toolbar", "StatusBar", "OtherProducts", "About"};
+const QStringList kAlways = {"New",     "Open",      "Save",          "SaveAs", "Exit",      "Find",
+                             "Toolbar", "StatusBar", "OtherProducts", "About",  "FindXPath", "XPathPane"};
 // Commands whose work is not built yet: none is left.
 const QStringList kNotBuilt = {};
 
@@ -104,31 +107,31 @@ private slots:
                                           << "none" << false << QStringList{"ExpandAll", "CollapseAll"};
         QTest::newRow("root, the only top-level item")
             << "root"
-            << "none" << false << QStringList{"Cut",        "Copy",       "AddProperty", "Parse",
-                                              "DeleteItem", "InsertItem", "ExpandAll",   "CollapseAll"};
+            << "none" << false << QStringList{"Cut",        "Copy",      "AddProperty", "Parse",    "DeleteItem",
+                                              "InsertItem", "ExpandAll", "CollapseAll", "CopyXPath"};
         QTest::newRow("first child, rows shown")
             << "first"
-            << "rows" << false
-            << QStringList{"Cut",        "Copy",       "AddProperty", "DeleteAllProperties", "Parse",
-                           "DeleteItem", "InsertItem", "ExpandAll",   "CollapseAll",         "MoveDown"};
+            << "rows" << false << QStringList{"Cut",         "Copy",       "AddProperty", "DeleteAllProperties",
+                                              "Parse",       "DeleteItem", "InsertItem",  "ExpandAll",
+                                              "CollapseAll", "MoveDown",   "CopyXPath"};
         QTest::newRow("first child, a row selected")
             << "first"
             << "selected" << false
-            << QStringList{"Cut",     "Copy",       "AddProperty", "DeleteProperty", "DeleteAllProperties",
-                           "Parse",   "DeleteItem", "InsertItem",  "ExpandAll",      "CollapseAll",
-                           "MoveDown"};
+            << QStringList{"Cut",      "Copy",       "AddProperty", "DeleteProperty", "DeleteAllProperties",
+                           "Parse",    "DeleteItem", "InsertItem",  "ExpandAll",      "CollapseAll",
+                           "MoveDown", "CopyXPath"};
         QTest::newRow("text item") << "text"
                                    << "none" << true << QStringList{"Cut",         "Copy",   "DeleteItem", "ExpandAll",
-                                                                    "CollapseAll", "MoveUp", "MoveDown"};
+                                                                    "CollapseAll", "MoveUp", "MoveDown",   "CopyXPath"};
         QTest::newRow("element without properties, item remembered")
             << "middle"
             << "none" << true
-            << QStringList{"Cut",        "Copy",      "Paste",       "AddProperty", "Parse",   "DeleteItem",
-                           "InsertItem", "ExpandAll", "CollapseAll", "MoveUp",      "MoveDown"};
+            << QStringList{"Cut",        "Copy",      "Paste",       "AddProperty", "Parse",    "DeleteItem",
+                           "InsertItem", "ExpandAll", "CollapseAll", "MoveUp",      "MoveDown", "CopyXPath"};
         QTest::newRow("last child") << "last"
                                     << "none" << false
-                                    << QStringList{"Cut",        "Copy",      "AddProperty", "Parse", "DeleteItem",
-                                                   "InsertItem", "ExpandAll", "CollapseAll", "MoveUp"};
+                                    << QStringList{"Cut",        "Copy",      "AddProperty", "Parse",  "DeleteItem",
+                                                   "InsertItem", "ExpandAll", "CollapseAll", "MoveUp", "CopyXPath"};
     }
     void rules()
     {
@@ -185,10 +188,47 @@ private slots:
             if (IsCommandEnabled(id, context))
                 enabled << name;
         }
-        QCOMPARE(enabled, (QStringList{"Exit", "Toolbar", "StatusBar", "OtherProducts", "About"}));
+        QCOMPARE(enabled,
+                 (QStringList{"Exit", "Toolbar", "StatusBar", "OtherProducts", "About", "FindXPath", "XPathPane"}));
         QVERIFY(IsCommandEnabled(cmd::kNextPane, context));
         QVERIFY(!IsCommandEnabled(cmd::kFileMruFirst, context));
         QVERIFY(IsCommandEnabled(cmd::kFileMruFirst, UpdateContext{d.tree, d.rows}));
+    }
+
+    // F3 and Shift+F3 step through the XPath pane's list: while it is shown and lists
+    // something, and not while the document is busy (a load, or the pane's own run).
+    void rulesOfTheXPathPanesKeys_data()
+    {
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<int>("hits");
+        QTest::addColumn<bool>("loading");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("shown, hits") << true << 3 << false << true;
+        QTest::newRow("shown, no hits") << true << 0 << false << false;
+        QTest::newRow("hidden, hits") << false << 3 << false << false;
+        QTest::newRow("shown, hits, busy") << true << 3 << true << false;
+    }
+    void rulesOfTheXPathPanesKeys()
+    {
+        QFETCH(bool, shown);
+        QFETCH(int, hits);
+        QFETCH(bool, loading);
+        QFETCH(bool, enabled);
+        Doc d;
+        UpdateContext context{d.tree, d.rows, false, false, loading};
+        context.xpathPaneShown = shown;
+        context.xpathHits = hits;
+        QCOMPARE(IsCommandEnabled(cmd::kNextHit, context), enabled);
+        QCOMPARE(IsCommandEnabled(cmd::kPreviousHit, context), enabled);
+        // Showing the pane and typing in it never wait.
+        QVERIFY(IsCommandEnabled(cmd::kFindXPath, context));
+        QVERIFY(IsCommandEnabled(cmd::kViewXPathPane, context));
+        // Copy XPath needs a selected item, as the tree's menu says too.
+        QVERIFY(!IsCommandEnabled(cmd::kCopyXPath, context));
+        QVERIFY(!IsTreeMenuCommandEnabled(cmd::kCopyXPath, context));
+        d.tree.SelectItem(d.text);
+        QCOMPARE(IsCommandEnabled(cmd::kCopyXPath, context), !loading);
+        QCOMPARE(IsTreeMenuCommandEnabled(cmd::kCopyXPath, context), !loading);
     }
 
     void actionsFollowTheSelectionWhenIdle()

@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDialog>
 #include <QLineEdit>
@@ -37,6 +38,7 @@
 #include "qt/ListRowsModel.h"
 #include "qt/QtClipboard.h"
 #include "qt/TreeStoreModel.h"
+#include "results/XPathPane.h"
 #include "services/Clipboard.h"
 #include "support/TestSupport.h"
 #include "tree/EditItemDlg.h"
@@ -723,6 +725,23 @@ const std::vector<Gesture> kGestures = {
          run = t.When<CProductsDlg>([](CProductsDlg* dlg) { QTest::keyClick(dlg, Qt::Key_Escape); });
          t.ClickMenu(str::kMenuHelp, cmd::kOtherProducts);
          QVERIFY(run->reached && !run->leftOpen);
+     }},
+    {"Find by XPath, its hits stepped through, Copy XPath, the pane hidden: keys and menus",
+     {cmd::kFindXPath, cmd::kNextHit, cmd::kPreviousHit, cmd::kCopyXPath, cmd::kViewXPathPane},
+     Effect::NoEdit,
+     [](TestModified& t) {
+         t.Key(t.Left(), Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+         CXPathPane* pane = t.Win().GetXPathPane();
+         QTRY_VERIFY(pane->ExpressionBox()->hasFocus());
+         QTest::keyClicks(pane->ExpressionBox(), "//book");
+         QTest::keyClick(pane->ExpressionBox(), Qt::Key_Return);
+         QTRY_COMPARE(pane->HitCount(), 2);
+         t.Key(t.Left(), Qt::Key_F3);
+         t.Key(t.Left(), Qt::Key_F3, Qt::ShiftModifier);
+         t.ClickMenu(str::kMenuEdit, cmd::kCopyXPath);
+         QCOMPARE(QApplication::clipboard()->text(), QString("/catalog/book[2]"));
+         t.ClickMenu(str::kMenuView, cmd::kViewXPathPane);
+         QVERIFY(!pane->isVisible());
      }},
     {"Undo and Redo with nothing to undo: the toolbar is greyed, the keys do nothing",
      {cmd::kEditUndo, cmd::kEditRedo},

@@ -284,6 +284,44 @@ TEST(XPathEngine, ShortAndCanonicalPaths)
     }
 }
 
+// The preview of a string-value (the result list's text) stops at its byte or item
+// bound, never inside a character, and says whether it is whole.
+TEST(XPathEngine, StringValuePreview)
+{
+    CXPathFixture& f =
+        CXPathFixture::Of("<r a='\xc3\xa9t\xc3\xa9'><b>one</b><c><d/><d/><d>two</d></c>\xe6\x9c\xa8x</r>");
+    const CXPathDocument& doc = f.records.Doc();
+    const TreeItem r = f.tree.GetRootItem();
+    const XPathNode root = doc.NodeAt(0);
+    const XPathNode element = doc.NodeAt(f.tree.SlotOf(r));
+    const XPathNode attribute{element.slot, element.gen, XPathNode::kAttribute};
+    const XPathNode text = doc.NodeAt(f.tree.SlotOf(f.tree.GetChildAt(r, 2)));
+    struct Case {
+        const char* name;
+        XPathNode node;
+        size_t maxBytes, maxItems;
+        const char* shown;
+        bool whole;
+    };
+    const Case cases[] = {
+        {"element, whole", element, 100, 100, "onetwo\xe6\x9c\xa8x", true},
+        {"root, whole", root, 100, 100, "onetwo\xe6\x9c\xa8x", true},
+        {"element, cut by bytes", element, 5, 100, "onetw", false},
+        {"element, cut before a character", element, 7, 100, "onetwo", false},
+        {"element, cut by items", element, 100, 4, "one", false},
+        {"element, the bound items exactly", element, 100, 8, "onetwo\xe6\x9c\xa8x", true},
+        {"attribute, whole", attribute, 5, 1, "\xc3\xa9t\xc3\xa9", true},
+        {"attribute, cut", attribute, 4, 1, "\xc3\xa9t", false},
+        {"text, cut inside a character", text, 2, 1, "", false},
+    };
+    for (const Case& c : cases) {
+        std::string out = "[";
+        const bool whole = doc.AppendStringValuePrefix(c.node, c.maxBytes, c.maxItems, out);
+        EXPECT_EQ(out, std::string("[") + c.shown) << c.name;
+        EXPECT_EQ(whole, c.whole) << c.name;
+    }
+}
+
 // Among many siblings the positions are counted once and read by row: paths asked
 // in any order, by one builder, match the paths made afresh.
 TEST(XPathEngine, PathsAmongManySiblings)
