@@ -82,8 +82,8 @@ void AppendField(std::string& out, std::string_view field)
     out += field;
 }
 
-// The whole tree, unambiguously: every item in document order with its depth, label,
-// kind and properties, each text length-prefixed.
+// The whole tree, unambiguously: every item in document order with its depth, kind,
+// label and properties, each text length-prefixed.
 std::string Dump(const CTreeStore& tree)
 {
     std::string out;
@@ -92,7 +92,10 @@ std::string Dump(const CTreeStore& tree)
     while (item) {
         out += std::to_string(depth);
         const CXMLItem* record = CXMLEditorDoc::GetItemRecord(tree, item);
-        out += record ? " e " : " t ";
+        static constexpr char kKinds[] = "etcmpd"; // element, text, CDATA, comment, PI, doctype
+        out += ' ';
+        out += kKinds[static_cast<int>(tree.GetItemKind(item))];
+        out += ' ';
         AppendField(out, tree.GetItemText(item));
         if (record) {
             for (const auto& [name, value] : record->m_mapProperties) {

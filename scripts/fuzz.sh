@@ -21,7 +21,7 @@ fi
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DVELTRIN_FUZZ=ON -DVELTRIN_TESTS=OFF -DVELTRIN_BENCH=OFF >/dev/null
-cmake --build build-fuzz -j "$(nproc)" --target veltrin_fuzz_load
+cmake --build build-fuzz -j "${JOBS:-$(nproc)}" --target veltrin_fuzz_load
 
 mkdir -p build-fuzz/corpus
 status=0

@@ -52,18 +52,12 @@ inline constexpr char kByteSize[] = "%s %s (%s bytes)";
 inline constexpr char kShortByteSize[] = "%s %s";
 inline constexpr char kByteCount[] = "%s bytes";
 inline constexpr const char* kByteUnits[] = {"KB", "MB", "GB", "TB", "PB", "EB"};
-// What the save format cannot keep (%s: the list built by DescribeDroppedMarkup).
+// What the save format cannot keep (%s: what DescribeDroppedMarkup names): the markers
+// of CDATA sections in a text that mixes them with plain text.
 inline constexpr char kDroppedMarkupQuestion[] = "This file has %s, which are not saved. Save anyway?";
 inline constexpr char kDroppedMarkupNote[] = "Note: this file has %s, which are not saved.";
-inline constexpr char kOneComment[] = "1 comment";
-inline constexpr char kComments[] = "%d comments";
-inline constexpr char kOneProcessingInstruction[] = "1 processing instruction";
-inline constexpr char kProcessingInstructions[] = "%d processing instructions";
-inline constexpr char kDoctype[] = "a document type declaration";
 inline constexpr char kOneCdataSection[] = "the markers of 1 CDATA section";
 inline constexpr char kCdataSections[] = "the markers of %d CDATA sections";
-inline constexpr char kListAnd[] = " and ";
-inline constexpr char kListComma[] = ", ";
 
 // Start-up.
 inline constexpr char kFailedInitialize[] = "Failed to initialize COM! Program terminate!";

@@ -43,4 +43,32 @@ void CollectProperties(const XmlAttribute* attributes, size_t count, std::vector
     CPropertyMap::SortUnique(out); // of two equal names the last wins, as when set with overwrite
 }
 
+Space SpaceOf(std::string_view value)
+{
+    if (value == "preserve")
+        return Space::Preserve;
+    if (value == "default")
+        return Space::Default;
+    return Space::Inherit;
+}
+
+Space SpaceOf(const XmlAttribute* attributes, size_t count)
+{
+    Space space = Space::Inherit;
+    for (size_t i = 0; i < count; ++i) {
+        if (attributes[i].name.size() == kXmlSpace.size() && attributes[i].name == kXmlSpace)
+            space = SpaceOf(attributes[i].value);
+    }
+    return space;
+}
+
+void PiLabel(std::string_view target, std::string_view data, std::string& out)
+{
+    out.assign(target);
+    if (!data.empty()) {
+        out += ' ';
+        out += data;
+    }
+}
+
 } // namespace content

@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "model/PropertyMap.h"
-
+#include "model/DroppedMarkupText.h"
 #include "model/ProgressSink.h"
+#include "model/PropertyMap.h"
 #include "store/TreeStore.h"
 #include "xml/XmlParser.h"
 
@@ -22,8 +22,16 @@ class CXMLItem;
 class IByteSink;
 class IUndoHistory;
 
-// Images of the tree pane's list.
-enum TreeImage { kImageElementOpen = 0, kImageElementClosed = 1, kImageText = 2 };
+// Images of the tree pane's list: an element's two, then one for each other kind.
+enum TreeImage {
+    kImageElementOpen = 0,
+    kImageElementClosed = 1,
+    kImageText = 2,
+    kImageCdata = 3,
+    kImageComment = 4,
+    kImageProcessingInstruction = 5,
+    kImageDoctype = 6,
+};
 
 // What the document asks of the panes. Without panes (the command line) nothing is asked.
 class IDocumentPanes {
@@ -57,8 +65,12 @@ public:
             m_pPanes->StoreItemProperties(item);
     }
 
-    // The record of an element item; nullptr for a text item or an invalid handle.
+    // The record of an element item; nullptr for any other item or an invalid handle.
     static CXMLItem* GetItemRecord(const CTreeStore& tree, TreeItem item);
+    // The image of an item of the kind (an element's: closed).
+    static int ImageOf(TreeKind kind);
+    // The first element at the top level (the document element); null when there is none.
+    static TreeItem DocumentElement(const CTreeStore& tree);
 
     // Lifecycle.
     const std::string& GetPathName() const { return m_strPathName; }
@@ -77,11 +89,11 @@ public:
     // Loads the file into the tree, replacing what it holds; failures are shown through
     // Prompt() and leave it empty.
     bool LoadXMLFile(const std::string& path);
-    // What the last load dropped (comments, processing instructions, the DOCTYPE,
-    // CDATA markers); empty after New or a failed load, and once the user has agreed
-    // to save without it (ConfirmDroppedMarkup).
-    const XmlDroppedMarkup& GetDroppedMarkup() const { return m_dropped; }
-    void SetDroppedMarkup(const XmlDroppedMarkup& dropped) { m_dropped = dropped; }
+    // What the last load dropped (the markers of CDATA sections in mixed text); empty
+    // after New or a failed load, and once the user has agreed to save without it
+    // (ConfirmDroppedMarkup).
+    const DroppedMarkup& GetDroppedMarkup() const { return m_dropped; }
+    void SetDroppedMarkup(const DroppedMarkup& dropped) { m_dropped = dropped; }
     // Frees every record, then deletes every item.
     void ClearTree();
     // Frees the records of the item and all its descendants, clearing their item data.
@@ -106,8 +118,12 @@ public:
     TreeItem InsertElement(TreeItem parent, InsertPos pos, std::string_view name, std::string_view value = {});
     // A text item: bold, image 2, no record.
     TreeItem InsertText(TreeItem parent, InsertPos pos, std::string_view text);
-    // A copy of source alone (label, images, bold state, a deep copy of its record),
-    // under parent as its last child, or detached when parent is null.
+    // A CDATA section, comment, processing instruction or document type declaration
+    // (kind), labelled as TreeKind says: no record, its kind's image; a CDATA item is
+    // bold, as text is.
+    TreeItem InsertMarkup(TreeItem parent, InsertPos pos, TreeKind kind, std::string_view label);
+    // A copy of source alone (label, kind, images, bold state, a deep copy of its
+    // record), under parent as its last child, or detached when parent is null.
     TreeItem InsertCopyOf(TreeItem source, TreeItem parent);
     // Deletes the item with its subtree in two steps: DeleteItemRecords, then the items.
     void DeleteItem(TreeItem item);
@@ -198,7 +214,7 @@ private:
     IDocumentPanes* m_pPanes = nullptr;
     std::string m_strPathName;
     bool m_bModified = false;
-    XmlDroppedMarkup m_dropped;
+    DroppedMarkup m_dropped;
     std::function<void(bool)> m_onModifiedChanged;
     std::vector<TreeItem> m_detached; // kept by DetachItem, until attached or released
     IUndoHistory* m_pHistory = nullptr;

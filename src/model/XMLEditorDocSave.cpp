@@ -1,5 +1,6 @@
 // Saving: the tree store written back as indented XML text, in the lines of
-// XMLLineLayout.h; only the first top-level item is written.
+// XMLLineLayout.h: the top level's markup and its first other item (the document
+// element) with its subtree.
 
 #include "model/XMLEditorDoc.h"
 
@@ -12,12 +13,15 @@
 #include <new>
 #include <optional>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "base/TextServices.h"
 #include "files/FileSink.h"
 #include "model/ByteSizeText.h"
 #include "model/DroppedMarkupText.h"
 #include "model/StringTable.h"
+#include "model/XMLContentRules.h"
 #include "model/XMLItem.h"
 #include "model/XMLLineLayout.h"
 #include "services/Prompt.h"
@@ -28,20 +32,47 @@ namespace {
 
 using namespace layout;
 
-// Walks the item and its subtree, handing each line to lines.Item or lines.Closing
-// in file order. The walk keeps the open elements on its own stack, so the
-// document's depth never becomes the call stack's.
-template <class Lines> void WalkLines(Lines& lines, const CTreeStore& tree, TreeItem item)
+// What an element's xml:space property says of its content.
+content::Space SpaceOf(const CXMLItem* record)
 {
-    if (!tree.IsValid(item))
-        return;
+    if (!record || record->m_mapProperties.empty())
+        return content::Space::Inherit;
+    const std::optional<std::string_view> value = record->m_mapProperties.Find(content::kXmlSpace);
+    return value ? content::SpaceOf(*value) : content::Space::Inherit;
+}
+
+// Walks the item and its subtree, handing each piece to lines.Put(indent, bound,
+// write) in file order: bound() tells the most bytes write(out) appends. The walk keeps
+// the open elements on its own stack, so the document's depth never becomes the call
+// stack's; the elements that say xml:space and whose children it visits, on one more.
+template <class Lines> void WalkSubtree(Lines& lines, const CTreeStore& tree, TreeItem item)
+{
+    using Properties = const CPropertyMap*;
     CTreeWalk walk(tree, item);
-    walk.ReportLeaving(true); // an element with children on lines of their own closes then
+    walk.ReportLeaving(true);                // an element with children on lines of their own closes then
+    std::vector<std::pair<int, bool>> space; // (depth, content preserved), innermost last
     while (const TreeItem current = walk.Next()) {
-        const size_t indent = static_cast<size_t>(walk.Depth()) * 4;
+        const int depth = walk.Depth();
+        // Inside a preserved element nothing is added: no indentation, no line ends.
+        const bool inlined = !space.empty() && space.back().second;
+        const size_t indent = inlined ? 0 : static_cast<size_t>(depth) * 4;
         const std::string_view label = tree.GetItemText(current);
         if (walk.Leaving()) {
-            lines.Closing(indent, label);
+            if (!space.empty() && space.back().first == depth)
+                space.pop_back();
+            const bool closingInlined = !space.empty() && space.back().second;
+            const bool preserved = inlined; // its own content was inlined: it closes right after
+            const size_t closingIndent = preserved ? 0 : static_cast<size_t>(depth) * 4;
+            lines.Put(
+                closingIndent, [&] { return ItemLineBound(closingIndent, label, Properties(), {}); },
+                [&](auto& o) { WriteClosingLine(o, closingIndent, label, closingInlined); });
+            continue;
+        }
+        const TreeKind kind = tree.GetItemKind(current);
+        if (kind != TreeKind::Element && kind != TreeKind::Text) {
+            lines.Put(
+                indent, [&] { return MarkupLineBound(indent, kind, label); },
+                [&](auto& o) { WriteMarkupLine(o, indent, kind, label, inlined); });
             continue;
         }
         const CXMLItem* record = CXMLEditorDoc::GetItemRecord(tree, current);
@@ -49,41 +80,62 @@ template <class Lines> void WalkLines(Lines& lines, const CTreeStore& tree, Tree
         const TreeItem child = tree.GetChildItem(current);
         Shape shape = Shape::Open;
         std::string_view lone;
+        bool preserve = inlined;
+        if (record) {
+            if (const content::Space s = SpaceOf(record); s != content::Space::Inherit)
+                preserve = s == content::Space::Preserve;
+        }
         if (!child) {
             shape = Shape::Leaf;
-        } else if (tree.IsTextItem(child) && !tree.GetNextSiblingItem(child)) {
+        } else if (preserve) {
+            shape = Shape::Preserved;
+        } else if (tree.GetItemKind(child) == TreeKind::Text && !tree.GetNextSiblingItem(child)) {
             shape = Shape::LoneText;
             lone = tree.GetItemText(child);
         }
-        lines.Item(indent, label, properties, shape, lone);
-        if (shape != Shape::Open)
+        lines.Put(
+            indent, [&] { return ItemLineBound(indent, label, properties, lone); },
+            [&](auto& o) { WriteItemLine(o, indent, label, properties, shape, lone, inlined); });
+        if (shape == Shape::Leaf || shape == Shape::LoneText)
             walk.SkipChildren();
+        else if (preserve != inlined)
+            space.emplace_back(depth, preserve);
+    }
+}
+
+// The document: the comments, processing instructions and document type declaration
+// of the top level where they stand, and its first other item (the document element)
+// with its subtree; further elements at the top level are not part of the file.
+template <class Lines> void WalkLines(Lines& lines, const CTreeStore& tree)
+{
+    bool rootDone = false;
+    for (TreeItem top = tree.GetRootItem(); top; top = tree.GetNextSiblingItem(top)) {
+        if (tree.IsMarkupItem(top)) {
+            const TreeKind kind = tree.GetItemKind(top);
+            const std::string_view label = tree.GetItemText(top);
+            lines.Put(
+                0, [&] { return MarkupLineBound(0, kind, label); },
+                [&](auto& o) { WriteMarkupLine(o, 0, kind, label, false); });
+        } else if (!rootDone) {
+            rootDone = true;
+            WalkSubtree(lines, tree, top);
+        }
     }
 }
 
 // The lines into the buffer.
 struct LineWriter {
     CBufferedSink& out;
-    void Item(size_t indent, std::string_view label, const CPropertyMap* properties, Shape shape, std::string_view lone)
+    template <class Bound, class Write> void Put(size_t indent, Bound&& bound, Write&& write)
     {
-        Emit(out, indent, ItemLineBound(indent, label, properties, lone),
-             [&](auto& o) { WriteItemLine(o, indent, label, properties, shape, lone); });
-    }
-    void Closing(size_t indent, std::string_view label)
-    {
-        Emit(out, indent, ItemLineBound(indent, label, static_cast<const CPropertyMap*>(nullptr), {}),
-             [&](auto& o) { WriteClosingLine(o, indent, label); });
+        Emit(out, indent, bound(), write);
     }
 };
 
 // The lines' sizes, through the very appends that write them.
 template <class Out> struct LineCounter {
     Out out;
-    void Item(size_t indent, std::string_view label, const CPropertyMap* properties, Shape shape, std::string_view lone)
-    {
-        WriteItemLine(out, indent, label, properties, shape, lone);
-    }
-    void Closing(size_t indent, std::string_view label) { WriteClosingLine(out, indent, label); }
+    template <class Bound, class Write> void Put(size_t, Bound&&, Write&& write) { write(out); }
 };
 
 // Passes the lines on, calling tick every few thousand of them, so that a caller
@@ -94,18 +146,9 @@ template <class Lines> struct TickingLines {
     uint32_t left = kLinesPerTick;
     static constexpr uint32_t kLinesPerTick = 1 << 15;
 
-    void Item(size_t indent, std::string_view label, const CPropertyMap* properties, Shape shape, std::string_view lone)
+    template <class Bound, class Write> void Put(size_t indent, Bound&& bound, Write&& write)
     {
-        lines.Item(indent, label, properties, shape, lone);
-        Count();
-    }
-    void Closing(size_t indent, std::string_view label)
-    {
-        lines.Closing(indent, label);
-        Count();
-    }
-    void Count()
-    {
+        lines.Put(indent, bound, write);
         if (--left == 0) {
             left = kLinesPerTick;
             tick();
@@ -118,9 +161,9 @@ template <class Out> uint64_t CountLines(const CTreeStore& tree, const std::func
     LineCounter<Out> lines;
     if (tick) {
         TickingLines<LineCounter<Out>> ticking{lines, tick};
-        WalkLines(ticking, tree, tree.GetRootItem());
+        WalkLines(ticking, tree);
     } else {
-        WalkLines(lines, tree, tree.GetRootItem());
+        WalkLines(lines, tree);
     }
     return lines.out.n;
 }
@@ -149,7 +192,7 @@ bool CXMLEditorDoc::SaveTree(IByteSink& sink)
     if (!buffered)
         buffered = &own.emplace(sink);
     LineWriter lines{*buffered};
-    WalkLines(lines, m_tree, m_tree.GetRootItem());
+    WalkLines(lines, m_tree);
     return buffered->Flush();
 }
 
