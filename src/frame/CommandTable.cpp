@@ -38,6 +38,15 @@ const CommandInfo kCommands[] = {
      nullptr, &F::OnMoveItemUp},
     {cmd::kMoveItemDown, str::kMenuMoveItemDown, nullptr, ":/res/tb_move_down.svg", str::kPromptMoveItemDown, false,
      nullptr, nullptr, &F::OnMoveItemDown},
+    {cmd::kInsertComment, str::kMenuInsertComment, "Ctrl+Shift+C", nullptr, str::kPromptInsertComment, false,
+     &T::OnInsertComment, nullptr, &F::OnInsertComment},
+    // Ctrl+/ belongs to the toggle, which runs whichever of the two fits the item.
+    {cmd::kCommentOut, str::kMenuCommentOut, nullptr, nullptr, str::kPromptCommentOut, false, &T::OnCommentOut, nullptr,
+     &F::OnCommentOut},
+    {cmd::kUncomment, str::kMenuUncomment, nullptr, nullptr, str::kPromptUncomment, false, &T::OnUncomment, nullptr,
+     &F::OnUncomment},
+    {cmd::kToggleComment, nullptr, "Ctrl+/", nullptr, str::kPromptToggleComment, false, &T::OnToggleComment, nullptr,
+     &F::OnToggleComment},
     {cmd::kFileNew, str::kMenuNew, "Ctrl+N", ":/res/tb_new.svg", str::kPromptNew, false, nullptr, nullptr,
      &F::OnFileNew},
     {cmd::kFileOpen, str::kMenuOpen, "Ctrl+O", ":/res/tb_open.svg", str::kPromptOpen, false, nullptr, nullptr,
@@ -80,6 +89,10 @@ constexpr int kActionsMenu[] = {cmd::kAddProperty,
                                 0,
                                 cmd::kDeleteItem,
                                 cmd::kInsertItem,
+                                0,
+                                cmd::kInsertComment,
+                                cmd::kCommentOut,
+                                cmd::kUncomment,
                                 0,
                                 cmd::kExpandAll,
                                 cmd::kCollapseAll,
@@ -126,6 +139,9 @@ const MenuImage kMenuImages[] = {
     {cmd::kDeleteItem, ":/res/menu_delete_item.svg"},
     {cmd::kMoveItemUp, ":/res/menu_move_up.svg"},
     {cmd::kMoveItemDown, ":/res/menu_move_down.svg"},
+    {cmd::kInsertComment, ":/res/menu_insert_comment.svg"},
+    {cmd::kCommentOut, ":/res/menu_comment_out.svg"},
+    {cmd::kUncomment, ":/res/menu_uncomment.svg"},
     {cmd::kAppAbout, ":/res/menu_about.svg"},
     {0, ":/res/menu_check.svg"},
 };
@@ -136,7 +152,8 @@ static_assert(CLeftView::kIdCopyToClipboard == cmd::kCopyToClipboard &&
               CLeftView::kIdAddProperty == cmd::kAddProperty &&
               CLeftView::kIdDeleteAllProperties == cmd::kDeleteAllProperties &&
               CLeftView::kIdDeleteItem == cmd::kDeleteItem && CLeftView::kIdInsertItem == cmd::kInsertItem &&
-              CLeftView::kIdEditItem == cmd::kEditItem);
+              CLeftView::kIdEditItem == cmd::kEditItem && CLeftView::kIdInsertComment == cmd::kInsertComment &&
+              CLeftView::kIdCommentOut == cmd::kCommentOut && CLeftView::kIdUncomment == cmd::kUncomment);
 static_assert(CPropertyListView::kIdDeleteProperty == cmd::kDeleteProperty &&
               CPropertyListView::kIdAddProperty == cmd::kAddProperty &&
               CPropertyListView::kIdParsePropertyString == cmd::kParsePropertyString);

@@ -27,6 +27,10 @@ enum : int {
     kParsePropertyString = 32784,
     kMoveItemUp = 32785,
     kMoveItemDown = 32786,
+    kInsertComment = 32787,
+    kCommentOut = 32788,
+    kUncomment = 32789,
+    kToggleComment = 32790, // keys only: Comment out or Uncomment, as the item is
     kFileNew = 57600,
     kFileOpen = 57601,
     kFileSave = 57603,

@@ -62,6 +62,16 @@ Space SpaceOf(const XmlAttribute* attributes, size_t count)
     return space;
 }
 
+std::pair<std::string_view, std::string_view> SplitPiLabel(std::string_view label)
+{
+    // A target is a name: it holds no white space, and the data begins after one blank.
+    size_t end = 0;
+    while (end < label.size() && !IsXmlSpace(label[end]))
+        ++end;
+    const std::string_view data = end < label.size() ? label.substr(end + 1) : std::string_view();
+    return {label.substr(0, end), data};
+}
+
 void PiLabel(std::string_view target, std::string_view data, std::string& out)
 {
     out.assign(target);

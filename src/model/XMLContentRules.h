@@ -59,8 +59,9 @@ Space SpaceOf(std::string_view value);
 // Of a start tag's attributes (the last one of the name counts).
 Space SpaceOf(const XmlAttribute* attributes, size_t count);
 
-// A processing instruction's label: "target data", or the target alone.
+// A processing instruction's label: "target data", or the target alone; and back.
 void PiLabel(std::string_view target, std::string_view data, std::string& out);
+std::pair<std::string_view, std::string_view> SplitPiLabel(std::string_view label);
 
 } // namespace content
 

@@ -122,6 +122,10 @@ public:
     // (kind), labelled as TreeKind says: no record, its kind's image; a CDATA item is
     // bold, as text is.
     TreeItem InsertMarkup(TreeItem parent, InsertPos pos, TreeKind kind, std::string_view label);
+    // A new item apart from the tree, to be filled and then attached (AttachItem) or
+    // released (ReleaseDetached): an element with an empty record, or an item of
+    // another kind as InsertText and InsertMarkup make them.
+    TreeItem InsertDetached(TreeKind kind, std::string_view label);
     // A copy of source alone (label, kind, images, bold state, a deep copy of its
     // record), under parent as its last child, or detached when parent is null.
     TreeItem InsertCopyOf(TreeItem source, TreeItem parent);
@@ -198,6 +202,13 @@ public:
     // At least SavedSize, counted about twice as fast (texts as if fully escaped).
     uint64_t SavedSizeBound(const std::function<void()>& tick = {}) const;
     static void EscapeEntities(std::string& text);
+    // The text the save writes for item and its subtree where it stands, its first
+    // line's indentation and its last line end left out, line ends as LF: what
+    // Comment out makes a comment of.
+    std::string SavedText(TreeItem item) const;
+    // Whether an element's content is kept exactly: its own xml:space="preserve", or
+    // its nearest ancestor's that says xml:space (null: the top level, which is not).
+    static bool IsContentPreserved(const CTreeStore& tree, TreeItem element);
 
 private:
     void StorePaneRows();

@@ -129,6 +129,29 @@ TreeItem CXMLEditorDoc::InsertMarkup(TreeItem parent, InsertPos pos, TreeKind ki
     return item;
 }
 
+TreeItem CXMLEditorDoc::InsertDetached(TreeKind kind, std::string_view label)
+{
+    // Room to keep it first, and an element's record: nothing can fail once it is made.
+    if (m_detached.size() == m_detached.capacity())
+        m_detached.reserve(2 * m_detached.size() + 8);
+    std::unique_ptr<CXMLItem> record;
+    if (kind == TreeKind::Element)
+        record = std::make_unique<CXMLItem>();
+    const int image = ImageOf(kind);
+    const TreeItem item = record ? m_tree.InsertDetachedItem(label, kImageElementClosed, kImageElementOpen)
+                                 : m_tree.InsertDetachedItem(label, image, image);
+    if (!item)
+        return {};
+    if (record) {
+        m_tree.SetItemData(item, reinterpret_cast<uintptr_t>(record.release()));
+    } else {
+        m_tree.SetItemKind(item, kind);
+        m_tree.SetBold(item, m_tree.IsTextItem(item));
+    }
+    m_detached.push_back(item);
+    return item;
+}
+
 TreeItem CXMLEditorDoc::InsertCopyOf(TreeItem source, TreeItem parent)
 {
     if (!m_tree.IsValid(source))

@@ -4,6 +4,7 @@
 
 #include "model/XMLEditorDoc.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -45,14 +46,18 @@ content::Space SpaceOf(const CXMLItem* record)
 // write) in file order: bound() tells the most bytes write(out) appends. The walk keeps
 // the open elements on its own stack, so the document's depth never becomes the call
 // stack's; the elements that say xml:space and whose children it visits, on one more.
-template <class Lines> void WalkSubtree(Lines& lines, const CTreeStore& tree, TreeItem item)
+// The item stands at baseDepth, inlined when its parent's content is kept exactly.
+template <class Lines>
+void WalkSubtree(Lines& lines, const CTreeStore& tree, TreeItem item, int baseDepth = 0, bool inlinedItem = false)
 {
     using Properties = const CPropertyMap*;
     CTreeWalk walk(tree, item);
     walk.ReportLeaving(true);                // an element with children on lines of their own closes then
     std::vector<std::pair<int, bool>> space; // (depth, content preserved), innermost last
+    if (inlinedItem)
+        space.emplace_back(-1, true); // the item's parent, never left
     while (const TreeItem current = walk.Next()) {
-        const int depth = walk.Depth();
+        const int depth = baseDepth + walk.Depth();
         // Inside a preserved element nothing is added: no indentation, no line ends.
         const bool inlined = !space.empty() && space.back().second;
         const size_t indent = inlined ? 0 : static_cast<size_t>(depth) * 4;
@@ -123,6 +128,16 @@ template <class Lines> void WalkLines(Lines& lines, const CTreeStore& tree)
     }
 }
 
+// The lines into a string.
+struct StringLines {
+    std::string& text;
+    template <class Bound, class Write> void Put(size_t, Bound&&, Write&& write)
+    {
+        StringOut out{text};
+        write(out);
+    }
+};
+
 // The lines into the buffer.
 struct LineWriter {
     CBufferedSink& out;
@@ -169,6 +184,41 @@ template <class Out> uint64_t CountLines(const CTreeStore& tree, const std::func
 }
 
 } // namespace
+
+bool CXMLEditorDoc::IsContentPreserved(const CTreeStore& tree, TreeItem element)
+{
+    for (TreeItem e = element; e; e = tree.GetParentItem(e)) {
+        if (const content::Space s = SpaceOf(GetItemRecord(tree, e)); s != content::Space::Inherit)
+            return s == content::Space::Preserve;
+    }
+    return false;
+}
+
+std::string CXMLEditorDoc::SavedText(TreeItem item) const
+{
+    if (!m_tree.IsValid(item))
+        return {};
+    int depth = 0;
+    for (TreeItem p = m_tree.GetParentItem(item); p; p = m_tree.GetParentItem(p))
+        ++depth;
+    const bool inlined = IsContentPreserved(m_tree, m_tree.GetParentItem(item));
+    std::string saved;
+    StringLines lines{saved};
+    WalkSubtree(lines, m_tree, item, depth, inlined);
+    // Its own line's indentation and end belong to where it stands (inlined, it has
+    // neither); inside, line ends are LF, as a parser reads CR LF.
+    const size_t begin = inlined ? 0 : std::min(saved.find_first_not_of(' '), static_cast<size_t>(depth) * 4);
+    size_t end = saved.size();
+    while (end >= begin + 2 && saved[end - 2] == '\r' && saved[end - 1] == '\n')
+        end -= 2;
+    std::string text;
+    text.reserve(end - begin);
+    for (size_t i = begin; i < end; ++i) {
+        if (!(saved[i] == '\r' && i + 1 < end && saved[i + 1] == '\n'))
+            text += saved[i];
+    }
+    return text;
+}
 
 void CXMLEditorDoc::EscapeEntities(std::string& text)
 {

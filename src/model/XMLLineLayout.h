@@ -123,6 +123,8 @@ struct StringOut {
     std::string& s;
     void Append(const char* data, size_t size) { s.append(data, size); }
     void Append(std::string_view text) { s.append(text); }
+    void Append(char c) { s += c; }
+    void AppendBlanks(size_t count) { s.append(count, ' '); }
 };
 
 // Writes straight into room that CBufferedSink::Reserve has made, without bounds

@@ -35,7 +35,12 @@ int CEditItemDlg::exec()
 void CEditItemDlg::accept()
 {
     const std::string text = ToStdString(m_pText->toPlainText());
-    if (text.empty()) {
+    if (m_check) {
+        if (const std::optional<std::string> problem = m_check(text)) {
+            Prompt().MessageBox(*problem, MsgButtons::Ok);
+            return;
+        }
+    } else if (text.empty()) {
         Prompt().MessageBox(str::kEmptyNamesNotAllowed, MsgButtons::Ok);
         return;
     }

@@ -186,8 +186,9 @@ private slots:
                             "&Paste|Ctrl+V",
                             "&View: &Toolbar, &Status Bar",
                             "&Actions: &Add property..., &Delete property, Delete all properties, "
-                            "Parse property string..., -, Delete item, Insert item, -, Expand all, Collapse all, "
-                            "Move item up, Move item down",
+                            "Parse property string..., -, Delete item, Insert item, -, "
+                            "Insert comment...|Ctrl+Shift+C, Comment out\tCtrl+/, Uncomment\tCtrl+/, -, Expand all, "
+                            "Collapse all, Move item up, Move item down",
                             "&Help: &Other great products..., -, &About Veltrin...",
                         }));
         QCOMPARE(Frame().menuBar()->actions().size(), 5);
@@ -208,7 +209,8 @@ private slots:
             {"Ctrl+S", 57603},    {"Ctrl+V", 57637},    {"Alt+Backspace", 57643}, {"Ctrl+Del", 32771},
             {"Shift+Del", 57635}, {"F6", 57680},        {"Shift+F6", 57681},      {"Ins", 32775},
             {"Ctrl+Ins", 57634},  {"Shift+Ins", 57637}, {"Ctrl+X", 57635},        {"Ctrl+Z", 57643},
-            {"Ctrl+Q", 57665},    {"Ctrl+Y", 57644},    {"Ctrl+Shift+Z", 57644},
+            {"Ctrl+Q", 57665},    {"Ctrl+Y", 57644},    {"Ctrl+Shift+Z", 57644},  {"Ctrl+Shift+C", 32787},
+            {"Ctrl+/", 32790},
         };
         QCOMPARE(bound, expected);
     }
