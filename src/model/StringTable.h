@@ -225,6 +225,7 @@ inline constexpr char kCannotCommentOut[] =
     "This item cannot be commented out: its text holds \"--\" or ends with \"-\", which a comment cannot.";
 inline constexpr char kUncommentNotWellFormed[] =
     "The comment's text is not well-formed XML here, so it stays a comment: found %s while expecting %s.";
+inline constexpr char kCommentTextEnd[] = "the end of the comment's text";
 inline constexpr char kUncommentTopLevel[] =
     "Beside the document element stand only comments, processing instructions and one document type declaration "
     "before it: the comment's text holds more, so it stays a comment.";

@@ -69,7 +69,8 @@ private:
 
 } // namespace
 
-XmlFragment ParseXmlFragment(CXMLEditorDoc& doc, std::string_view text, std::string_view doctype, bool preserve)
+XmlFragment ParseXmlFragment(CXMLEditorDoc& doc, std::string_view text, std::string_view doctype, bool preserve,
+                             std::string_view textEnd)
 {
     // The text between two empty elements, so that its texts are among other children
     // (as where it will stand) rather than the wrapper's only one; they go after.
@@ -94,6 +95,9 @@ XmlFragment ParseXmlFragment(CXMLEditorDoc& doc, std::string_view text, std::str
     }
     if (!fragment.result || builder.m_items.size() < 2) {
         release();
+        // What follows the text is ours: the wrapper's end (past the second empty element).
+        if (fragment.result.found == "</w>" || fragment.result.found == "<s/>")
+            fragment.result.found = textEnd;
         return fragment;
     }
     doc.ReleaseDetached(builder.m_items.back());

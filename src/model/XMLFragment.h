@@ -18,5 +18,7 @@ struct XmlFragment {
 };
 
 // doctype: the document type declaration's label (its entities may be used in the
-// text), or empty; preserve: the text stands in content kept exactly.
-XmlFragment ParseXmlFragment(CXMLEditorDoc& doc, std::string_view text, std::string_view doctype, bool preserve);
+// text), or empty; preserve: the text stands in content kept exactly. An error found
+// at the text's end names it as textEnd says.
+XmlFragment ParseXmlFragment(CXMLEditorDoc& doc, std::string_view text, std::string_view doctype, bool preserve,
+                             std::string_view textEnd);

@@ -360,7 +360,7 @@ void CItemCommands::Uncomment()
     }
 
     XmlFragment fragment = ParseXmlFragment(m_doc, text, doctype ? m_tree.GetItemText(doctype) : std::string_view(),
-                                            CXMLEditorDoc::IsContentPreserved(m_tree, parent));
+                                            CXMLEditorDoc::IsContentPreserved(m_tree, parent), str::kCommentTextEnd);
     if (!fragment.result) {
         refuse(text::Format(str::kUncommentNotWellFormed, {fragment.result.found, fragment.result.expected}));
         return;

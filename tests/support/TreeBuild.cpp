@@ -66,7 +66,11 @@ std::map<std::string, TreeItem> Build(std::string_view notation,
         }
         if (form) {
             const size_t from = i + form->open.size();
-            const size_t end = notation.find(form->close, from);
+            // A document type declaration with an internal subset ends at "]>".
+            const size_t gt = notation.find('>', from);
+            const size_t bracket = notation.find('[', from);
+            const bool subset = form->kind == TreeKind::Doctype && bracket < gt;
+            const size_t end = subset ? notation.find("]>", from) + 1 : notation.find(form->close, from);
             item.kind = form->kind;
             item.label = std::string(notation.substr(from, end - from));
             i = end + form->close.size();

@@ -3,7 +3,7 @@
 // a (with a1) and b. Labels run up to one of ( ) [ ] , and a quoted "text" is a text
 // item; the other kinds stand in their markup, as DumpTree writes them:
 // <![CDATA[text]]>, <!--comment-->, <?target data?>, <!DOCTYPE r> (its label runs to
-// the first ">"). For a document, an element's properties follow it in brackets:
+// the first ">", or to "]>" after a "["). For a document, an element's properties follow it in brackets:
 //   cat[v=1](book[id=1 lang=en]("Hello",<!--note-->),shelf)
 // Both return the items by label (the first item of a label, where it repeats). The
 // inverse, for labels only, is DumpLabels (support/TreeDump.h).
