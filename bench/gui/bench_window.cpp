@@ -31,6 +31,7 @@
 #include "base/SmallBlockPool.h"
 #include "frame/CommandTable.h"
 #include "frame/MainFrame.h"
+#include "model/XMLEditorDoc.h"
 #include "props/XMLEditorView.h"
 #include "qt/TreeStoreModel.h"
 #include "store/ListRows.h"
@@ -275,7 +276,7 @@ int main(int argc, char* argv[])
     }
 
     // The top element open, as a user sees it after the first click.
-    const TreeItem root = tree.GetRootItem();
+    const TreeItem root = CXMLEditorDoc::DocumentElement(tree);
     tree.Expand(root, TreeExpand::Expand);
     SettleAndPaint(frame);
 
