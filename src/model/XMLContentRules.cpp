@@ -30,19 +30,6 @@ std::string_view Trimmed(std::string_view s)
     return s.substr(begin, end - begin);
 }
 
-void CollectProperties(const XmlAttribute* attributes, size_t count, std::vector<CPropertyMap::Entry>& out)
-{
-    out.clear();
-    if (count == 0)
-        return;
-    for (size_t i = 0; i < count; ++i) {
-        const XmlAttribute& a = attributes[i];
-        if (!a.name.empty() || !a.value.empty())
-            out.emplace_back(a.name, a.value);
-    }
-    CPropertyMap::SortUnique(out); // of two equal names the last wins, as when set with overwrite
-}
-
 Space SpaceOf(std::string_view value)
 {
     if (value == "preserve")
@@ -52,13 +39,20 @@ Space SpaceOf(std::string_view value)
     return Space::Inherit;
 }
 
-Space SpaceOf(const XmlAttribute* attributes, size_t count)
+Space CollectProperties(const XmlAttribute* attributes, size_t count, std::vector<CPropertyMap::Entry>& out)
 {
+    out.clear();
     Space space = Space::Inherit;
+    if (count == 0)
+        return space;
     for (size_t i = 0; i < count; ++i) {
-        if (attributes[i].name.size() == kXmlSpace.size() && attributes[i].name == kXmlSpace)
-            space = SpaceOf(attributes[i].value);
+        const XmlAttribute& a = attributes[i];
+        if (!a.name.empty() || !a.value.empty())
+            out.emplace_back(a.name, a.value);
+        if (a.name.size() == kXmlSpace.size() && a.name == kXmlSpace) [[unlikely]]
+            space = SpaceOf(a.value);
     }
+    CPropertyMap::SortUnique(out); // of two equal names the last wins, as when set with overwrite
     return space;
 }
 

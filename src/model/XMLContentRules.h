@@ -48,16 +48,15 @@ namespace content {
 
 bool IsAllSpace(std::string_view s);
 std::string_view Trimmed(std::string_view s);
-// The attributes as properties, into out (cleared first), in the order above.
-void CollectProperties(const XmlAttribute* attributes, size_t count, std::vector<CPropertyMap::Entry>& out);
-
 // What an element's xml:space says of its content.
 enum class Space { Inherit, Preserve, Default };
 inline constexpr std::string_view kXmlSpace = "xml:space";
 // Of its value: "preserve" and "default" say so; any other value says nothing.
 Space SpaceOf(std::string_view value);
-// Of a start tag's attributes (the last one of the name counts).
-Space SpaceOf(const XmlAttribute* attributes, size_t count);
+
+// The attributes as properties, into out (cleared first), in the order above; and
+// what their xml:space says (the last one of the name counts).
+Space CollectProperties(const XmlAttribute* attributes, size_t count, std::vector<CPropertyMap::Entry>& out);
 
 // A processing instruction's label: "target data", or the target alone; and back.
 void PiLabel(std::string_view target, std::string_view data, std::string& out);
@@ -70,11 +69,11 @@ public:
     void StartElement(std::string_view name, const XmlAttribute* attributes, size_t count) final
     {
         ChildFollows();
-        content::CollectProperties(attributes, count, m_properties);
+        const content::Space space = content::CollectProperties(attributes, count, m_properties);
         ++m_depth;
         m_topHasChildren = false;
         // Most files say nothing of white space: a stack entry only where one does.
-        if (const content::Space space = content::SpaceOf(attributes, count); space != content::Space::Inherit)
+        if (space != content::Space::Inherit) [[unlikely]]
             m_space.emplace_back(m_depth, space == content::Space::Preserve);
         Self().OpenElement(name, m_properties);
     }

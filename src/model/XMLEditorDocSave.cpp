@@ -38,7 +38,12 @@ content::Space SpaceOf(const CXMLItem* record)
 {
     if (!record || record->m_mapProperties.empty())
         return content::Space::Inherit;
-    const std::optional<std::string_view> value = record->m_mapProperties.Find(content::kXmlSpace);
+    // Names are in byte order: when the last one begins before "x" (nearly always),
+    // there is no such property, and no search is needed.
+    const CPropertyMap& map = record->m_mapProperties;
+    if (map.LastNameStart() < static_cast<unsigned char>(content::kXmlSpace[0]))
+        return content::Space::Inherit;
+    const std::optional<std::string_view> value = map.Find(content::kXmlSpace);
     return value ? content::SpaceOf(*value) : content::Space::Inherit;
 }
 
@@ -73,14 +78,15 @@ void WalkSubtree(Lines& lines, const CTreeStore& tree, TreeItem item, int baseDe
                 [&](auto& o) { WriteClosingLine(o, closingIndent, label, closingInlined); });
             continue;
         }
-        const TreeKind kind = tree.GetItemKind(current);
-        if (kind != TreeKind::Element && kind != TreeKind::Text) {
-            lines.Put(
-                indent, [&] { return MarkupLineBound(indent, kind, label); },
-                [&](auto& o) { WriteMarkupLine(o, indent, kind, label, inlined); });
-            continue;
-        }
         const CXMLItem* record = CXMLEditorDoc::GetItemRecord(tree, current);
+        if (!record) {
+            if (const TreeKind kind = tree.GetItemKind(current); kind != TreeKind::Text) {
+                lines.Put(
+                    indent, [&] { return MarkupLineBound(indent, kind, label); },
+                    [&](auto& o) { WriteMarkupLine(o, indent, kind, label, inlined); });
+                continue;
+            }
+        }
         const CPropertyMap* properties = record ? &record->m_mapProperties : nullptr;
         const TreeItem child = tree.GetChildItem(current);
         Shape shape = Shape::Open;

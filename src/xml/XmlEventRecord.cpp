@@ -206,7 +206,7 @@ size_t ReplayEvents(const XmlEventBatch& batch, size_t pos, IXmlContentHandler& 
         } else if (tag == kTextTag) {
             handler.Characters(TakeText(p));
         } else if (tag != kStartTag) [[unlikely]] {
-            ReplayMarkup(tag, p, handler);
+            ReplayMarkup(tag, p, handler); // the rarer kinds, out of the loop
         } else {
             const size_t nameLen = GetLen(p);
             const std::string_view name(p, nameLen);
