@@ -175,8 +175,9 @@ void CDocumentController::NewDocument()
 
 bool CDocumentController::NothingToSave()
 {
-    // An empty document would make a file that no parser reads back.
-    if (Tree().GetRootItem())
+    // A document without an element (empty, or only comments) would make a file that
+    // no parser reads back.
+    if (CXMLEditorDoc::DocumentElement(Tree()))
         return false;
     Prompt().MessageBox(str::kNothingToSave, MsgButtons::Ok, MsgIcon::Information);
     return true;

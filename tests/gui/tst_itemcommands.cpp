@@ -373,6 +373,12 @@ private slots:
         Frame().OnCommand(cmd::kFileSave);
         QCOMPARE(m_prompt.Texts(), std::vector<std::string>{str::kNothingToSave});
         QCOMPARE(ReadBytes(path), QByteArray("<kept></kept>\r\n\r\n"));
+        // Nor is a document of comments alone, which no parser would read back.
+        Frame().GetDocument().InsertMarkup({}, InsertPos::AtLast(), TreeKind::Comment, "alone");
+        m_prompt.Clear();
+        Frame().OnCommand(cmd::kFileSave);
+        QCOMPARE(m_prompt.Texts(), std::vector<std::string>{str::kNothingToSave});
+        QCOMPARE(ReadBytes(path), QByteArray("<kept></kept>\r\n\r\n"));
     }
 
     // A file nested 100,000 levels deep: the view opens at most kMaxViewDepth levels,

@@ -378,6 +378,27 @@ std::string Utf16(std::u16string_view text, bool bigEndian)
     return out;
 }
 
+// The document type declaration's text comes decoded, however libxml2 reads the file:
+// UTF-16 either way round, with or without a byte order mark, in blocks of any size.
+TEST(XmlParserEncoding, DoctypeOfAUtf16File)
+{
+    const std::u16string doc = u"<?xml version='1.0' encoding='UTF-16'?>\r\n<!-- \u4E2D -->\r\n<!DOCTYPE a "
+                               u"[\r\n<!ENTITY e '\u00E9'>]><a>&e;</a>";
+    for (const bool bigEndian : {false, true}) {
+        for (const bool bom : {false, true}) {
+            const std::string bytes = Utf16(bom ? u"\uFEFF" + doc : doc, bigEndian);
+            for (size_t blockSize : {size_t(1), size_t(7), CXmlParser::kBlockSize}) {
+                CEventLog recorder(CEventLog::Text::Joined);
+                const XmlParseResult result = CXmlParser::ParseBuffer(bytes, recorder, blockSize);
+                ASSERT_TRUE(result) << result.Description();
+                EXPECT_EQ(recorder.Log(),
+                          "<!-- \xE4\xB8\xAD --><!DOCTYPE a [\n<!ENTITY e '\xC3\xA9'>]><a>'\xC3\xA9'</>")
+                    << bigEndian << bom << blockSize;
+            }
+        }
+    }
+}
+
 TEST(XmlParserEncoding, Utf16WithByteOrderMark)
 {
     const std::u16string doc = u"\uFEFF<a v='\u00E9'>h\u00E9\u4E2D</a>";
