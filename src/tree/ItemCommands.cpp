@@ -298,12 +298,8 @@ void CItemCommands::CommentOut()
         Prompt().MessageBox(dashes ? std::string(str::kCannotCommentOut) : *problem, MsgButtons::Ok);
         return;
     }
-    const TreeItem comment =
-        m_doc.InsertMarkup(m_tree.GetParentItem(item), InsertPos::AfterItem(item), TreeKind::Comment, text);
-    if (!comment)
-        return;
-    m_tree.SelectItem(comment);
-    m_doc.DeleteItem(item);
+    if (const TreeItem comment = m_doc.InsertDetached(TreeKind::Comment, text))
+        ReplaceWith(item, {comment});
 }
 
 void CItemCommands::ReplaceWith(TreeItem item, const std::vector<TreeItem>& detached)

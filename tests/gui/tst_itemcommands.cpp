@@ -32,25 +32,6 @@ using namespace guitest;
 
 namespace {
 
-// Runs fn on the modal dialog once it is open (fn may leave it open for the next step).
-template <class Dialog> void WhenOpen(std::function<void(Dialog&)> fn)
-{
-    QTimer::singleShot(0, [fn] {
-        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-        QVERIFY2(dialog, "the dialog did not open");
-        fn(*dialog);
-    });
-}
-
-QPushButton* Button(QWidget& dialog, const char* text)
-{
-    for (QPushButton* b : dialog.findChildren<QPushButton*>()) {
-        if (b->text() == QString::fromUtf8(text))
-            return b;
-    }
-    return nullptr;
-}
-
 // Throws at the store's first report of an expansion while it lives.
 class CThrowOnExpand : public ITreeObserver {
 public:

@@ -55,24 +55,13 @@ const char* const kIn = " in ";
 const char* const kPi = "pi data";
 const char* const kCdata = "c < d";
 const char* const kTail = "tail t";
+const char* const kKinds[] = {kDoctype, kTop, kPi, kCdata, kIn, kTail};
 
-// Runs fn on the modal dialog once it is open.
-template <class Dialog> void WhenOpen(std::function<void(Dialog&)> fn)
+void EachKind()
 {
-    QTimer::singleShot(0, [fn] {
-        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-        QVERIFY2(dialog, "the dialog did not open");
-        fn(*dialog);
-    });
-}
-
-QPushButton* Button(QWidget& dialog, const char* text)
-{
-    for (QPushButton* b : dialog.findChildren<QPushButton*>()) {
-        if (b->text() == QString::fromUtf8(text))
-            return b;
-    }
-    return nullptr;
+    QTest::addColumn<QString>("label");
+    for (const char* label : kKinds)
+        QTest::newRow(label) << QString::fromUtf8(label);
 }
 
 // A move with the left button held.
@@ -161,12 +150,7 @@ private slots:
     }
     void cleanup() { CloseFrame(); }
 
-    void selectedLikeATextItem_data()
-    {
-        QTest::addColumn<QString>("label");
-        for (const char* label : {kDoctype, kTop, kPi, kCdata, kIn, kTail})
-            QTest::newRow(label) << QString::fromUtf8(label);
-    }
+    void selectedLikeATextItem_data() { EachKind(); }
     // No properties, the property commands greyed, no rename in place, and Edit item
     // offered as for a text.
     void selectedLikeATextItem()
@@ -249,12 +233,7 @@ private slots:
         QVERIFY(Item(edited.toUtf8().constData()));
     }
 
-    void deleteMoveCutPasteUndoRedo_data()
-    {
-        QTest::addColumn<QString>("label");
-        for (const char* label : {kDoctype, kTop, kPi, kCdata, kIn, kTail})
-            QTest::newRow(label) << QString::fromUtf8(label);
-    }
+    void deleteMoveCutPasteUndoRedo_data() { EachKind(); }
     void deleteMoveCutPasteUndoRedo()
     {
         QFETCH(QString, label);
