@@ -80,18 +80,17 @@ TEST(MarkupCommands, EachIsOneStepThatUndoesAndRedoes)
             d.commands.DeleteSelectedItem();
         };
     };
-    const auto up = [](const char* label) {
-        return [label](UndoDoc& d) {
+    // A command on the item of this label.
+    const auto on = [](const char* label, void (CItemCommands::*command)()) {
+        return [label, command](UndoDoc& d) {
             Select(d, label);
-            d.commands.MoveItemUp();
+            (d.commands.*command)();
         };
     };
-    const auto down = [](const char* label) {
-        return [label](UndoDoc& d) {
-            Select(d, label);
-            d.commands.MoveItemDown();
-        };
-    };
+    const auto up = [on](const char* label) { return on(label, &CItemCommands::MoveItemUp); };
+    const auto down = [on](const char* label) { return on(label, &CItemCommands::MoveItemDown); };
+    const auto commentOut = [on](const char* label) { return on(label, &CItemCommands::CommentOut); };
+    const auto uncomment = [on](const char* label) { return on(label, &CItemCommands::ToggleComment); };
     const auto paste = [](const char* label, const char* into, bool cut) {
         return [label, into, cut](UndoDoc& d) {
             Select(d, label);
@@ -104,18 +103,6 @@ TEST(MarkupCommands, EachIsOneStepThatUndoesAndRedoes)
         return [label, onto, copy](UndoDoc& d) {
             Select(d, label);
             d.commands.DropItem(d[label], d[onto], copy);
-        };
-    };
-    const auto commentOut = [](const char* label) {
-        return [label](UndoDoc& d) {
-            Select(d, label);
-            d.commands.CommentOut();
-        };
-    };
-    const auto uncomment = [](const char* label) {
-        return [label](UndoDoc& d) {
-            Select(d, label);
-            d.commands.ToggleComment();
         };
     };
     const Case cases[] = {
