@@ -743,6 +743,24 @@ TEST(XmlParserSafety, QuadraticBlowUpInText)
     EXPECT_LT(recorder.m_textBytes, 100 * xml.size() + (1 << 20));
 }
 
+TEST(XmlParserSafety, QuadraticBlowUpInComments)
+{
+    // Comments and processing instructions in an entity's text are delivered at every
+    // reference: a 100,000-character comment referenced 10,000 times is stopped too.
+    for (const char* markup : {"<!--%-->", "<?p %?>"}) {
+        std::string value(markup);
+        value.replace(value.find('%'), 1, std::string(100000, 'x'));
+        std::string xml = "<!DOCTYPE a [<!ENTITY e '" + value + "'>]><a>";
+        for (int i = 0; i < 10000; ++i)
+            xml += "&e;";
+        xml += "</a>";
+        CEventLog recorder(CEventLog::Text::Joined);
+        const XmlParseResult result = CXmlParser::ParseBuffer(xml, recorder);
+        EXPECT_EQ(result.status, XmlStatus::AmplificationError) << markup << ": " << result.Description();
+        EXPECT_LT(recorder.m_log.size(), 100 * xml.size() + (1 << 20)) << markup;
+    }
+}
+
 TEST(XmlParserSafety, QuadraticBlowUpInAttributes)
 {
     // Attribute values are expanded inside libxml2 before any callback: a thousand
