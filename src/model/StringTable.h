@@ -314,6 +314,9 @@ inline constexpr char kTypeNameOrValue[] = "Type either name or value or both fo
 inline constexpr char kEmptyNamesNotAllowed[] = "Empty names not allowed!";
 // Our own: Paste from clipboard onto a text item when the clipboard's text is empty.
 inline constexpr char kClipboardHoldsNoText[] = "The clipboard holds no text. The item's text was not changed.";
+// Our own: a text or value holding a character that no XML file can hold.
+inline constexpr char kTextHoldsUnstorableChar[] =
+    "The text holds a character that an XML file cannot hold (%s), so it was not taken. Remove it and try again.";
 inline constexpr char kPasteIntoSource[] =
     "Cannot do this because the destination is the same item  or is the subitem of the source!";
 inline constexpr char kTextNotFound[] = "Text not found!";

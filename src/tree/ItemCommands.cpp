@@ -26,6 +26,10 @@ void CItemCommands::InsertNewItem(const std::string& name, const std::string& va
         return; // not offered: under a text item, or a second top-level item
     if (name.empty() && value.empty())
         return;
+    if (const std::optional<std::string> problem = UnstorableTextProblem(value)) {
+        Prompt().MessageBox(*problem, MsgButtons::Ok);
+        return;
+    }
     if (!parent && name.empty()) {
         // The file's one top-level item must be an element.
         Prompt().MessageBox(str::kTopLevelNeedsName, MsgButtons::Ok);
@@ -63,23 +67,30 @@ std::string CItemCommands::RootName() const
 std::optional<std::string> CItemCommands::LabelProblem(TreeItem item, std::string_view text) const
 {
     const TreeKind kind = m_tree.GetItemKind(item);
-    if (kind == TreeKind::Element || kind == TreeKind::Text)
-        return text.empty() ? std::optional<std::string>(str::kEmptyNamesNotAllowed) : std::nullopt;
+    if (kind == TreeKind::Element || kind == TreeKind::Text) {
+        if (text.empty())
+            return std::string(str::kEmptyNamesNotAllowed);
+        return UnstorableTextProblem(text);
+    }
+    // The markup's own check parses it, and names a character XML cannot hold.
     return MarkupProblem(kind, NormalisedLabel(kind, text), RootName());
 }
 
 std::optional<std::string> CItemCommands::CheckedLabel(TreeItem item, std::string_view text) const
 {
     const TreeKind kind = m_tree.GetItemKind(item);
-    if (kind == TreeKind::Text && text.empty()) {
-        // As the dialog refuses it: an empty text would be lost from the saved file.
-        Prompt().MessageBox(str::kEmptyNamesNotAllowed, MsgButtons::Ok);
-        return std::nullopt;
+    std::optional<std::string> problem;
+    std::string label;
+    if (kind == TreeKind::Element || kind == TreeKind::Text) {
+        // An empty element label is left to the rename's own rule.
+        problem = kind == TreeKind::Text && text.empty() ? std::string(str::kEmptyNamesNotAllowed)
+                                                         : UnstorableTextProblem(text);
+        label = text;
+    } else {
+        label = NormalisedLabel(kind, text);
+        problem = MarkupProblem(kind, label, RootName());
     }
-    if (kind == TreeKind::Element || kind == TreeKind::Text)
-        return std::string(text);
-    std::string label = NormalisedLabel(kind, text);
-    if (std::optional<std::string> problem = MarkupProblem(kind, label, RootName())) {
+    if (problem) {
         Prompt().MessageBox(*problem, MsgButtons::Ok);
         return std::nullopt;
     }
@@ -213,6 +224,10 @@ void CItemCommands::RenameItem(TreeItem item, std::string text)
     if (!m_tree.IsElement(item) && !m_tree.IsTextItem(item)) {
         if (const std::optional<std::string> label = CheckedLabel(item, text))
             m_doc.SetItemLabel(item, *label);
+        return;
+    }
+    if (const std::optional<std::string> problem = UnstorableTextProblem(text); problem && m_tree.IsTextItem(item)) {
+        Prompt().MessageBox(*problem, MsgButtons::Ok);
         return;
     }
     if (m_tree.IsElement(item)) {
