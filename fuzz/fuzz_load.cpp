@@ -9,21 +9,16 @@
 // outcome, and the store's books hold. Any difference
 // aborts, so libFuzzer keeps the input as a crash. See the README for running it.
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "FuzzSupport.h"
 #include "files/FileSink.h"
 #include "model/XMLEditorDoc.h"
-#include "model/XMLItem.h"
 #include "model/XMLLoadJob.h"
 #include "model/XMLStreamFormatter.h"
 #include "services/Prompt.h"
@@ -31,96 +26,6 @@
 #include "xml/XmlEventPipe.h"
 
 namespace {
-
-// The loader reads files: the bytes go into an in-memory file, read by its /proc name.
-class CMemoryFile {
-public:
-    CMemoryFile() : m_fd(memfd_create("veltrin-fuzz", MFD_CLOEXEC))
-    {
-        if (m_fd < 0) {
-            std::perror("memfd_create");
-            std::abort();
-        }
-        m_path = "/proc/self/fd/" + std::to_string(m_fd);
-    }
-    const std::string& Hold(std::string_view bytes)
-    {
-        if (ftruncate(m_fd, 0) != 0 ||
-            pwrite(m_fd, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size())) {
-            std::perror("memfd write");
-            std::abort();
-        }
-        return m_path;
-    }
-
-private:
-    int m_fd;
-    std::string m_path;
-};
-
-class CStringOut : public IByteSink {
-public:
-    bool Write(const char* data, size_t size) override
-    {
-        m_bytes.append(data, size);
-        return true;
-    }
-    std::string m_bytes;
-};
-
-void Fail(const char* what, std::string_view first = {}, std::string_view second = {})
-{
-    std::fprintf(stderr, "fuzz_load: %s\n", what);
-    if (!first.empty())
-        std::fprintf(stderr, "--- first (%zu bytes)\n%.*s\n", first.size(), static_cast<int>(first.size()),
-                     first.data());
-    if (!second.empty())
-        std::fprintf(stderr, "--- second (%zu bytes)\n%.*s\n", second.size(), static_cast<int>(second.size()),
-                     second.data());
-    std::abort();
-}
-
-void AppendField(std::string& out, std::string_view field)
-{
-    out += std::to_string(field.size());
-    out += ':';
-    out += field;
-}
-
-// The whole tree, unambiguously: every item in document order with its depth, label,
-// kind and properties, each text length-prefixed.
-std::string Dump(const CTreeStore& tree)
-{
-    std::string out;
-    TreeItem item = tree.GetRootItem();
-    size_t depth = 0;
-    while (item) {
-        out += std::to_string(depth);
-        const CXMLItem* record = CXMLEditorDoc::GetItemRecord(tree, item);
-        out += record ? " e " : " t ";
-        AppendField(out, tree.GetItemText(item));
-        if (record) {
-            for (const auto& [name, value] : record->m_mapProperties) {
-                out += ' ';
-                AppendField(out, name);
-                AppendField(out, value);
-            }
-        }
-        out += '\n';
-        if (const TreeItem child = tree.GetChildItem(item)) {
-            item = child;
-            ++depth;
-            continue;
-        }
-        while (item && !tree.GetNextSiblingItem(item)) {
-            item = tree.GetParentItem(item);
-            --depth;
-        }
-        if (item)
-            item = tree.GetNextSiblingItem(item);
-    }
-    return out;
-}
 
 // What the format command writes while the file at path parses: in two parts at once
 // when splitAt is given (the second from the first start tag at or after it), and
@@ -157,7 +62,7 @@ Streamed FormatStreaming(const std::string& path, uint64_t limit, std::string& b
 // outcome must be the whole load's, message, tree, dropped markup and the store's
 // books included.
 void CheckInParts(const std::string& path, const std::vector<uint64_t>& at, bool loaded, const std::string& message,
-                  const std::string& tree, const XmlDroppedMarkup& dropped, CScriptedPrompt& prompt)
+                  const std::string& tree, const DroppedMarkup& dropped, CScriptedPrompt& prompt)
 {
     prompt.Clear();
     CTreeStore store;
@@ -179,9 +84,7 @@ void CheckInParts(const std::string& path, const std::vector<uint64_t>& at, bool
         return;
     if (Dump(store) != tree)
         Fail("loaded in parts, the tree differs", tree, Dump(store));
-    const XmlDroppedMarkup& d = doc.GetDroppedMarkup();
-    if (d.comments != dropped.comments || d.processingInstructions != dropped.processingInstructions ||
-        d.doctype != dropped.doctype || d.cdataSections != dropped.cdataSections)
+    if (doc.GetDroppedMarkup().cdataSections != dropped.cdataSections)
         Fail("loaded in parts, the dropped markup differs");
 }
 
@@ -210,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // In two parts where the format split, and in several where the first bytes say.
         const std::string message = prompt.m_shown.empty() ? std::string() : prompt.m_shown[0].text;
         const std::string whole = loaded ? Dump(tree) : std::string();
-        const XmlDroppedMarkup dropped = doc.GetDroppedMarkup();
+        const DroppedMarkup dropped = doc.GetDroppedMarkup();
         CheckInParts(path, {splitAt}, loaded, message, whole, dropped, prompt);
         std::vector<uint64_t> several;
         for (size_t i = 0; i < 3 && i < size; ++i)

@@ -106,16 +106,22 @@ dpkg --instdir="$root" --admindir="$root/var/lib/dpkg" --force-not-root --force-
     fail "dpkg installed other files: $(cat "$work/root.diff")"
 [ "$("$root/usr/bin/veltrin" --version | awk '{ print $NF }')" = "$version" ] || fail "installed veltrin: wrong version"
 # Exec with %f replaced by a file, on the offscreen platform: the editor comes up,
-# opens the file and keeps running until it is closed (here: killed after 3 s).
+# opens the file (it joins the recent files) and keeps running until it is closed,
+# here once it has opened the file. The time limit only ends a hang (nothing else here
+# has one): the editor opens this file in well under a second.
 exec_line=$(sed -n 's/^Exec=//p' "$root/usr/share/applications/$id.desktop")
 printf '<catalog><book id="b1"/></catalog>\n' >"$work/catalog.xml"
 command=${exec_line/\%f/$work/catalog.xml}
 status=0
+# shellcheck disable=SC2086
 PATH="$root/usr/bin:$PATH" QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work" \
-    timeout 3 $command >"$work/exec.log" 2>&1 || status=$?
-[ $status -eq 124 ] || fail "the desktop entry's command '$command' ended with status $status: $(cat "$work/exec.log")"
-grep -q catalog.xml "$work/config/Quenmark/Veltrin.conf" 2>/dev/null ||
-    fail "the desktop entry's command did not open its file (not in the recent files)"
+    timeout 120 sh "$repo/tests/cli/open_then_close.sh" "$work/config/Quenmark/Veltrin.conf" catalog.xml $command \
+    2>"$work/exec.log" || status=$?
+case $status in
+0) ;;
+124) fail "the desktop entry's command '$command' did not open its file in 120 s (not in the recent files)" ;;
+*) fail "the desktop entry's command '$command': $(cat "$work/exec.log")" ;;
+esac
 
 if [ $failures -gt 0 ]; then
     echo "$failures install or package check(s) failed" >&2

@@ -4,6 +4,7 @@
 # display it prints FILE in the save format on standard output (everything else goes
 # to standard error, so `run.sh FILE > out.xml` gives the formatted file), says how to
 # see the window, and ends.
+# JOBS sets the build's parallelism.
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -17,8 +18,8 @@ esac
 # The set-up's and the build's lines go to standard error: without a display,
 # standard output carries the formatted file and nothing else.
 (cd "$repo" && bash scripts/setup.sh) >&2
-cmake -S "$repo" -B "$repo/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$repo/build" -j "$(nproc)" >&2
+bash "$repo/scripts/configure.sh" "$repo/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$repo/build" -j "${JOBS:-$(nproc)}" >&2
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   # No window can be shown: print the file instead, and end.

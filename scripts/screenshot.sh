@@ -1,6 +1,8 @@
 #!/bin/sh
 # Makes docs/screenshot.png: the editor window on the offscreen platform with
 # samples/catalog.xml open, the tree expanded and the first book selected;
+# docs/xpath_pane.png, the same with the XPath pane open below, an expression
+# evaluated on the sample and its second hit followed (not for another FILE);
 # docs/dialog_*.png and docs/dlg_*.png, both panes' dialogs (also at twice the scale),
 # the About box and the products dialog; docs/pane_value_editor.png, a value edited in place;
 # docs/menu_*.png, the window with a main-menu popup open; and docs/icons_1x.png and
@@ -40,7 +42,7 @@ else
 fi
 
 if [ ! -f "$build/CMakeCache.txt" ]; then
-    cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$work/build.log" 2>&1 ||
+    bash "$repo/scripts/configure.sh" "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$work/build.log" 2>&1 ||
         { cat "$work/build.log" >&2; exit 1; }
 fi
 targets="veltrin_screenshot veltrin_dialog_screenshots veltrin_chrome_screenshots veltrin_icon_sheet"
@@ -57,6 +59,10 @@ mkdir -m 700 "$XDG_RUNTIME_DIR"
 mkdir -p "$(dirname "$out")"
 "$build/tools/veltrin_screenshot" --size "$size" $loading "$file" "$out" 2>"$work/run.err" ||
     { cat "$work/run.err" >&2; exit 1; }
+if [ -z "$loading" ] && [ $# -eq 0 ]; then
+    "$build/tools/veltrin_screenshot" --size "$size" --xpath "//book[@lang != 'en']/title | //@currency" \
+        "$file" "$repo/docs/xpath_pane.png" 2>"$work/run.err" || { cat "$work/run.err" >&2; exit 1; }
+fi
 "$build/tools/veltrin_dialog_screenshots" "$repo/docs" 2>"$work/run.err" ||
     { cat "$work/run.err" >&2; exit 1; }
 QT_SCALE_FACTOR=2 "$build/tools/veltrin_dialog_screenshots" "$repo/docs" _2x 2>"$work/run.err" ||

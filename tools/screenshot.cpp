@@ -1,11 +1,13 @@
-// veltrin_screenshot [--size WxH] [--loading] FILE OUT.png: the editor window with
-// FILE open, its tree expanded and the first element below the top one selected (the
-// first <book> of samples/catalog.xml), grabbed as a picture. With --loading, the
-// window while FILE loads instead: the status bar's progress past half way (FILE
-// must be large enough to take a second or so). Runs on the offscreen
+// veltrin_screenshot [--size WxH] [--loading | --xpath EXPR] FILE OUT.png: the editor
+// window with FILE open, its tree expanded and the first element below the top one
+// selected (the first <book> of samples/catalog.xml), grabbed as a picture. With
+// --loading, the window while FILE loads instead: the status bar's progress past half
+// way (FILE must be large enough to take a second or so). With --xpath, the XPath pane
+// open below, EXPR evaluated and its second row followed. Runs on the offscreen
 // platform unless QT_QPA_PLATFORM says otherwise; settings go to a temporary folder.
 
 #include <QApplication>
+#include <QComboBox>
 #include <QEventLoop>
 #include <QIcon>
 #include <QPixmap>
@@ -19,8 +21,11 @@
 #include <vector>
 
 #include "ToolSupport.h"
+#include "frame/CommandTable.h"
 #include "frame/LoadProgress.h"
 #include "frame/MainFrame.h"
+#include "model/XMLEditorDoc.h"
+#include "results/XPathPane.h"
 #include "store/TreeStore.h"
 #include "tree/LeftView.h"
 
@@ -28,18 +33,19 @@ namespace {
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: veltrin_screenshot [--size WxH] [--loading] FILE OUT.png\n");
+    std::fprintf(stderr, "usage: veltrin_screenshot [--size WxH] [--loading | --xpath EXPR] FILE OUT.png\n");
     return 2;
 }
 
 // The first element child of the top element (an element carries a record).
 TreeItem FirstElementBelowTop(const CTreeStore& tree)
 {
-    for (TreeItem c = tree.GetChildItem(tree.GetRootItem()); c; c = tree.GetNextSiblingItem(c)) {
+    const TreeItem top = CXMLEditorDoc::DocumentElement(tree);
+    for (TreeItem c = tree.GetChildItem(top); c; c = tree.GetNextSiblingItem(c)) {
         if (tree.IsElement(c))
             return c;
     }
-    return tree.GetRootItem();
+    return top;
 }
 
 } // namespace
@@ -50,10 +56,13 @@ int main(int argc, char* argv[])
     int height = 640;
     std::vector<std::string> paths;
     bool loading = false;
+    const char* xpath = nullptr;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--loading") {
             loading = true;
+        } else if (arg == "--xpath" && i + 1 < argc) {
+            xpath = argv[++i];
         } else if (arg == "--size" && i + 1 < argc) {
             if (std::sscanf(argv[++i], "%dx%d", &width, &height) != 2 || width < 200 || height < 150)
                 return Usage();
@@ -63,7 +72,7 @@ int main(int argc, char* argv[])
             return Usage();
         }
     }
-    if (paths.size() != 2)
+    if (paths.size() != 2 || (loading && xpath))
         return Usage();
 
     tool::UseOffscreenByDefault();
@@ -102,6 +111,20 @@ int main(int argc, char* argv[])
         CTreeStore& tree = frame.GetTree();
         frame.GetLeftPane()->ExpandAll({});
         tree.SelectItem(FirstElementBelowTop(tree));
+        if (xpath) {
+            frame.OnCommand(cmd::kFindXPath);
+            CXPathPane* pane = frame.GetXPathPane();
+            tool::Settle();
+            while (pane->IsRunning()) // the prefix table is filled from the document first
+                QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            pane->ExpressionBox()->setEditText(QString::fromUtf8(xpath));
+            pane->Evaluate();
+            while (pane->IsRunning())
+                QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            pane->Step(1);
+            pane->Step(1);
+            pane->FocusExpression();
+        }
         tool::Settle();
         picture = frame.grab();
     }

@@ -34,6 +34,7 @@
 #include "frame/CommandTable.h"
 #include "frame/LoadProgress.h"
 #include "frame/MainFrame.h"
+#include "model/XMLEditorDoc.h"
 #include "model/XMLPartLoad.h"
 #include "props/XMLEditorView.h"
 #include "qt/TreeStoreModel.h"
@@ -266,7 +267,7 @@ int main(int argc, char* argv[])
     }
 
     // The top element open, as a user sees it after the first click.
-    const TreeItem root = tree.GetRootItem();
+    const TreeItem root = CXMLEditorDoc::DocumentElement(tree);
     tree.Expand(root, TreeExpand::Expand);
     SettleAndPaint(frame);
 

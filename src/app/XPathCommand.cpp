@@ -25,30 +25,6 @@ void ShowError(const std::string& text)
     Prompt().MessageBox(text, MsgButtons::Ok, MsgIcon::Error);
 }
 
-// The string-value on one line: tab, line feed, carriage return and backslash as
-// backslash escapes.
-void AppendEscaped(std::string& out, std::string_view s)
-{
-    for (const char c : s) {
-        switch (c) {
-        case '\t':
-            out += "\\t";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        default:
-            out += c;
-        }
-    }
-}
-
 bool ReadBindings(const std::vector<std::string>& namespaces, CXPathPrefixTable& table)
 {
     for (const std::string& binding : namespaces) {
@@ -131,7 +107,7 @@ int RunXPathCommand(const std::vector<std::string>& expressions, const std::vect
             line.clear();
             paths.AppendCanonical(node, line);
             line += '\t';
-            AppendEscaped(line, doc.StringValue(node, scratch));
+            text::AppendEscaped(line, doc.StringValue(node, scratch));
             line += '\n';
             out.Write(line.data(), line.size());
         }

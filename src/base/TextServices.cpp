@@ -143,6 +143,47 @@ size_t Find(std::string_view hay, std::string_view needle, size_t from, bool mat
     return std::string_view::npos;
 }
 
+std::string_view Head(std::string_view s, size_t maxBytes)
+{
+    if (s.size() <= maxBytes)
+        return s;
+    while (maxBytes > 0 && !IsBoundary(s, maxBytes))
+        --maxBytes;
+    return s.substr(0, maxBytes);
+}
+
+std::string_view Tail(std::string_view s, size_t maxBytes)
+{
+    if (s.size() <= maxBytes)
+        return s;
+    size_t from = s.size() - maxBytes;
+    while (from < s.size() && !IsBoundary(s, from))
+        ++from;
+    return s.substr(from);
+}
+
+void AppendEscaped(std::string& out, std::string_view s)
+{
+    for (const char c : s) {
+        switch (c) {
+        case '\t':
+            out += "\\t";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        default:
+            out += c;
+        }
+    }
+}
+
 } // namespace text
 
 namespace text {

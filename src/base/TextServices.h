@@ -46,6 +46,14 @@ inline bool IsBoundary(std::string_view s, size_t pos)
     return pos >= s.size() || (static_cast<unsigned char>(s[pos]) & 0xC0) != 0x80;
 }
 
+// The longest start (end) of s of at most maxBytes bytes that holds whole characters.
+std::string_view Head(std::string_view s, size_t maxBytes);
+std::string_view Tail(std::string_view s, size_t maxBytes);
+
+// Appends s on one line: tab, line feed, carriage return and backslash as the
+// backslash escapes \t, \n, \r and \\.
+void AppendEscaped(std::string& out, std::string_view s);
+
 } // namespace text
 
 namespace text {

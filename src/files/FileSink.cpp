@@ -111,6 +111,54 @@ char* CBufferedSink::ReserveSlow(size_t size)
     return m_pos;
 }
 
+// ---- Signals held back during writes ----
+
+namespace {
+
+#ifndef _WIN32
+// Two signals that a write can raise end the program by default: SIGPIPE (a pipe whose
+// reader has gone) and SIGXFSZ (a file past the size limit, `ulimit -f`). While a hold
+// lives, both are held back on its thread, so the write just fails (EPIPE, or EFBIG:
+// "File too large") and is reported as any other failure; one raised meanwhile is taken
+// off before they are let through again.
+class CHeldWriteSignals {
+public:
+    CHeldWriteSignals()
+    {
+        sigemptyset(&m_held);
+        sigaddset(&m_held, SIGPIPE);
+        sigaddset(&m_held, SIGXFSZ);
+        pthread_sigmask(SIG_BLOCK, &m_held, &m_before);
+    }
+    ~CHeldWriteSignals()
+    {
+        sigset_t pending;
+        sigpending(&pending);
+        for (const int signal : {SIGPIPE, SIGXFSZ}) {
+            // One held back already before is its holder's.
+            if (sigismember(&m_before, signal) || !sigismember(&pending, signal))
+                continue;
+            sigset_t one;
+            sigemptyset(&one);
+            sigaddset(&one, signal);
+            const timespec now{};
+            while (sigtimedwait(&one, nullptr, &now) == signal) {
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &m_before, nullptr);
+    }
+    CHeldWriteSignals(const CHeldWriteSignals&) = delete;
+    CHeldWriteSignals& operator=(const CHeldWriteSignals&) = delete;
+
+private:
+    sigset_t m_held, m_before;
+};
+#else
+struct CHeldWriteSignals {};
+#endif
+
+} // namespace
+
 // ---- CAtomicFile ----
 
 namespace {
@@ -356,6 +404,7 @@ bool CAtomicFile::Write(const char* data, size_t size)
         return false;
     if (m_d->directFd >= 0)
         return WriteDirect(data, size);
+    const CHeldWriteSignals held;
     if (m_d->inPlace) {
 #ifndef _WIN32
         if (const int error = WriteAll(m_d->tempFd, data, size)) {
@@ -502,19 +551,8 @@ bool CAtomicFile::OpenDirect(const std::string& path)
 bool CAtomicFile::WriteDirect(const char* data, size_t size)
 {
 #ifndef _WIN32
-    // A pipe whose reader has gone raises SIGPIPE, which would end the program: hold
-    // it back during the write and take it off again, so the write just fails (EPIPE).
-    sigset_t pipeSignal, before;
-    sigemptyset(&pipeSignal);
-    sigaddset(&pipeSignal, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &pipeSignal, &before);
+    const CHeldWriteSignals held; // a pipe whose reader has gone fails the write (EPIPE)
     const int error = WriteAll(m_d->directFd, data, size);
-    if (error == EPIPE && !sigismember(&before, SIGPIPE)) {
-        const timespec now{};
-        while (sigtimedwait(&pipeSignal, nullptr, &now) == SIGPIPE) {
-        }
-    }
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
     if (error) {
         Fail(std::strerror(error));
         return false;
@@ -587,6 +625,7 @@ bool CAtomicFile::CommitInPlace()
         return false;
     }
     uint64_t copied = 0;
+    const CHeldWriteSignals held; // a size limit fails the copy (EFBIG), it does not end the program
     int error = CopyBytes(d.tempFd, d.targetFd, d.written, copied);
     const bool touched = copied > 0 || !error; // a first write that fails leaves the file as it was
     if (!error && ::ftruncate(d.targetFd, static_cast<off_t>(d.written)) != 0)
@@ -624,6 +663,7 @@ bool CStdoutSink::Write(const char* data, size_t size)
     static const bool binary = (_setmode(_fileno(stdout), _O_BINARY), true); // keep CR LF as written
     (void)binary;
 #endif
+    const CHeldWriteSignals held; // standard output may be a file under a size limit, or a pipe
     if (std::fwrite(data, 1, size, stdout) != size) {
         m_ok = false;
         m_error = std::strerror(errno);
@@ -633,6 +673,7 @@ bool CStdoutSink::Write(const char* data, size_t size)
 
 bool CStdoutSink::Flush()
 {
+    const CHeldWriteSignals held;
     if (m_ok && std::fflush(stdout) != 0) {
         m_ok = false;
         m_error = std::strerror(errno);

@@ -36,10 +36,13 @@ public:
         return m_ok;
     }
 
+    // An empty piece touches no memory: its data may be null (an empty label has no
+    // bytes at all), which memcpy must never be given.
     void Append(const char* data, size_t size)
     {
         if (size <= static_cast<size_t>(m_end - m_pos)) {
-            std::memcpy(m_pos, data, size);
+            if (size != 0)
+                std::memcpy(m_pos, data, size);
             m_pos += size;
         } else {
             AppendSlow(data, size);

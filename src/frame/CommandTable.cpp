@@ -39,6 +39,26 @@ const CommandInfo kCommands[] = {
      nullptr, &F::OnMoveItemUp},
     {cmd::kMoveItemDown, str::kMenuMoveItemDown, "Alt+Down", ":/res/tb_move_down.svg", str::kPromptMoveItemDown, false,
      nullptr, nullptr, &F::OnMoveItemDown},
+    {cmd::kInsertComment, str::kMenuInsertComment, "Ctrl+Shift+C", nullptr, str::kPromptInsertComment, false,
+     &T::OnInsertComment, nullptr, &F::OnInsertComment},
+    // Ctrl+/ belongs to the toggle, which runs whichever of the two fits the item.
+    {cmd::kCommentOut, str::kMenuCommentOut, nullptr, nullptr, str::kPromptCommentOut, false, &T::OnCommentOut, nullptr,
+     &F::OnCommentOut},
+    {cmd::kUncomment, str::kMenuUncomment, nullptr, nullptr, str::kPromptUncomment, false, &T::OnUncomment, nullptr,
+     &F::OnUncomment},
+    {cmd::kToggleComment, nullptr, "Ctrl+/", nullptr, str::kPromptToggleComment, false, &T::OnToggleComment, nullptr,
+     &F::OnToggleComment},
+    // Ctrl+Shift+F shows the pane with the focus in its field, and hides it when the
+    // focus is in it already. F3 and Shift+F3 step through its list while it is shown.
+    {cmd::kFindXPath, str::kMenuFindXPath, "Ctrl+Shift+F", nullptr, str::kPromptFindXPath, false, nullptr, nullptr,
+     &F::OnFindXPath},
+    {cmd::kCopyXPath, str::kMenuCopyXPath, nullptr, nullptr, str::kPromptCopyXPath, false, nullptr, nullptr,
+     &F::OnCopyXPath},
+    {cmd::kNextHit, nullptr, "F3", nullptr, str::kPromptNextHit, false, nullptr, nullptr, &F::OnNextHit},
+    {cmd::kPreviousHit, nullptr, "Shift+F3", nullptr, str::kPromptPreviousHit, false, nullptr, nullptr,
+     &F::OnPreviousHit},
+    {cmd::kViewXPathPane, str::kMenuXPathPane, nullptr, nullptr, str::kPromptXPathPane, true, nullptr, nullptr,
+     &F::OnViewXPathPane},
     {cmd::kFileNew, str::kMenuNew, "Ctrl+N", ":/res/tb_new.svg", str::kPromptNew, false, nullptr, nullptr,
      &F::OnFileNew},
     {cmd::kFileOpen, str::kMenuOpen, "Ctrl+O", ":/res/tb_open.svg", str::kPromptOpen, false, nullptr, nullptr,
@@ -71,9 +91,10 @@ const CommandInfo kCommands[] = {
 };
 
 constexpr int kFileMenu[] = {cmd::kFileNew, cmd::kFileOpen, cmd::kFileSave, cmd::kFileSaveAs, 0, cmd::kAppExit};
-constexpr int kEditMenu[] = {cmd::kEditUndo, cmd::kEditRedo, 0, cmd::kFind, 0, cmd::kEditCut,
-                             cmd::kEditCopy, cmd::kEditPaste};
-constexpr int kViewMenu[] = {cmd::kViewToolbar, cmd::kViewStatusBar};
+constexpr int kEditMenu[] = {
+    cmd::kEditUndo,  cmd::kEditRedo, 0, cmd::kFind, 0, cmd::kEditCut, cmd::kEditCopy, cmd::kEditPaste, 0,
+    cmd::kFindXPath, cmd::kCopyXPath};
+constexpr int kViewMenu[] = {cmd::kViewToolbar, cmd::kViewStatusBar, cmd::kViewXPathPane};
 constexpr int kActionsMenu[] = {cmd::kAddProperty,
                                 cmd::kDeleteProperty,
                                 cmd::kDeleteAllProperties,
@@ -81,6 +102,10 @@ constexpr int kActionsMenu[] = {cmd::kAddProperty,
                                 0,
                                 cmd::kDeleteItem,
                                 cmd::kInsertItem,
+                                0,
+                                cmd::kInsertComment,
+                                cmd::kCommentOut,
+                                cmd::kUncomment,
                                 0,
                                 cmd::kExpandAll,
                                 cmd::kCollapseAll,
@@ -127,6 +152,9 @@ const MenuImage kMenuImages[] = {
     {cmd::kDeleteItem, ":/res/menu_delete_item.svg"},
     {cmd::kMoveItemUp, ":/res/menu_move_up.svg"},
     {cmd::kMoveItemDown, ":/res/menu_move_down.svg"},
+    {cmd::kInsertComment, ":/res/menu_insert_comment.svg"},
+    {cmd::kCommentOut, ":/res/menu_comment_out.svg"},
+    {cmd::kUncomment, ":/res/menu_uncomment.svg"},
     {cmd::kAppAbout, ":/res/menu_about.svg"},
     {0, ":/res/menu_check.svg"},
 };
@@ -137,7 +165,9 @@ static_assert(CLeftView::kIdCopyToClipboard == cmd::kCopyToClipboard &&
               CLeftView::kIdAddProperty == cmd::kAddProperty &&
               CLeftView::kIdDeleteAllProperties == cmd::kDeleteAllProperties &&
               CLeftView::kIdDeleteItem == cmd::kDeleteItem && CLeftView::kIdInsertItem == cmd::kInsertItem &&
-              CLeftView::kIdEditItem == cmd::kEditItem);
+              CLeftView::kIdEditItem == cmd::kEditItem && CLeftView::kIdCopyXPath == cmd::kCopyXPath &&
+              CLeftView::kIdInsertComment == cmd::kInsertComment && CLeftView::kIdCommentOut == cmd::kCommentOut &&
+              CLeftView::kIdUncomment == cmd::kUncomment);
 static_assert(CPropertyListView::kIdDeleteProperty == cmd::kDeleteProperty &&
               CPropertyListView::kIdAddProperty == cmd::kAddProperty &&
               CPropertyListView::kIdParsePropertyString == cmd::kParsePropertyString);

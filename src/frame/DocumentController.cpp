@@ -12,7 +12,6 @@
 #include "model/StringTable.h"
 #include "qt/QtString.h"
 #include "services/Prompt.h"
-#include "tree/ModifiedTracker.h"
 
 namespace {
 
@@ -44,6 +43,11 @@ CDocumentController::CDocumentController(IDocumentWindow& window)
     Document().SetUndoHistory(&m_history);
     connect(&m_fileWatch, &CFileWatch::changed, this, &CDocumentController::OnFileChangedOnDisk);
     connect(&m_fileWatch, &CFileWatch::removed, this, &CDocumentController::OnFileRemoved);
+    m_pLoader = std::make_unique<CDocumentLoader>(Document(), m_pIncoming->doc);
+    connect(m_pLoader.get(), &CDocumentLoader::progress, this,
+            [this](double share, qint64 bytesRead) { m_window.SetTaskProgress(share, bytesRead); });
+    connect(m_pLoader.get(), &CDocumentLoader::ending, this, &CDocumentController::OnLoadEnding);
+    connect(m_pLoader.get(), &CDocumentLoader::finished, this, &CDocumentController::OnLoadFinished);
 }
 
 CDocumentController::~CDocumentController()
@@ -65,21 +69,10 @@ void CDocumentController::KeepUntilExit(std::unique_ptr<CDocumentParts> parts, s
     s_kept[1] = std::move(incoming);
 }
 
-void CDocumentController::ConnectPanes(CModifiedTracker& tracker)
-{
-    m_pTracker = &tracker;
-    m_pLoader = std::make_unique<CDocumentLoader>(Document(), m_pIncoming->doc, tracker);
-    connect(m_pLoader.get(), &CDocumentLoader::progress, this,
-            [this](double share, qint64 bytesRead) { m_window.SetTaskProgress(share, bytesRead); });
-    connect(m_pLoader.get(), &CDocumentLoader::ending, this, &CDocumentController::OnLoadEnding);
-    connect(m_pLoader.get(), &CDocumentLoader::finished, this, &CDocumentController::OnLoadFinished);
-}
-
 void CDocumentController::DisconnectPanes()
 {
     m_pLoader.reset(); // a load under way stops before anything it uses goes
     m_fileWatch.Stop();
-    m_pTracker = nullptr;
 }
 
 // --- the user's commands ------------------------------------------------------------------
@@ -155,16 +148,13 @@ void CDocumentController::NewDocument()
 {
     CXMLEditorDoc& doc = Document();
     m_fileWatch.Stop();
-    {
-        CModifiedTracker::Suppress replacing(*m_pTracker);
-        // The panes show nothing of the old tree from here on; its records go in
-        // slices, as a cancelled load's do, and the history with them.
-        m_window.ClearPanes();
-        m_rows.DeleteAllItems();
-        doc.SetPathName({});
-        doc.SetModifiedFlag(false);
-        doc.SetDroppedMarkup({});
-    }
+    // The panes show nothing of the old tree from here on; its records go in slices, as
+    // a cancelled load's do, and the history with them.
+    m_window.ClearPanes();
+    m_rows.DeleteAllItems();
+    doc.SetPathName({});
+    doc.SetModifiedFlag(false);
+    doc.SetDroppedMarkup({});
     m_window.UpdateTitle();
     m_pLoader->Stop(false); // a load under way ends first, as what it reports is of a load
     m_loaderTask = DocumentTask::Clear;
@@ -178,8 +168,9 @@ void CDocumentController::NewDocument()
 
 bool CDocumentController::NothingToSave()
 {
-    // An empty document would make a file that no parser reads back.
-    if (Tree().GetRootItem())
+    // A document without an element (empty, or only comments) would make a file that
+    // no parser reads back.
+    if (CXMLEditorDoc::DocumentElement(Tree()))
         return false;
     // The file on disk is left alone, where there is one.
     const std::string& path = Document().GetPathName();
@@ -312,15 +303,12 @@ void CDocumentController::OnLoadFinished(CDocumentLoader::Outcome outcome)
     }
     const std::string path = m_pIncoming->doc.GetPathName();
     if (outcome == CDocumentLoader::Outcome::Loaded) {
-        {
-            CModifiedTracker::Suppress replacing(*m_pTracker);
-            // The panes let go of the old tree, the new one comes in as one reset, with
-            // a fresh history: nothing of the old document can be undone into it.
-            m_window.ClearPanes();
-            m_rows.DeleteAllItems();
-            doc.SwapContents(m_pIncoming->doc);
-            doc.SetModifiedFlag(false);
-        }
+        // The panes let go of the old tree, the new one comes in as one reset, with a
+        // fresh history: nothing of the old document can be undone into it.
+        m_window.ClearPanes();
+        m_rows.DeleteAllItems();
+        doc.SwapContents(m_pIncoming->doc);
+        doc.SetModifiedFlag(false);
         m_pLoader->ReleaseIncoming();     // the old tree, in slices
         m_heldReport = WatchReport::None; // of the old file
         m_fileWatch.Watch(path);
@@ -360,7 +348,6 @@ void CDocumentController::Close()
     // At the program's end the tree swapped out by the last open is left to the system too.
     m_pLoader->Stop(!m_bLeaveDocumentAtExit);
     m_bClosed = true;
-    CModifiedTracker::Suppress closing(*m_pTracker);
     if (!m_bLeaveDocumentAtExit)
         doc.OnCloseDocument();
     // The document is gone: nothing is left to ask about.
@@ -404,7 +391,6 @@ void CDocumentController::OnFileRemoved()
         return;
     Prompt().MessageBox(text::Format(str::kFileGone, {doc.GetTitle()}), MsgButtons::Ok, MsgIcon::Warning);
     // Only the document has the contents now: closing asks to save, whatever undo does.
-    m_history.ResetClean();
     doc.SetModifiedFlag(true);
     m_window.UpdateTitle();
 }

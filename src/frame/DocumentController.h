@@ -19,8 +19,6 @@
 #include "store/ListRows.h"
 #include "store/TreeStore.h"
 
-class CModifiedTracker;
-
 // What runs while the event loop does: a load, New's emptying of a large tree, a save.
 enum class DocumentTask { Load, Clear, Save };
 
@@ -48,13 +46,10 @@ public:
 class CDocumentController : public QObject {
     Q_OBJECT
 public:
-    // An empty, untitled document. The window makes its panes over it, then hands
-    // over the tree pane's modified tracker (ConnectPanes) before anything opens.
+    // An empty, untitled document; the window makes its panes over it.
     explicit CDocumentController(IDocumentWindow& window);
     ~CDocumentController() override;
 
-    // tracker: kept quiet while the program itself refills the tree and the rows.
-    void ConnectPanes(CModifiedTracker& tracker);
     // Before the panes go: a load under way stops, and nothing is reported from here on.
     void DisconnectPanes();
 
@@ -104,6 +99,7 @@ public:
     bool IsLoading() const { return m_pLoader && m_pLoader->IsLoading(); }
     // A load, an emptying or a save is under way: the commands that need the document wait.
     bool IsBusy() const { return IsLoading() || m_bSaving; }
+    bool IsSaving() const { return m_bSaving; }
     // Stops a load under way (Escape, the status bar's Cancel button); what was
     // loaded is freed in slices too, then loadFinished(Cancelled). The document open
     // before is as it was.
@@ -160,8 +156,7 @@ private:
     CQtUndoHistory m_history;
     CRecentFileList m_recentFiles;
     CFileWatch m_fileWatch;
-    CModifiedTracker* m_pTracker = nullptr;
-    // Refers to the document and the tree pane's tracker: stopped before they go.
+    // Refers to the document: stopped before it goes.
     std::unique_ptr<CDocumentLoader> m_pLoader;
     DocumentTask m_loaderTask = DocumentTask::Load; // what the loader runs, Load or Clear
     bool m_bSaving = false;                         // a save runs (it lets the window paint meanwhile)

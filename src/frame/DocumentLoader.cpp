@@ -6,8 +6,7 @@
 #include "model/XMLEditorDoc.h"
 #include "model/XMLLoadJob.h"
 
-CDocumentLoader::CDocumentLoader(CXMLEditorDoc& doc, CXMLEditorDoc& incoming, CModifiedTracker& tracker)
-    : m_doc(doc), m_incoming(incoming), m_tracker(tracker)
+CDocumentLoader::CDocumentLoader(CXMLEditorDoc& doc, CXMLEditorDoc& incoming) : m_doc(doc), m_incoming(incoming)
 {
     m_timer.setSingleShot(true);
     m_timer.setInterval(0);
@@ -39,7 +38,6 @@ CDocumentLoader::Outcome CDocumentLoader::Start(const std::string& path)
 CDocumentLoader::Outcome CDocumentLoader::StartClear()
 {
     Stop(false);
-    m_suppress.emplace(m_tracker);
     m_clear = std::make_unique<CXMLClearJob>(m_doc);
     OnSlice();
     return m_clear ? Outcome::Loading : m_outcome;
@@ -109,7 +107,6 @@ void CDocumentLoader::FinishClear()
     emit ending();
     const std::unique_ptr<CXMLClearJob> job = std::move(m_clear);
     job->Step(CXMLClearJob::Clock::time_point::max());
-    m_suppress.reset();
     m_outcome = Outcome::Cleared;
     emit finished(m_outcome);
     if (m_bReleasing && !m_timer.isActive())

@@ -12,11 +12,9 @@
 #include <QTimer>
 #include <chrono>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "store/TreeStore.h"
-#include "tree/ModifiedTracker.h"
 
 class CXMLClearJob;
 class CXMLEditorDoc;
@@ -34,8 +32,8 @@ public:
     static void SetSliceMs(int ms) { s_sliceMs = ms; }
 
     // doc: the window's document; incoming: the one files load into (its tree has no
-    // observers). tracker: doc's modified tracker, kept quiet while New empties it.
-    CDocumentLoader(CXMLEditorDoc& doc, CXMLEditorDoc& incoming, CModifiedTracker& tracker);
+    // observers).
+    CDocumentLoader(CXMLEditorDoc& doc, CXMLEditorDoc& incoming);
     // A load under way is cancelled.
     ~CDocumentLoader() override;
 
@@ -82,10 +80,8 @@ private:
 
     CXMLEditorDoc& m_doc;
     CXMLEditorDoc& m_incoming;
-    CModifiedTracker& m_tracker;
     std::unique_ptr<CXMLLoadJob> m_job;
     std::unique_ptr<CXMLClearJob> m_clear;
-    std::optional<CModifiedTracker::Suppress> m_suppress;
     QTimer m_timer;
     Outcome m_outcome = Outcome::Cancelled; // of the last load that ended
     bool m_bCancelled = false;              // Cancel was asked for the load under way

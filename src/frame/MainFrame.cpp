@@ -35,9 +35,12 @@
 #include "qt/ListRowsModel.h"
 #include "qt/QtString.h"
 #include "qt/TreeStoreModel.h"
+#include "results/TreeChangeWatch.h"
+#include "results/XPathPane.h"
 #include "services/Clipboard.h"
 #include "tree/FindDlg.h"
 #include "tree/LeftView.h"
+#include "widgets/ElidedLabel.h"
 
 namespace {
 
@@ -79,14 +82,15 @@ constexpr char kNoToolTip[] = "veltrinNoToolTip";
 
 CMainFrame::CMainFrame(QWidget* parent)
     : QMainWindow(parent), m_controller(*this), m_tree(m_controller.Tree()), m_rows(m_controller.Rows()),
-      m_doc(m_controller.Document()), m_history(m_controller.UndoHistory())
+      m_doc(m_controller.Document()), m_history(m_controller.UndoHistory()), m_xpath(m_controller.Tree())
 {
     setWindowIcon(QIcon(QStringLiteral(":/res/app.svg")));
     setAcceptDrops(true);
     resize(CWindowLayout::FitToScreen(*this, QSize(kInitialWidth, kInitialHeight)));
 
     CreatePanes();
-    m_controller.ConnectPanes(m_pLeft->ModifiedTracker());
+    // Any change of the tree's content: the XPath pane's list was made before it.
+    m_pChangeWatch = std::make_unique<CTreeChangeWatch>(m_tree, [this] { OnDocumentChanged(); });
     CreateActions();
     CreateMenus();
     CreateToolBar();
@@ -102,7 +106,8 @@ CMainFrame::CMainFrame(QWidget* parent)
     m_pFindDlg->m_bWholeWords = false;
     m_pFindDlg->UpdateData(false);
     m_pFindDlg->hide();
-    CWindowLayout::Restore(*this, *m_pSplitter, *m_pToolBar, *statusBar(), QSize(kInitialWidth, kInitialHeight));
+    CWindowLayout::Restore(*this, {*m_pSplitter, *m_pBottomSplitter, *m_pToolBar, *statusBar(), *m_pXPathPane},
+                           QSize(kInitialWidth, kInitialHeight));
     connect(m_pFindDlg, &CFindDlg::findRequested, this, &CMainFrame::OnFindDlgFind);
 
     m_updateTimer.setSingleShot(true);
@@ -110,9 +115,16 @@ CMainFrame::CMainFrame(QWidget* parent)
     connect(&m_updateTimer, &QTimer::timeout, this, &CMainFrame::UpdateActions);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { OnFocusChanged(now); });
     qApp->installEventFilter(this);
-    m_doc.SetModifiedListener([this](bool) { UpdateTitle(); });
-    // The menu follows the history.
-    m_history.SetChangeListener([this] { ScheduleUpdate(); });
+    // The title's modified mark and the menu follow the history: the document is
+    // modified exactly when the history is not at its clean state. A step done, undone
+    // or redone is also a change of the document (properties included, which the store
+    // does not see); a save only moves the clean state.
+    m_history.SetChangeListener([this] {
+        UpdateTitle();
+        if (!m_controller.IsSaving())
+            OnDocumentChanged();
+        ScheduleUpdate();
+    });
     connect(&m_controller, &CDocumentController::loadFinished, this, &CMainFrame::OnLoadFinished);
 
     UpdateRecentFiles();
@@ -125,11 +137,17 @@ CMainFrame::CMainFrame(QWidget* parent)
 CMainFrame::~CMainFrame()
 {
     m_controller.DisconnectPanes(); // a load under way stops before anything it uses goes
-    m_doc.SetModifiedListener({});
     m_history.SetChangeListener({});
-    // The panes refer to the store, the rows and the document: they go first, and the
-    // controller, with the document, after the window.
-    delete m_pSplitter;
+    m_pChangeWatch.reset();
+    // Nothing of the panes is asked while they go.
+    qApp->removeEventFilter(this);
+    disconnect(m_pXPathPane, nullptr, this, nullptr);
+    m_pXPathPane = nullptr;
+    // The panes refer to the store, the rows and the document: they go first (the
+    // XPath pane waits for its worker), and the controller, with the document, after
+    // the window.
+    delete m_pBottomSplitter;
+    m_pBottomSplitter = nullptr;
     m_pSplitter = nullptr;
     m_pLeft = nullptr;
     m_pRight = nullptr;
@@ -139,7 +157,9 @@ CMainFrame::~CMainFrame()
 
 void CMainFrame::CreatePanes()
 {
-    m_pSplitter = new QSplitter(Qt::Horizontal, this);
+    // The two panes above, the XPath pane (hidden until asked for) along the bottom.
+    m_pBottomSplitter = new QSplitter(Qt::Vertical, this);
+    m_pSplitter = new QSplitter(Qt::Horizontal, m_pBottomSplitter);
     m_pLeft = new CLeftView(m_tree, m_doc, m_rows, m_pSplitter);
     m_pRight = new CXMLEditorView(m_rows, m_tree, m_pSplitter);
     m_pRight->SetDocument(&m_doc);
@@ -152,7 +172,14 @@ void CMainFrame::CreatePanes()
     m_pSplitter->setSizes({kInitialTreeWidth, width() - kInitialTreeWidth});
     // The tree pane can be made narrow, never squeezed away.
     m_pSplitter->setCollapsible(0, false);
-    setCentralWidget(m_pSplitter);
+    m_pBottomSplitter->addWidget(m_pSplitter);
+    m_pXPathPane = new CXPathPane(m_xpath, m_pBottomSplitter);
+    m_pBottomSplitter->addWidget(m_pXPathPane);
+    m_pBottomSplitter->setStretchFactor(0, 1);
+    m_pBottomSplitter->setStretchFactor(1, 0);
+    m_pBottomSplitter->setCollapsible(0, false);
+    m_pXPathPane->hide();
+    setCentralWidget(m_pBottomSplitter);
 
     // The tree pane's Add property runs the property pane's command (the panes do not
     // know each other); its context menu follows the same rules as the main menu.
@@ -163,6 +190,18 @@ void CMainFrame::CreatePanes()
     m_pRight->SetDropTargets(
         &m_doc, [this](const QPoint& ptWindow) { return m_pLeft ? m_pLeft->ItemAtWindowPoint(ptWindow) : TreeItem{}; });
     m_pRight->SetContextMenuRule([this](int id) { return IsPropertyMenuCommandEnabled(id, RuleContext()); });
+    // The tree's context menu copies the path of the item it was opened on.
+    m_pLeft->SetCopyXPathCommand([this] { Clipboard().SetText(m_xpath.PathOf(m_tree.GetSelectedItem(), {}, true)); });
+    // A followed row selects its item (and property row); the commands wait while the
+    // pane's worker reads the document, and follow its list's rows.
+    connect(m_pXPathPane, &CXPathPane::followed, this, &CMainFrame::OnXPathFollowed);
+    connect(m_pXPathPane, &CXPathPane::runningChanged, this, [this](bool running) {
+        if (!running)
+            UpdateActions();
+    });
+    connect(m_pXPathPane, &CXPathPane::runSlow, this, &CMainFrame::UpdateActions);
+    connect(m_pXPathPane, &CXPathPane::hitsChanged, this, &CMainFrame::ScheduleUpdate);
+    connect(m_pXPathPane, &CXPathPane::prefixesChanged, this, &CMainFrame::ScheduleUpdate);
 
     // The rules follow the store and the rows: re-evaluated once the events are done.
     const CTreeStoreModel* tree = m_pLeft->Model();
@@ -182,8 +221,10 @@ void CMainFrame::CreateActions()
     for (const CommandInfo& c : Commands()) {
         auto* action = new QAction(this);
         action->setData(c.id);
+        // A key another command carries (Ctrl+/ of Comment out and Uncomment) stays in
+        // the text, after its tab, where the menu shows it.
         if (c.text)
-            action->setText(ToQString(MenuTextOf(c.text)));
+            action->setText(ToQString(c.keys ? MenuTextOf(c.text) : std::string(c.text)));
         if (c.keys) {
             QList<QKeySequence> keys;
             for (const QString& key : ToQString(c.keys).split(QLatin1Char(';')))
@@ -272,6 +313,9 @@ void CMainFrame::CreateStatusBar()
     // A normal widget: the prompts of the pointed-at command cover it while shown.
     m_pMessagePane = new QLabel(ToQString(str::kReady), bar);
     bar->addWidget(m_pMessagePane, 1);
+    // The selection's path, its end shown where it is long.
+    m_pPathPane = new CElidedLabel(bar);
+    bar->addWidget(m_pPathPane, 2);
     auto indicator = [bar](const char* text) {
         auto* label = new QLabel(ToQString(text), bar);
         label->setFrameShape(QFrame::Panel);
@@ -327,6 +371,9 @@ void CMainFrame::CommitEdits()
 
 void CMainFrame::ClearPanes()
 {
+    // A worker reading the old tree stops first.
+    m_pXPathPane->OnDocumentReplaced();
+    m_pPathPane->SetFullText({});
     m_pLeft->Model()->ShowEmptyUntilReset();
     m_pLeft->OnInitialUpdate();
     m_pRight->OnInitialUpdate();
@@ -337,8 +384,10 @@ void CMainFrame::BeginTask(DocumentTask task, const std::string& message)
     // Until a load or New's emptying is done the panes take no input; a save takes
     // none either (the events it lets through are no input). The commands that need
     // the document are off meanwhile, and the window shows the wait cursor.
-    if (task != DocumentTask::Save)
+    if (task != DocumentTask::Save) {
         m_pSplitter->setEnabled(false);
+        m_pXPathPane->setEnabled(false);
+    }
     setCursor(Qt::WaitCursor);
     if (!message.empty())
         m_pMessagePane->setText(ToQString(message));
@@ -358,8 +407,10 @@ void CMainFrame::EndTask(DocumentTask task)
     m_pLoadProgress->End();
     unsetCursor();
     m_pMessagePane->setText(ToQString(str::kReady));
-    if (task != DocumentTask::Save)
+    if (task != DocumentTask::Save) {
         m_pSplitter->setEnabled(true);
+        m_pXPathPane->setEnabled(true);
+    }
 }
 
 void CMainFrame::UpdateTitle()
@@ -373,6 +424,8 @@ void CMainFrame::OnLoadFinished(CDocumentLoader::Outcome outcome)
 {
     if (isActiveWindow() && !QApplication::focusWidget())
         m_pLeft->setFocus(); // it left the panes while they were disabled
+    m_pXPathPane->OnDocumentLoaded();
+    ScheduleUpdate();
     if (outcome == CDocumentLoader::Outcome::Cleared)
         emit documentCleared();
     else
@@ -381,11 +434,13 @@ void CMainFrame::OnLoadFinished(CDocumentLoader::Outcome outcome)
 
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
+    // The question about changes may save, which reads the records a worker may read.
+    m_pXPathPane->Cancel();
     if (!m_controller.QueryClose()) {
         event->ignore();
         return;
     }
-    CWindowLayout::Save(*this, *m_pSplitter, *m_pToolBar, *statusBar());
+    CWindowLayout::Save(*this, {*m_pSplitter, *m_pBottomSplitter, *m_pToolBar, *statusBar(), *m_pXPathPane});
     // Gone from the screen before a large document is freed, so no frozen window
     // stays there meanwhile. A load under way stops first.
     hide();
@@ -396,7 +451,7 @@ void CMainFrame::closeEvent(QCloseEvent* event)
 void CMainFrame::dragEnterEvent(QDragEnterEvent* event)
 {
     const QMimeData* data = event->mimeData();
-    if (!m_controller.IsLoading() && data->hasUrls() && !data->urls().isEmpty() &&
+    if (!m_controller.IsLoading() && !m_pXPathPane->IsRunning() && data->hasUrls() && !data->urls().isEmpty() &&
         data->urls().constFirst().isLocalFile())
         event->acceptProposedAction();
 }
@@ -441,11 +496,22 @@ void CMainFrame::OnCommand(int id)
 
 UpdateContext CMainFrame::RuleContext() const
 {
-    UpdateContext context{m_tree, m_rows, m_pLeft && m_pLeft->RemembersItem(), Clipboard().HasText(),
-                          m_controller.IsBusy()};
+    UpdateContext context{m_tree, m_rows};
+    context.remembersItem = m_pLeft && m_pLeft->RemembersItem();
+    context.clipboardHasText = Clipboard().HasText();
+    context.loading = IsDocumentBusy();
     context.canUndo = m_history.CanUndo();
     context.canRedo = m_history.CanRedo();
+    if (m_pLeft)
+        context.rememberedItem = m_pLeft->RememberedItem();
+    context.xpathPaneShown = m_pXPathPane && !m_pXPathPane->isHidden();
+    context.xpathHits = m_pXPathPane ? m_pXPathPane->HitCount() : 0;
     return context;
+}
+
+bool CMainFrame::IsDocumentBusy() const
+{
+    return m_controller.IsBusy() || (m_pXPathPane && m_pXPathPane->IsRunning());
 }
 
 bool CMainFrame::IsCommandEnabled(int id) const
@@ -467,10 +533,14 @@ void CMainFrame::UpdateActions()
     UpdateUndoTexts();
     m_actions.at(cmd::kViewToolbar)->setChecked(!m_pToolBar->isHidden());
     m_actions.at(cmd::kViewStatusBar)->setChecked(!statusBar()->isHidden());
+    m_actions.at(cmd::kViewXPathPane)->setChecked(m_pXPathPane && !m_pXPathPane->isHidden());
+    UpdateStatusPath();
 }
 
 void CMainFrame::ScheduleUpdate()
 {
+    // Whatever made the states change may have changed the selection's path too.
+    m_bPathDirty = true;
     if (!m_updateTimer.isActive())
         m_updateTimer.start();
 }
@@ -510,6 +580,8 @@ void CMainFrame::UpdatePaneHighlight()
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
 {
+    if (IsPaneInput(watched, event))
+        return true;
     switch (event->type()) {
     case QEvent::ShortcutOverride:
         // A key is about to be matched against the commands: bring their states up to
@@ -665,6 +737,26 @@ void CMainFrame::OnMoveItemDown()
     m_pLeft->MoveItemDown();
 }
 
+void CMainFrame::OnInsertComment()
+{
+    m_pLeft->InsertComment();
+}
+
+void CMainFrame::OnCommentOut()
+{
+    m_pLeft->OnCommentOut();
+}
+
+void CMainFrame::OnUncomment()
+{
+    m_pLeft->OnUncomment();
+}
+
+void CMainFrame::OnToggleComment()
+{
+    m_pLeft->OnToggleComment();
+}
+
 void CMainFrame::OnNextPane()
 {
     SetActivePane(m_activePane == Pane::Tree ? Pane::Props : Pane::Tree, Qt::TabFocusReason);
@@ -698,6 +790,8 @@ void CMainFrame::OnFind()
 
 void CMainFrame::OnFindDlgFind()
 {
+    if (m_pXPathPane->IsRunning())
+        return; // selecting the hit would write a record the worker may read
     const CFindDlg& d = *m_pFindDlg;
     m_pLeft->FindString(d.m_strFind, d.m_nDirection, d.m_bItemNames, d.m_bItemValues, d.m_bProperties, d.m_bMatchCase,
                         d.m_bWholeWords);

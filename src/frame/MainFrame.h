@@ -1,20 +1,28 @@
 #pragma once
-// The main window: toolbar, status bar, the splitter with the tree pane on the left
-// and the property pane on the right, and the hidden Find dialog. It routes every
-// command along the active pane and then itself, and enables the commands by one set
-// of rules. The document and its life (new, open, save, close, the file on disk) are
-// the document controller's (frame/DocumentController.h); the window shows them.
+// The main window: toolbar, status bar (with the selection's path), the splitter with
+// the tree pane on the left and the property pane on the right, the XPath pane along
+// the bottom, and the hidden Find dialog. It routes every command along the active
+// pane and then itself, and enables the commands by one set of rules. The document
+// and its life (new, open, save, close, the file on disk) are the document
+// controller's (frame/DocumentController.h); the window shows them. The panes never
+// call each other: the frame hands each what it needs.
 
 #include <QMainWindow>
 #include <QTimer>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "frame/DocumentController.h"
+#include "results/XPathContext.h"
 
+class CElidedLabel;
 class CFindDlg;
+class CTreeChangeWatch;
+class CXPathPane;
+struct ResultTarget;
 class CLeftView;
 class CLoadProgress;
 class CMenuStyle;
@@ -42,6 +50,12 @@ public:
     CXMLEditorView* GetRightPane() const { return m_pRight; }
     CFindDlg* GetFindDialog() const { return m_pFindDlg; }
     QSplitter* GetSplitter() const { return m_pSplitter; }
+    // Between the two panes above and the bottom pane.
+    QSplitter* GetBottomSplitter() const { return m_pBottomSplitter; }
+    CXPathPane* GetXPathPane() const { return m_pXPathPane; }
+    // The status bar's path of the selection.
+    CElidedLabel* GetPathPane() const { return m_pPathPane; }
+    CXPathContext& GetXPath() { return m_xpath; }
     QToolBar* GetToolBar() const { return m_pToolBar; }
     CLoadProgress* GetLoadProgress() const { return m_pLoadProgress; }
 
@@ -105,12 +119,25 @@ public:
     void OnCollapseAll();
     void OnMoveItemUp();
     void OnMoveItemDown();
+    void OnInsertComment();
+    void OnCommentOut();
+    void OnUncomment();
+    void OnToggleComment();
     void OnNextPane();
     void OnPrevPane();
     void OnViewToolbar();
     void OnViewStatusBar();
     void OnOpenRecentFile(int index);
     void OnFindDlgFind(); // the Find dialog's Find button
+    void OnFindXPath();
+    void OnCopyXPath();
+    void OnNextHit();
+    void OnPreviousHit();
+    void OnViewXPathPane();
+    // The short path of the selected item (ending in /@name with a property row
+    // selected), with the XPath pane's prefixes: what Copy XPath copies (fillTable:
+    // the prefixes learnt from the document first, whatever its size).
+    std::string SelectionPath(bool fillTable = false);
     void OnAppAbout();
     void OnOtherProducts();
 
@@ -144,6 +171,13 @@ private:
     void UpdateUndoTexts();
     void OnLoadFinished(CDocumentLoader::Outcome outcome);
     UpdateContext RuleContext() const;
+    // The document may be read by a worker now: nothing may change it.
+    bool IsDocumentBusy() const;
+    void ShowXPathPane(bool shown);
+    void OnXPathFollowed(const ResultTarget& target);
+    void OnDocumentChanged();
+    void UpdateStatusPath();
+    bool IsPaneInput(QObject* watched, QEvent* event) const;
 
     // What the document's life shows in the window (IDocumentWindow).
     void CommitEdits() override;
@@ -160,12 +194,18 @@ private:
     CListRows& m_rows;
     CXMLEditorDoc& m_doc;
     CQtUndoHistory& m_history;
+    // The XPath engine's view of the document: the pane's, the status bar's path's.
+    CXPathContext m_xpath;
+    std::unique_ptr<CTreeChangeWatch> m_pChangeWatch;
 
+    QSplitter* m_pBottomSplitter = nullptr;
     QSplitter* m_pSplitter = nullptr;
     CLeftView* m_pLeft = nullptr;
     CXMLEditorView* m_pRight = nullptr;
+    CXPathPane* m_pXPathPane = nullptr;
     QToolBar* m_pToolBar = nullptr;
     QLabel* m_pMessagePane = nullptr;
+    CElidedLabel* m_pPathPane = nullptr;
     QLabel* m_pIndicatorCaps = nullptr;
     QLabel* m_pIndicatorNum = nullptr;
     QLabel* m_pIndicatorScroll = nullptr;
@@ -180,4 +220,5 @@ private:
     std::vector<QAction*> m_recentActions; // the entries and their separator
     QTimer m_updateTimer;
     Pane m_activePane = Pane::Tree;
+    bool m_bPathDirty = true; // the status bar's path is to be made again
 };

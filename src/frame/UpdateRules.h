@@ -3,7 +3,8 @@
 // tree store and the property rows (and whether the tree pane remembers a cut or
 // copied item), so it runs and is tested without a window.
 
-class CTreeStore;
+#include "store/TreeStore.h"
+
 class CListRows;
 
 struct UpdateContext {
@@ -14,12 +15,16 @@ struct UpdateContext {
     bool loading = false;          // a file is being loaded (or saved): the document is not there
     bool canUndo = false;          // the history has a step to undo
     bool canRedo = false;          // ... to redo
+    TreeItem rememberedItem{};     // the item the tree pane holds copied or cut, when known
+    bool xpathPaneShown = false;   // the XPath pane is shown
+    int xpathHits = 0;             // ... and lists that many rows
 };
 
 // Whether the command may run now. Commands without a rule of their own are enabled
 // when some object handles them. Undo and Redo follow the history. While a
-// file loads only the commands that do not touch the document stay enabled (Exit,
-// the bars, the panes, the information dialogs).
+// file loads (or an XPath evaluation reads the document) only the commands that do
+// not touch the document stay enabled (Exit, the bars and the XPath pane, the panes,
+// the information dialogs).
 bool IsCommandEnabled(int id, const UpdateContext& context);
 
 // The property pane's context menu (Add property, Delete property, Parse property

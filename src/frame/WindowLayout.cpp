@@ -35,8 +35,7 @@ QSize CWindowLayout::FitToScreen(const QWidget& window, QSize initial)
     return initial.boundedTo(room.expandedTo(QSize(200, 150)));
 }
 
-bool CWindowLayout::Restore(QMainWindow& window, QSplitter& splitter, QWidget& toolBar, QWidget& statusBar,
-                            QSize initial)
+bool CWindowLayout::Restore(QMainWindow& window, const Parts& parts, QSize initial)
 {
     const QSettings settings = Profile();
     const QByteArray geometry = settings.value(Key("Geometry")).toByteArray();
@@ -51,18 +50,23 @@ bool CWindowLayout::Restore(QMainWindow& window, QSplitter& splitter, QWidget& t
     }
     const QByteArray panes = settings.value(Key("Splitter")).toByteArray();
     if (!panes.isEmpty())
-        splitter.restoreState(panes);
-    toolBar.setVisible(settings.value(Key("ToolBar"), true).toBool());
-    statusBar.setVisible(settings.value(Key("StatusBar"), true).toBool());
+        parts.splitter.restoreState(panes);
+    const QByteArray bottom = settings.value(Key("BottomSplitter")).toByteArray();
+    if (!bottom.isEmpty())
+        parts.bottom.restoreState(bottom);
+    parts.toolBar.setVisible(settings.value(Key("ToolBar"), true).toBool());
+    parts.statusBar.setVisible(settings.value(Key("StatusBar"), true).toBool());
+    parts.bottomPane.setVisible(settings.value(Key("BottomPane"), false).toBool());
     return !geometry.isEmpty();
 }
 
-void CWindowLayout::Save(const QMainWindow& window, const QSplitter& splitter, const QWidget& toolBar,
-                         const QWidget& statusBar)
+void CWindowLayout::Save(const QMainWindow& window, const Parts& parts)
 {
     QSettings settings = Profile();
     settings.setValue(Key("Geometry"), window.saveGeometry());
-    settings.setValue(Key("Splitter"), splitter.saveState());
-    settings.setValue(Key("ToolBar"), !toolBar.isHidden());
-    settings.setValue(Key("StatusBar"), !statusBar.isHidden());
+    settings.setValue(Key("Splitter"), parts.splitter.saveState());
+    settings.setValue(Key("BottomSplitter"), parts.bottom.saveState());
+    settings.setValue(Key("ToolBar"), !parts.toolBar.isHidden());
+    settings.setValue(Key("StatusBar"), !parts.statusBar.isHidden());
+    settings.setValue(Key("BottomPane"), !parts.bottomPane.isHidden());
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The main window's layout as the user left it, kept in the settings profile beside
 // the recent files (section "Window"): size, position and maximised state, the
-// splitter, and whether the toolbar and the status bar are shown. A first start has
-// nothing kept: the window gets its initial size, made to fit the screen.
+// splitters (between the two panes, and above the bottom pane), and whether the
+// toolbar, the status bar and the bottom pane are shown. A first start has nothing
+// kept: the window gets its initial size, made to fit the screen, and no bottom pane.
 
 #include <QByteArray>
 #include <QSize>
@@ -15,11 +16,19 @@ class CWindowLayout {
 public:
     static constexpr char kSection[] = "Window";
 
+    // What the layout keeps of the window.
+    struct Parts {
+        QSplitter& splitter; // between the tree pane and the property pane
+        QSplitter& bottom;   // between the panes and the bottom pane
+        QWidget& toolBar;
+        QWidget& statusBar;
+        QWidget& bottomPane;
+    };
+
     // Restores what was kept; without it, sizes the window to initial, bounded by the
     // available area of its screen and centred there. Returns whether anything was kept.
-    static bool Restore(QMainWindow& window, QSplitter& splitter, QWidget& toolBar, QWidget& statusBar, QSize initial);
-    static void Save(const QMainWindow& window, const QSplitter& splitter, const QWidget& toolBar,
-                     const QWidget& statusBar);
+    static bool Restore(QMainWindow& window, const Parts& parts, QSize initial);
+    static void Save(const QMainWindow& window, const Parts& parts);
     // The initial size made to fit the available area (what Restore uses).
     static QSize FitToScreen(const QWidget& window, QSize initial);
 };

@@ -6,16 +6,15 @@
 #include "base/TextServices.h"
 #include "model/StringTable.h"
 
-namespace {
-
-// "4,294,967,296": every digit, grouped by threes.
-std::string Grouped(uint64_t n)
+std::string GroupedDigits(uint64_t n)
 {
     std::string digits = std::to_string(n);
     for (size_t i = digits.size(); i > 3; i -= 3)
         digits.insert(i - 3, 1, ',');
     return digits;
 }
+
+namespace {
 
 // The value in decimal units, as disks are sold and file managers show them: "4.3"
 // and the unit's index; false below a kilobyte.
@@ -40,8 +39,8 @@ std::string DescribeByteSize(uint64_t bytes)
     char shown[32];
     size_t unit = 0;
     if (!InUnits(bytes, shown, unit))
-        return text::Format(str::kByteCount, {Grouped(bytes)});
-    return text::Format(str::kByteSize, {shown, str::kByteUnits[unit], Grouped(bytes)});
+        return text::Format(str::kByteCount, {GroupedDigits(bytes)});
+    return text::Format(str::kByteSize, {shown, str::kByteUnits[unit], GroupedDigits(bytes)});
 }
 
 std::string ShortByteSize(uint64_t bytes)
@@ -49,6 +48,6 @@ std::string ShortByteSize(uint64_t bytes)
     char shown[32];
     size_t unit = 0;
     if (!InUnits(bytes, shown, unit))
-        return text::Format(str::kByteCount, {Grouped(bytes)});
+        return text::Format(str::kByteCount, {GroupedDigits(bytes)});
     return text::Format(str::kShortByteSize, {shown, str::kByteUnits[unit]});
 }

@@ -19,6 +19,34 @@ CXMLItem* CXMLEditorDoc::GetItemRecord(const CTreeStore& tree, TreeItem item)
     return reinterpret_cast<CXMLItem*>(tree.GetItemData(item));
 }
 
+int CXMLEditorDoc::ImageOf(TreeKind kind)
+{
+    switch (kind) {
+    case TreeKind::Element:
+        return kImageElementClosed;
+    case TreeKind::Text:
+        return kImageText;
+    case TreeKind::Cdata:
+        return kImageCdata;
+    case TreeKind::Comment:
+        return kImageComment;
+    case TreeKind::ProcessingInstruction:
+        return kImageProcessingInstruction;
+    case TreeKind::Doctype:
+        return kImageDoctype;
+    }
+    return kImageText;
+}
+
+TreeItem CXMLEditorDoc::DocumentElement(const CTreeStore& tree)
+{
+    for (TreeItem item = tree.GetRootItem(); item; item = tree.GetNextSiblingItem(item)) {
+        if (tree.IsElement(item))
+            return item;
+    }
+    return {};
+}
+
 std::string CXMLEditorDoc::GetTitle() const
 {
     if (m_strPathName.empty())
@@ -27,13 +55,20 @@ std::string CXMLEditorDoc::GetTitle() const
     return slash == std::string::npos ? m_strPathName : m_strPathName.substr(slash + 1);
 }
 
+bool CXMLEditorDoc::IsModified() const
+{
+    return m_pHistory ? !m_pHistory->IsClean() : m_bModified;
+}
+
 void CXMLEditorDoc::SetModifiedFlag(bool modified)
 {
-    if (m_bModified == modified)
-        return;
     m_bModified = modified;
-    if (m_onModifiedChanged)
-        m_onModifiedChanged(modified);
+    if (!m_pHistory)
+        return;
+    if (modified)
+        m_pHistory->ResetClean();
+    else
+        m_pHistory->SetClean();
 }
 
 bool CXMLEditorDoc::OnNewDocument()

@@ -1,6 +1,6 @@
 #pragma once
 // The document: no data of its own. It fills the tree store from a file, saves
-// the store as indented XML, and keeps the path and the modified flag.
+// the store as indented XML, keeps the path and records the edits for undo.
 
 #include <chrono>
 #include <cstdint>
@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "model/PropertyMap.h"
-
+#include "model/DroppedMarkupText.h"
 #include "model/ProgressSink.h"
+#include "model/PropertyMap.h"
 #include "store/TreeStore.h"
 #include "xml/XmlParser.h"
 
@@ -22,8 +22,16 @@ class CXMLItem;
 class IByteSink;
 class IUndoHistory;
 
-// Images of the tree pane's list.
-enum TreeImage { kImageElementOpen = 0, kImageElementClosed = 1, kImageText = 2 };
+// Images of the tree pane's list: an element's two, then one for each other kind.
+enum TreeImage {
+    kImageElementOpen = 0,
+    kImageElementClosed = 1,
+    kImageText = 2,
+    kImageCdata = 3,
+    kImageComment = 4,
+    kImageProcessingInstruction = 5,
+    kImageDoctype = 6,
+};
 
 // How the property pane shows an element's rows: the element, the rows' names in their
 // order where it is not the record's byte order (empty: that order), and the rows
@@ -69,18 +77,27 @@ public:
             m_pPanes->StoreItemProperties(item);
     }
 
-    // The record of an element item; nullptr for a text item or an invalid handle.
+    // The record of an element item; nullptr for any other item or an invalid handle.
     static CXMLItem* GetItemRecord(const CTreeStore& tree, TreeItem item);
+    // The image of an item of the kind (an element's: closed).
+    static int ImageOf(TreeKind kind);
+    // The first element at the top level (the document element); null when there is none.
+    static TreeItem DocumentElement(const CTreeStore& tree);
 
     // Lifecycle.
     const std::string& GetPathName() const { return m_strPathName; }
     void SetPathName(std::string path) { m_strPathName = std::move(path); }
     // "catalog.xml", or "Untitled" for a new document.
     std::string GetTitle() const;
-    bool IsModified() const { return m_bModified; }
+    // Modified: the document differs from the file it was saved to or loaded from. With
+    // an undo history that is exactly when the history is not at its clean state, so
+    // every edit (each records a step) marks it, and undoing back to the saved state
+    // clears it; the history tells of every change. Without one (the command line), any
+    // edit marks it until the next save.
+    bool IsModified() const;
+    // false: the state now is the saved one (New, Open, Save). true: no state is, not
+    // even one that undo could reach (the file on disk is gone).
     void SetModifiedFlag(bool modified = true);
-    // Called whenever the modified flag changes (the window title shows it).
-    void SetModifiedListener(std::function<void(bool)> listener) { m_onModifiedChanged = std::move(listener); }
     bool OnNewDocument();   // path and flag cleared, tree emptied
     void OnCloseDocument(); // tree emptied
 
@@ -89,11 +106,11 @@ public:
     // Loads the file into the tree, replacing what it holds; failures are shown through
     // Prompt() and leave it empty.
     bool LoadXMLFile(const std::string& path);
-    // What the last load dropped (comments, processing instructions, the DOCTYPE,
-    // CDATA markers); empty after New or a failed load, and once the user has agreed
-    // to save without it (ConfirmDroppedMarkup).
-    const XmlDroppedMarkup& GetDroppedMarkup() const { return m_dropped; }
-    void SetDroppedMarkup(const XmlDroppedMarkup& dropped) { m_dropped = dropped; }
+    // What the last load dropped (the markers of CDATA sections in mixed text); empty
+    // after New or a failed load, and once the user has agreed to save without it
+    // (ConfirmDroppedMarkup).
+    const DroppedMarkup& GetDroppedMarkup() const { return m_dropped; }
+    void SetDroppedMarkup(const DroppedMarkup& dropped) { m_dropped = dropped; }
     // Frees every record, then deletes every item.
     void ClearTree();
     // Frees the records of the item and all its descendants, clearing their item data.
@@ -122,10 +139,19 @@ public:
     // An element: a record (name, value, no properties) and the label name, images 1
     // and 0; with a value, a bold text item below it as its only child.
     TreeItem InsertElement(TreeItem parent, InsertPos pos, std::string_view name, std::string_view value = {});
-    // A text item: bold, image 2, no record.
+    // A text item: bold, image 2, no record. A text item is never empty: none for an
+    // empty text (a saved file would hold no text there, and its load no item).
     TreeItem InsertText(TreeItem parent, InsertPos pos, std::string_view text);
-    // A copy of source alone (label, images, bold state, a deep copy of its record),
-    // under parent as its last child, or detached when parent is null.
+    // A CDATA section, comment, processing instruction or document type declaration
+    // (kind), labelled as TreeKind says: no record, its kind's image; a CDATA item is
+    // bold, as text is.
+    TreeItem InsertMarkup(TreeItem parent, InsertPos pos, TreeKind kind, std::string_view label);
+    // A new item apart from the tree, to be filled and then attached (AttachItem) or
+    // released (ReleaseDetached): an element with an empty record, or an item of
+    // another kind as InsertText and InsertMarkup make them.
+    TreeItem InsertDetached(TreeKind kind, std::string_view label);
+    // A copy of source alone (label, kind, images, bold state, a deep copy of its
+    // record), under parent as its last child, or detached when parent is null.
     TreeItem InsertCopyOf(TreeItem source, TreeItem parent);
     // Deletes the item with its subtree in two steps: DeleteItemRecords, then the items.
     void DeleteItem(TreeItem item);
@@ -139,6 +165,7 @@ public:
     void ReleaseDetached(TreeItem detached);
     // Moves the item with its subtree inside the store (one row move for the view).
     bool MoveItem(TreeItem item, TreeItem parent, InsertPos pos);
+    // False for an invalid item, and for an empty label on a text item (see InsertText).
     bool SetItemLabel(TreeItem item, std::string_view label);
     // Replaces an element's properties (of equal names the first wins). The vector
     // is used as scratch space. False for a text item.
@@ -155,15 +182,15 @@ public:
     // model/EditStep.h) are recorded as one undo step, pushed when the outermost scope
     // ends (after the rows of the selected element were written back). A delete then
     // only detaches: the step keeps the subtree. An edit outside any step cannot be
-    // undone, so it clears the history (the steps before it no longer fit). Edits
+    // undone, so it clears the history (the steps before it no longer fit) and leaves
+    // it without a clean state: the document stays modified until it is saved. Edits
     // inside a detached subtree are not recorded: it counts when it joins the tree.
     void SetUndoHistory(IUndoHistory* history) { m_pHistory = history; }
     IUndoHistory* UndoHistory() const { return m_pHistory; }
     void BeginStep(std::string_view name);
     void EndStep();
     bool InStep() const { return m_nStepDepth > 0; }
-    // The last step done, undone and redone (false when there is none). The modified
-    // flag follows: it is clear exactly at the saved state.
+    // The last step done, undone and redone (false when there is none).
     bool Undo();
     bool Redo();
     // Deletes every step (New, Open, a reload), freeing what they kept.
@@ -203,14 +230,21 @@ public:
     // At least SavedSize, counted about twice as fast (texts as if fully escaped).
     uint64_t SavedSizeBound(const std::function<void()>& tick = {}) const;
     static void EscapeEntities(std::string& text);
+    // The text the save writes for item and its subtree where it stands, its first
+    // line's indentation and its last line end left out, line ends as LF: what
+    // Comment out makes a comment of.
+    std::string SavedText(TreeItem item) const;
+    // Whether an element's content is kept exactly: its own xml:space="preserve", or
+    // its nearest ancestor's that says xml:space (null: the top level, which is not).
+    static bool IsContentPreserved(const CTreeStore& tree, TreeItem element);
 
 private:
     void StorePaneRows();
-    // Whether an edit of item counts for the history (one is set, no step is
-    // replaying, the item is in the tree).
+    // Whether an edit of item counts (no step is replaying, the item is in the tree).
     bool Tracking(TreeItem item) const;
-    // The open step, to record an edit that is being made; outside a step the history
-    // is cleared and null returned.
+    // The open step, to record an edit that is being made. Outside a step (or without a
+    // history) null: the edit cannot be undone, so the history is cleared and the
+    // document marked modified for good.
     CUndoStep* Recording();
     void NoteInserted(TreeItem item); // records an item that has just joined the tree
     bool Replay(bool undo);
@@ -218,9 +252,8 @@ private:
     CTreeStore& m_tree;
     IDocumentPanes* m_pPanes = nullptr;
     std::string m_strPathName;
-    bool m_bModified = false;
-    XmlDroppedMarkup m_dropped;
-    std::function<void(bool)> m_onModifiedChanged;
+    bool m_bModified = false; // without a history: edited since the last save
+    DroppedMarkup m_dropped;
     std::vector<TreeItem> m_detached; // kept by DetachItem, until attached or released
     IUndoHistory* m_pHistory = nullptr;
     std::unique_ptr<CUndoStep> m_pStep; // the step being recorded

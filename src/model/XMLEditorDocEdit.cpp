@@ -14,15 +14,22 @@ using Kind = CUndoStep::Kind;
 
 bool CXMLEditorDoc::Tracking(TreeItem item) const
 {
-    return m_pHistory && m_nReplaying == 0 && !m_tree.IsDetached(item);
+    return m_nReplaying == 0 && !m_tree.IsDetached(item);
 }
 
 CUndoStep* CXMLEditorDoc::Recording()
 {
     if (m_pStep)
         return m_pStep.get();
+    // An edit that no step records cannot be undone: the steps before it no longer
+    // fit, and no state the history could reach is the saved one any more.
+    if (!m_pHistory) {
+        m_bModified = true;
+        return nullptr;
+    }
     if (m_pHistory->Count() > 0)
         m_pHistory->Clear();
+    m_pHistory->ResetClean();
     return nullptr;
 }
 
@@ -86,7 +93,6 @@ bool CXMLEditorDoc::Replay(bool undo)
     if (m_pPanes)
         m_pPanes->EndReplay(m_pReplayedRows ? *m_pReplayedRows : CRowsShown{});
     m_pReplayedRows = nullptr;
-    SetModifiedFlag(!m_pHistory->IsClean());
     return true;
 }
 
@@ -112,11 +118,50 @@ TreeItem CXMLEditorDoc::InsertElement(TreeItem parent, InsertPos pos, std::strin
 
 TreeItem CXMLEditorDoc::InsertText(TreeItem parent, InsertPos pos, std::string_view text)
 {
+    if (text.empty())
+        return {}; // a text item is never empty: the file would have no text there
     const TreeItem item = m_tree.InsertItem(text, kImageText, kImageText, parent, pos);
     if (item) {
         m_tree.SetBold(item, true);
         NoteInserted(item);
     }
+    return item;
+}
+
+TreeItem CXMLEditorDoc::InsertMarkup(TreeItem parent, InsertPos pos, TreeKind kind, std::string_view label)
+{
+    if (kind == TreeKind::Element)
+        return {};
+    const int image = ImageOf(kind);
+    const TreeItem item = m_tree.InsertItem(label, image, image, parent, pos);
+    if (item) {
+        m_tree.SetItemKind(item, kind);
+        m_tree.SetBold(item, kind == TreeKind::Text || kind == TreeKind::Cdata);
+        NoteInserted(item);
+    }
+    return item;
+}
+
+TreeItem CXMLEditorDoc::InsertDetached(TreeKind kind, std::string_view label)
+{
+    // Room to keep it first, and an element's record: nothing can fail once it is made.
+    if (m_detached.size() == m_detached.capacity())
+        m_detached.reserve(2 * m_detached.size() + 8);
+    std::unique_ptr<CXMLItem> record;
+    if (kind == TreeKind::Element)
+        record = std::make_unique<CXMLItem>();
+    const int image = ImageOf(kind);
+    const TreeItem item = record ? m_tree.InsertDetachedItem(label, kImageElementClosed, kImageElementOpen)
+                                 : m_tree.InsertDetachedItem(label, image, image);
+    if (!item)
+        return {};
+    if (record) {
+        m_tree.SetItemData(item, reinterpret_cast<uintptr_t>(record.release()));
+    } else {
+        m_tree.SetItemKind(item, kind);
+        m_tree.SetBold(item, m_tree.IsTextItem(item));
+    }
+    m_detached.push_back(item);
     return item;
 }
 
@@ -134,10 +179,12 @@ TreeItem CXMLEditorDoc::InsertCopyOf(TreeItem source, TreeItem parent)
                                  : m_tree.InsertDetachedItem(label, image, selImage);
     if (!item)
         return {};
-    if (record)
+    if (record) {
         m_tree.SetItemData(item, reinterpret_cast<uintptr_t>(record.release()));
-    else
-        m_tree.SetBold(item, true);
+    } else {
+        m_tree.SetItemKind(item, m_tree.GetItemKind(source));
+        m_tree.SetBold(item, m_tree.IsTextItem(item) || m_tree.IsBold(source)); // text is bold
+    }
     NoteInserted(item);
     return item;
 }
@@ -225,6 +272,8 @@ bool CXMLEditorDoc::SetItemLabel(TreeItem item, std::string_view label)
         return false;
     if (m_tree.GetItemText(item) == label)
         return true;
+    if (label.empty() && m_tree.IsTextItem(item))
+        return false; // saved, an empty text would be no text at all
     std::string before(m_tree.GetItemText(item));
     if (!m_tree.SetItemText(item, label))
         return false;

@@ -115,7 +115,7 @@ bool CXMLLoadJob::Step(Clock::time_point deadline)
             return false;
         m_bStopping = false;
     }
-    return !m_bFreeing || FreeRecords(LoadedRoot(), deadline);
+    return !m_bFreeing || FreeRecords({}, deadline);
 }
 
 double CXMLLoadJob::Progress() const
@@ -128,13 +128,6 @@ double CXMLLoadJob::Progress() const
 uint64_t CXMLLoadJob::BytesRead() const
 {
     return m_parts ? m_parts->BytesRead() : m_pipe ? m_pipe->BytesRead() : 0;
-}
-
-// The first top-level item the load inserted: the tree held nothing else (it was
-// emptied first) when the file was loaded in parts.
-TreeItem CXMLLoadJob::LoadedRoot() const
-{
-    return m_loader ? m_loader->Root() : m_tree.GetRootItem();
 }
 
 void CXMLLoadJob::StopParsing()
@@ -175,9 +168,9 @@ bool CXMLLoadJob::Finish()
         return false;
     Step(Clock::time_point::max());
     const bool loaded = m_strFailure.empty() && !m_bCancelled;
-    XmlDroppedMarkup dropped;
+    DroppedMarkup dropped;
     if (loaded)
-        dropped = m_parts ? m_parts->Result().dropped : m_pipe->Result().dropped;
+        dropped = m_parts ? m_parts->Dropped() : m_loader->Dropped();
     else
         RemoveLoaded();
     EndUpdate();
@@ -200,7 +193,7 @@ void CXMLLoadJob::StartFreeing()
     if (m_bFreeing)
         return;
     m_bFreeing = true;
-    m_freeNext = LoadedRoot();
+    m_freeNext = m_tree.GetRootItem(); // the tree holds only what was loaded: it was emptied first
 }
 
 // Only the records go (the items are deleted all at once after); the panes forget
@@ -215,14 +208,12 @@ bool CXMLLoadJob::FreeRecords(TreeItem scope, Clock::time_point deadline)
 
 void CXMLLoadJob::RemoveLoaded()
 {
-    const TreeItem root = LoadedRoot();
-    if (!root)
+    // The tree was emptied before the first event: the load's items are all there is
+    // (the document element and the markup around it), storage and all go at once.
+    if (!m_tree.GetRootItem())
         return;
-    FreeRecords(root, Clock::time_point::max());
-    if (m_tree.GetRootItem() == root && !m_tree.GetNextSiblingItem(root))
-        m_tree.DeleteAllItems(); // the load's items are all there is: storage and all go at once
-    else
-        m_tree.DeleteItem(root);
+    FreeRecords({}, Clock::time_point::max());
+    m_tree.DeleteAllItems();
 }
 
 void CXMLLoadJob::EndUpdate()

@@ -69,7 +69,6 @@ private:
     void StartWhole();
     bool StepParts(Clock::time_point deadline);
     void StopParsing();
-    TreeItem LoadedRoot() const;
     void Fail(std::string message);
     void StartFreeing();
     bool FreeRecords(TreeItem scope, Clock::time_point deadline);

@@ -39,6 +39,7 @@ public:
         m_tree.DeleteAllItems();
     }
     void ThreadEnds() override { m_scope.reset(); }
+    const DroppedMarkup& Dropped() const { return m_loader.Dropped(); }
 
     // The slots of the elements open where the part ended, as the tree numbers them.
     std::vector<uint32_t> OpenSlots(const CTreeStore::PartPlace& place, const std::vector<uint32_t>& open) const
@@ -100,6 +101,14 @@ IXmlPart& CXMLPartLoad::MakePart(size_t index, const XmlSplitPoint* point)
 {
     m_parts[index] = std::make_unique<CPart>(m_names, point ? point->open.size() : 0);
     return *m_parts[index];
+}
+
+DroppedMarkup CXMLPartLoad::Dropped() const
+{
+    DroppedMarkup dropped;
+    for (const CPart* part : m_kept)
+        dropped.cdataSections += part->Dropped().cdataSections;
+    return dropped;
 }
 
 void CXMLPartLoad::BeginStop()

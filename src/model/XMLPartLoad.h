@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "model/DroppedMarkupText.h"
 #include "store/TreeStore.h"
 #include "xml/XmlPartsRunner.h"
 
@@ -53,6 +54,8 @@ public:
     void Rethrow() const { m_runner->Rethrow(); }
     // The file is to be loaded whole after all (a guard the parts cannot decide).
     bool MustParseAgain() const { return m_runner->MustParseAgain() || m_failedToJoin; }
+    // What the parts of the file dropped, once the tree holds it.
+    DroppedMarkup Dropped() const;
     // No more events: the parts stop and their builders go, on their threads; Step
     // goes on until that is over.
     void BeginStop();

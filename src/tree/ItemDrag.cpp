@@ -112,7 +112,7 @@ void CItemDrag::Begin(const QPoint& ptDrag)
     const QModelIndex index = m_pane.Model()->indexFor(m_hItem);
     if (!m_hItem || !index.isValid())
         return;
-    if (m_pane.state() == QAbstractItemView::EditingState)
+    if (m_pane.state() == CLeftView::EditingState)
         return;
     // The item's picture as the pane shows it: from its indentation to the end of its text.
     QWidget* viewport = m_pane.viewport();

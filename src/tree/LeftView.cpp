@@ -26,7 +26,7 @@
 
 CLeftView::CLeftView(CTreeStore& tree, CXMLEditorDoc& doc, CListRows& rows, QWidget* parent)
     : QTreeView(parent), m_commands(doc, *this), m_hCopiedItem(m_commands.m_hCopiedItem),
-      m_hCutItem(m_commands.m_hCutItem), m_tree(tree), m_doc(doc), m_rows(rows), m_modifiedTracker(tree, rows, doc)
+      m_hCutItem(m_commands.m_hCutItem), m_tree(tree), m_doc(doc), m_rows(rows)
 {
     setHeaderHidden(true);
     setUniformRowHeights(true);
@@ -91,10 +91,13 @@ void CLeftView::OnInitialUpdate()
     m_commands.m_hCutItem = {};
     if (m_bImagesReady)
         return;
-    // Index = the store's image number: open folder, closed folder, text.
+    // Index = the store's image number (TreeImage): open folder, closed folder, text,
+    // CDATA, comment, processing instruction, document type declaration.
     m_pModel->SetImages({QIcon(QStringLiteral(":/res/item_folder_open.svg")),
                          QIcon(QStringLiteral(":/res/item_folder_closed.svg")),
-                         QIcon(QStringLiteral(":/res/item_text.svg"))});
+                         QIcon(QStringLiteral(":/res/item_text.svg")), QIcon(QStringLiteral(":/res/item_cdata.svg")),
+                         QIcon(QStringLiteral(":/res/item_comment.svg")), QIcon(QStringLiteral(":/res/item_pi.svg")),
+                         QIcon(QStringLiteral(":/res/item_doctype.svg"))});
     m_bImagesReady = true;
 }
 
@@ -193,7 +196,6 @@ CRowsShown CLeftView::RowsShown() const
 
 void CLeftView::BeginReplay()
 {
-    CModifiedTracker::Suppress held(m_modifiedTracker);
     m_rows.DeleteAllItems();
     m_bReplaying = true;
 }
@@ -202,13 +204,10 @@ void CLeftView::EndReplay(const CRowsShown& rows)
 {
     m_bReplaying = false;
     const TreeItem selected = m_tree.GetSelectedItem();
-    {
-        // In the order and with the selection the step's side had, where it showed
-        // the same element.
-        CModifiedTracker::Suppress refill(m_modifiedTracker);
-        m_rows.DeleteAllItems();
-        LoadItemProperties(selected, rows.item == selected ? &rows : nullptr);
-    }
+    // In the order and with the selection the step's side had, where it showed the
+    // same element.
+    m_rows.DeleteAllItems();
+    LoadItemProperties(selected, rows.item == selected ? &rows : nullptr);
     // The item the step acted on, shown.
     RevealSelected();
 }
@@ -229,15 +228,13 @@ void CLeftView::OnSelChanged(TreeItem oldItem, TreeItem newItem)
         SyncViewToCaret();
         return;
     }
-    {
-        // Showing another element's properties is not an edit.
-        CModifiedTracker::Suppress refill(m_modifiedTracker);
-        if (oldItem)
-            StoreItemProperties(oldItem);
-        m_rows.DeleteAllItems();
-        if (newItem)
-            LoadItemProperties(newItem);
-    }
+    // Rows edited in a command were stored when its step ended: storing them here
+    // changes the record only after an edit outside any command.
+    if (oldItem)
+        StoreItemProperties(oldItem);
+    m_rows.DeleteAllItems();
+    if (newItem)
+        LoadItemProperties(newItem);
     SyncViewToCaret();
 }
 
@@ -533,9 +530,18 @@ QMenu* CLeftView::CreateContextMenu(QWidget* parent)
     menu->addSeparator();
     add(kIdDeleteItem, str::kCtxDeleteItem, &CLeftView::OnDeleteItem);
     add(kIdInsertItem, str::kCtxInsertItem, &CLeftView::OnInsertItem);
+    menu->addSeparator();
+    add(kIdInsertComment, str::kCtxInsertComment, &CLeftView::OnInsertComment);
+    add(kIdCommentOut, str::kCtxCommentOut, &CLeftView::OnCommentOut);
+    add(kIdUncomment, str::kCtxUncomment, &CLeftView::OnUncomment);
     // The entries' states come from the frame's rules, like every other command's.
 
-    if (m_tree.IsTextItem(m_tree.GetSelectedItem())) {
+    if (m_copyXPathCommand) {
+        menu->addSeparator();
+        add(kIdCopyXPath, str::kMenuCopyXPath, &CLeftView::OnCopyXPath);
+    }
+    // Every item but an element is edited in the dialog.
+    if (const TreeItem selected = m_tree.GetSelectedItem(); selected && !IsElement(selected)) {
         menu->addSeparator();
         add(kIdEditItem, str::kCtxEditItem, &CLeftView::OnEditItem);
     }
@@ -587,6 +593,27 @@ void CLeftView::OnPasteFromClipboard()
 {
     m_commands.PasteFromClipboard();
 }
+void CLeftView::OnCopyXPath()
+{
+    if (m_copyXPathCommand)
+        m_copyXPathCommand();
+}
+void CLeftView::OnInsertComment()
+{
+    InsertComment();
+}
+void CLeftView::OnCommentOut()
+{
+    m_commands.CommentOut();
+}
+void CLeftView::OnUncomment()
+{
+    m_commands.Uncomment();
+}
+void CLeftView::OnToggleComment()
+{
+    m_commands.ToggleComment();
+}
 void CLeftView::DeleteSelectedItem()
 {
     m_commands.DeleteSelectedItem();
@@ -633,9 +660,22 @@ void CLeftView::EditSelectedItem()
         return;
     CEditItemDlg dlg(window());
     dlg.m_strText = std::string(m_tree.GetItemText(selected));
+    dlg.m_check = [this, selected](const std::string& text) { return m_commands.LabelProblem(selected, text); };
     if (dlg.exec() != QDialog::Accepted)
         return;
     m_commands.EditSelectedItem(dlg.m_strText);
+}
+
+void CLeftView::InsertComment()
+{
+    if (!m_tree.GetSelectedItem())
+        return;
+    CEditItemDlg dlg(window());
+    dlg.setWindowTitle(ToQString(str::kCaptionInsertComment));
+    dlg.m_check = [this](const std::string& text) { return m_commands.CommentProblem(text); };
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    m_commands.InsertComment(dlg.m_strText);
 }
 
 void CLeftView::ExpandAll(TreeItem hItem)
@@ -696,9 +736,16 @@ void CLeftView::FindString(const std::string& str, int nDirection, bool bItemNam
         Prompt().MessageBox(str::kTextNotFound, MsgButtons::Ok);
         return;
     }
-    RevealItem(hit);
-    m_tree.SelectItem(hit);
-    scrollTo(m_pModel->indexFor(ShownItem(hit)));
+    SelectAndReveal(hit);
+}
+
+void CLeftView::SelectAndReveal(TreeItem item)
+{
+    if (!m_tree.IsValid(item))
+        return;
+    RevealItem(item);
+    m_tree.SelectItem(item);
+    scrollTo(m_pModel->indexFor(ShownItem(item)));
 }
 
 // --- drop targets ------------------------------------------------------------------
@@ -708,7 +755,7 @@ TreeItem CLeftView::FindDropTarget(const QPoint& pt) const
     // Outside the rows (above, below, beside the pane, outside the window) is no target.
     if (!viewport()->rect().contains(pt))
         return {};
-    return m_commands.FindDropTarget(RowItemAt(pt));
+    return m_commands.FindDropTarget(RowItemAt(pt), m_drag.Item());
 }
 
 TreeItem CLeftView::ItemAtWindowPoint(const QPoint& ptWindow) const

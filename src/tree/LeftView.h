@@ -16,7 +16,6 @@
 #include "store/TreeStore.h"
 #include "tree/ItemCommands.h"
 #include "tree/ItemDrag.h"
-#include "tree/ModifiedTracker.h"
 
 class CListRows;
 class CTreeStoreModel;
@@ -33,6 +32,10 @@ public:
     static constexpr int kIdDeleteItem = 32774;
     static constexpr int kIdInsertItem = 32775;
     static constexpr int kIdEditItem = 32776;
+    static constexpr int kIdCopyXPath = 32801; // shown once the frame gives the command
+    static constexpr int kIdInsertComment = 32787;
+    static constexpr int kIdCommentOut = 32788;
+    static constexpr int kIdUncomment = 32789;
     // QTreeView lays out open rows recursively, one call per level: some tens of
     // thousands of open levels overflow the stack, and it slows down with the square
     // of the depth long before. The pane opens at most this many levels; items deeper
@@ -47,7 +50,6 @@ public:
     void OnInitialUpdate();
 
     CTreeStoreModel* Model() const { return m_pModel; }
-    CModifiedTracker& ModifiedTracker() { return m_modifiedTracker; }
 
     // Moving data between an element's record and the property rows. The rows come in
     // the record's order, or in the order shown names, the rest after them.
@@ -74,8 +76,12 @@ public:
     // The enabling rule of the context menu's commands, given by the frame (which holds
     // every command's rules). Without one every entry is enabled.
     void SetMenuRule(std::function<bool(int)> fn) { m_menuRule = std::move(fn); }
+    // Copy XPath of the selected item, given by the frame (which holds the paths); the
+    // context menu offers it once it is given, after Insert item.
+    void SetCopyXPathCommand(std::function<void()> fn) { m_copyXPathCommand = std::move(fn); }
 
     bool RemembersItem() const { return m_commands.RemembersItem(); }
+    TreeItem RememberedItem() const { return m_commands.RememberedItem(); }
 
     // Command handlers of the pane (context menu, or main menu while the pane is active).
     void OnAddProperty();
@@ -85,6 +91,11 @@ public:
     void OnEditItem();
     void OnCopyToClipboard();
     void OnPasteFromClipboard();
+    void OnCopyXPath();
+    void OnInsertComment();
+    void OnCommentOut();
+    void OnUncomment();
+    void OnToggleComment();
 
     // Operations the frame calls.
     void ExpandAll(TreeItem hItem);
@@ -101,6 +112,10 @@ public:
     void CutItem();
     void PasteItem();
     void EditSelectedItem();
+    // Selects the item, opens its ancestors (as far as the view goes) and scrolls to it.
+    void SelectAndReveal(TreeItem item);
+    // Insert comment's dialog, then the command.
+    void InsertComment();
     // One search with these settings: selects and reveals the hit, or says there is none.
     void FindString(const std::string& str, int nDirection, bool bItemNames, bool bItemValues, bool bProperties,
                     bool bMatchCase, bool bWholeWords);
@@ -161,11 +176,11 @@ private:
     CTreeStore& m_tree;
     CXMLEditorDoc& m_doc;
     CListRows& m_rows;
-    CModifiedTracker m_modifiedTracker;
     CTreeStoreModel* m_pModel = nullptr;
     std::function<void()> m_addPropertyCommand;
     std::function<void(int)> m_runCommand;
     std::function<bool(int)> m_menuRule;
+    std::function<void()> m_copyXPathCommand;
 
     bool m_bImagesReady = false;
     CItemDrag m_drag{*this};

@@ -32,15 +32,6 @@ int CountLineEnds(int fd, uint64_t from, uint64_t to)
     return static_cast<int>(std::min<uint64_t>(count, INT32_MAX));
 }
 
-XmlDroppedMarkup Plus(XmlDroppedMarkup sum, const XmlDroppedMarkup& all, const XmlDroppedMarkup& before)
-{
-    sum.comments += all.comments - before.comments;
-    sum.processingInstructions += all.processingInstructions - before.processingInstructions;
-    sum.cdataSections += all.cdataSections - before.cdataSections;
-    sum.doctype = sum.doctype || all.doctype;
-    return sum;
-}
-
 } // namespace
 
 struct CXmlPartsRunner::Part {
@@ -307,7 +298,7 @@ void CXmlPartsRunner::Resolve()
         if (m_truth > 0) {
             const XmlSecondPartFacts room =
                 t.phase == Part::Phase::Paused
-                    ? XmlSecondPartFacts{t.paused.textRoom, t.paused.entityRoom, t.paused.entityReferences, {}, {}}
+                    ? XmlSecondPartFacts{t.paused.textRoom, t.paused.entityRoom, t.paused.entityReferences}
                     : t.endFacts;
             if ((t.phase == Part::Phase::Paused || t.ok) &&
                 !XmlSplitPassesGuards(m_points[m_truth], m_before[m_truth], room)) {
@@ -330,10 +321,7 @@ void CXmlPartsRunner::Resolve()
                 Settle(false);
                 return;
             }
-            if (t.result)
-                m_result.dropped =
-                    Plus(m_dropped, t.result.dropped, m_truth > 0 ? t.endFacts.droppedBefore : XmlDroppedMarkup());
-            else if (m_truth > 0 && t.result.line > 0)
+            if (!t.result && m_truth > 0 && t.result.line > 0)
                 t.lineFromSplit = true;
             Settle(bool(t.result));
             return;
@@ -351,7 +339,6 @@ void CXmlPartsRunner::Resolve()
             m_changed.notify_all();
             return;
         }
-        m_dropped = Plus(m_dropped, t.paused.dropped, m_truth > 0 ? t.paused.droppedBefore : XmlDroppedMarkup());
         t.decision = Part::Decision::HandOver;
         m_before[i] = before;
         m_chain.push_back(i);

@@ -140,12 +140,11 @@ private:
     bool m_stopping = false;
     size_t m_threadsLeft = 0;
     // The settling: the part that stands for the file so far, the next split to decide,
-    // the counts of everything before that part, the markup the parts before it dropped.
+    // the counts of everything before that part.
     size_t m_truth = 0;
     size_t m_next = 1;
     std::vector<XmlSplitFacts> m_before; // for each kept part, everything before it
     std::vector<size_t> m_chain{0};
-    XmlDroppedMarkup m_dropped;
     bool m_settled = false;
     XmlParseResult m_result;
     std::exception_ptr m_exception;

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "base/TextServices.h"
+#include "xpath/XPathIdDeclarations.h"
+
 CXPathDocument::CXPathDocument(const CTreeStore& tree, const IXPathProperties& properties)
     : m_tree(tree), m_properties(properties)
 {
@@ -12,6 +15,15 @@ bool CXPathDocument::LearnDeclarations(const std::atomic<bool>* cancel)
     m_declarations.clear();
     m_declaring.clear();
     m_declarationsKnown = false;
+    if (!m_idsHandedIn) {
+        m_idAttributes.clear();
+        for (uint32_t s = m_tree.SlotFirstChild(0); s; s = m_tree.SlotNext(s)) {
+            if (m_tree.SlotKind(s) == TreeKind::Doctype) {
+                m_idAttributes = xpath::DeclaredIdAttributes(CLabelArena::View(m_tree.SlotLabel(s)));
+                break;
+            }
+        }
+    }
     size_t ticks = 0;
     for (uint32_t s = m_tree.SlotFirstChild(0); s; s = NextInSubtree(s, 0)) {
         if ((++ticks & 0xFFFF) == 0 && cancel && cancel->load(std::memory_order_relaxed))
@@ -106,11 +118,47 @@ std::string_view CXPathDocument::StringValue(const XPathNode& node, std::string&
     if (s && !m_tree.SlotNext(s) && !m_tree.SlotFirstChild(s) && KindOf(s) == XPathNodeKind::Text)
         return Label(s);
     scratch.clear();
-    for (; s; s = NextInSubtree(s, root)) {
-        if (KindOf(s) == XPathNodeKind::Text)
-            scratch.append(Label(s));
-    }
+    AppendTextsBelow(root, std::string::npos, std::string::npos, scratch);
     return scratch;
+}
+
+namespace {
+
+// Appends text, or as many of its first characters as fit in room bytes; true when
+// all of it fitted.
+bool AppendUpTo(std::string_view s, size_t room, std::string& out)
+{
+    const std::string_view head = text::Head(s, room);
+    out.append(head);
+    return head.size() == s.size();
+}
+
+} // namespace
+
+bool CXPathDocument::AppendTextsBelow(uint32_t root, size_t maxBytes, size_t maxItems, std::string& out) const
+{
+    const size_t start = out.size();
+    size_t items = 0;
+    for (uint32_t s = m_tree.SlotFirstChild(root); s; s = NextInSubtree(s, root)) {
+        if (++items > maxItems)
+            return false;
+        if (KindOf(s) != XPathNodeKind::Text)
+            continue;
+        if (!AppendUpTo(Label(s), maxBytes - (out.size() - start), out))
+            return false;
+    }
+    return true;
+}
+
+bool CXPathDocument::AppendStringValuePrefix(const XPathNode& node, size_t maxBytes, size_t maxItems,
+                                             std::string& out) const
+{
+    if (!IsLive(node))
+        return true;
+    if (node.IsItem() && (node.slot == 0 || IsElementSlot(node.slot)))
+        return AppendTextsBelow(node.slot, maxBytes, maxItems, out);
+    std::string scratch;
+    return AppendUpTo(StringValue(node, scratch), maxBytes, out);
 }
 
 std::string_view CXPathDocument::QualifiedName(const XPathNode& node) const

@@ -71,4 +71,51 @@ TEST(TextServices, FormatFillsTheTablesPlaceholders)
     EXPECT_EQ(text::Format("%s and %s", {"one"}), "one and %s");
 }
 
+TEST(TextServices, HeadsAndTailsHoldWholeCharacters)
+{
+    const std::string_view s = "a\xc3\xa9"
+                               "b\xe6\x9c\xa8"; // a é b 木: 1 + 2 + 1 + 3 bytes
+    struct Case {
+        size_t max;
+        const char* head;
+        const char* tail;
+    };
+    const Case cases[] = {
+        {0, "", ""},
+        {1, "a", ""},
+        {2, "a", ""},
+        {3, "a\xc3\xa9", "\xe6\x9c\xa8"},
+        {4,
+         "a\xc3\xa9"
+         "b",
+         "b\xe6\x9c\xa8"},
+        {6,
+         "a\xc3\xa9"
+         "b",
+         "\xc3\xa9"
+         "b\xe6\x9c\xa8"},
+        {7,
+         "a\xc3\xa9"
+         "b\xe6\x9c\xa8",
+         "a\xc3\xa9"
+         "b\xe6\x9c\xa8"},
+        {99,
+         "a\xc3\xa9"
+         "b\xe6\x9c\xa8",
+         "a\xc3\xa9"
+         "b\xe6\x9c\xa8"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(text::Head(s, c.max), c.head) << c.max;
+        EXPECT_EQ(text::Tail(s, c.max), c.tail) << c.max;
+    }
+}
+
+TEST(TextServices, EscapedTextStaysOnOneLine)
+{
+    std::string out = "kept ";
+    text::AppendEscaped(out, "a\tb\nc\rd\\e f \xc3\xa9");
+    EXPECT_EQ(out, "kept a\\tb\\nc\\rd\\\\e f \xc3\xa9");
+}
+
 } // namespace

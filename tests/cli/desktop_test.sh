@@ -6,7 +6,11 @@
 set -u
 . "$(dirname "$0")/common.sh"
 begin_checks desktop "$1"
-run() { env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM XDG_CONFIG_HOME="$dir/config" XDG_RUNTIME_DIR="$dir" "$VELTRIN" "$@"; }
+# The program as a desktop user without a display starts it, its settings and runtime
+# folder in the test's folder.
+unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
+export XDG_CONFIG_HOME="$dir/config" XDG_RUNTIME_DIR="$dir"
+run() { "$VELTRIN" "$@"; }
 printf '<catalog><book id="b1"/></catalog>' >"$dir/a.xml"
 printf '<other/>' >"$dir/b.xml"
 
@@ -33,27 +37,12 @@ run -platform offscreen --format "$dir/a.xml" -reverse >"$dir/out.xml" 2>"$dir/e
 cmp -s "$dir/plain.xml" "$dir/out.xml" || fail "format with Qt's options: other output"
 
 # The editor with Qt's options, one dash or two: it comes up, opens the file (so the
-# file joins the recent files) and runs until it is closed, here by timeout.
-n=0
+# file joins the recent files) and runs until it is closed, here by the test.
 for options in "--platform offscreen -reverse --style fusion" "-platform offscreen -style=Fusion -qwindowgeometry 640x480+0+0"; do
-    n=$((n + 1))
     rm -rf "$dir/config"
     # shellcheck disable=SC2086
-    run $options "$dir/a.xml" >"$dir/out.txt" 2>&1 &
-    pid=$!
-    i=0
-    while [ $i -lt 50 ] && ! grep -qs "a.xml" "$dir/config/Quenmark/Veltrin.conf"; do
-        sleep 0.1
-        i=$((i + 1))
-    done
-    if kill -0 $pid 2>/dev/null; then
-        grep -qs "a.xml" "$dir/config/Quenmark/Veltrin.conf" || fail "editor ($options): the file was not opened"
-        kill $pid
-        wait $pid 2>/dev/null
-    else
-        wait $pid
-        fail "editor ($options): ended with status $?: $(cat "$dir/out.txt")"
-    fi
+    sh "$(dirname "$0")/open_then_close.sh" "$dir/config/Quenmark/Veltrin.conf" a.xml "$VELTRIN" $options "$dir/a.xml" \
+        2>"$dir/err.txt" || fail "editor ($options): $(cat "$dir/err.txt")"
 done
 
 [ $failures -eq 0 ] && echo "all desktop command-line checks passed"

@@ -123,6 +123,25 @@ status=$?
 expected="Cannot save the file \"$dir/no/such/out.xml\": No such file or directory. The file on disk was not changed."
 [ "$(cat "$dir/err.txt")" = "$expected" ] || fail "unsavable: message: $(cat "$dir/err.txt")"
 
+# Under a file size limit (ulimit -f, in a subshell) the output that passes it fails
+# with the save's message, status 1 and the old file kept, or on standard output with
+# its own: SIGXFSZ no longer ends the program unheard (status 153).
+awk 'BEGIN { printf "<list>"; for (i = 0; i < 2000; i++) printf "<item n=\"%d\">some text</item>", i; printf "</list>" }' \
+    >"$dir/long.xml"
+printf 'old' >"$dir/limited.xml"
+(ulimit -f 8 && run --format "$dir/long.xml" -o "$dir/limited.xml") >/dev/null 2>"$dir/err.txt"
+status=$?
+[ $status -eq 1 ] || fail "size limit -o: exit status $status"
+expected="Cannot save the file \"$dir/limited.xml\": File too large. The file on disk was not changed."
+[ "$(cat "$dir/err.txt")" = "$expected" ] || fail "size limit -o: message: $(cat "$dir/err.txt")"
+[ "$(cat "$dir/limited.xml")" = old ] || fail "size limit -o: the old file changed"
+[ "$(ls "$dir" | grep -c '^limited')" -eq 1 ] || fail "size limit -o: left $(ls "$dir" | grep '^limited')"
+(ulimit -f 8 && run --format "$dir/long.xml") >"$dir/limited-stdout.xml" 2>"$dir/err.txt"
+status=$?
+[ $status -eq 1 ] || fail "size limit, standard output: exit status $status"
+[ "$(cat "$dir/err.txt")" = "Cannot write to standard output: File too large." ] ||
+    fail "size limit, standard output: message: $(cat "$dir/err.txt")"
+
 # Standard output that cannot be written.
 if [ -w /dev/full ]; then
     run --format "$dir/catalog.xml" >/dev/full 2>"$dir/err.txt"
@@ -132,11 +151,23 @@ if [ -w /dev/full ]; then
         fail "full: message: $(cat "$dir/err.txt")"
 fi
 
-# What the save format does not keep: a note on standard error, the output as ever,
-# exit status 0; --quiet silences the note.
-printf '<?xml version="1.0"?>\n<!DOCTYPE a>\n<!-- one --><?pi x?><a><!-- two --><![CDATA[x]]></a>\n' >"$dir/dropped.xml"
-printf '<a>x</a>\r\n' >"$dir/dropped-expected.xml"
-note='Note: this file has 2 comments, 1 processing instruction, a document type declaration and the markers of 1 CDATA section, which are not saved.'
+# Comments, processing instructions, the DOCTYPE and a CDATA section are kept, and
+# nothing is noted; both ways of writing give the same bytes.
+printf '<?xml version="1.0"?>\n<!DOCTYPE a>\n<!-- one --><?pi x?><a><!-- two --><![CDATA[x]]></a>\n' >"$dir/kept.xml"
+printf '<!DOCTYPE a>\r\n<!-- one -->\r\n<?pi x?>\r\n<a>\r\n    <!-- two -->\r\n    <![CDATA[x]]>\r\n</a>\r\n' \
+    >"$dir/kept-expected.xml"
+run --format "$dir/kept.xml" >"$dir/out.xml" 2>"$dir/err.txt" || fail "kept: exit status $?"
+cmp -s "$dir/out.xml" "$dir/kept-expected.xml" || fail "kept: standard output differs from the expected bytes"
+[ -s "$dir/err.txt" ] && fail "kept: unexpected message: $(cat "$dir/err.txt")"
+run --format "$dir/kept.xml" -o "$dir/kept-saved.xml" 2>"$dir/err.txt" || fail "kept -o: exit status $?"
+cmp -s "$dir/kept-saved.xml" "$dir/kept-expected.xml" || fail "kept -o: the file differs"
+[ -s "$dir/err.txt" ] && fail "kept -o: unexpected message: $(cat "$dir/err.txt")"
+
+# What the save format does not keep (CDATA markers in mixed text): a note on
+# standard error, the output as ever, exit status 0; --quiet silences the note.
+printf '<?xml version="1.0"?>\n<!-- one --><a><!-- two --><![CDATA[x]]>y</a>\n' >"$dir/dropped.xml"
+printf '<!-- one -->\r\n<a>\r\n    <!-- two -->\r\n    xy\r\n</a>\r\n' >"$dir/dropped-expected.xml"
+note='Note: this file has the markers of 1 CDATA section, which are not saved.'
 run --format "$dir/dropped.xml" >"$dir/out.xml" 2>"$dir/err.txt"
 status=$?
 [ $status -eq 0 ] || fail "dropped: exit status $status"
@@ -155,17 +186,20 @@ for quiet in --quiet -q; do
     [ -s "$dir/err.txt" ] && fail "$quiet -o: unexpected message: $(cat "$dir/err.txt")"
 done
 
-# The note's verb agrees with what it lists: one thing "is".
+# A document type declaration is kept: no note, and the declaration in the output.
 printf '<!DOCTYPE a>\n<a/>\n' >"$dir/doctype.xml"
-run --format "$dir/doctype.xml" >/dev/null 2>"$dir/err.txt" || fail "doctype: exit status $?"
-[ "$(cat "$dir/err.txt")" = 'Note: this file has a document type declaration, which is not saved.' ] ||
-    fail "doctype: note: $(cat "$dir/err.txt")"
+run --format "$dir/doctype.xml" >"$dir/out.xml" 2>"$dir/err.txt" || fail "doctype: exit status $?"
+[ -s "$dir/err.txt" ] && fail "doctype: note: $(cat "$dir/err.txt")"
+grep -q '^<!DOCTYPE a>' "$dir/out.xml" || fail "doctype: not in the output: $(head -c 200 "$dir/out.xml")"
 
 # A pipe as the target is written in place, as before.
 mkfifo "$dir/fifo"
 cat "$dir/fifo" >"$dir/from-fifo.xml" &
 reader=$!
 run --format "$dir/catalog.xml" -o "$dir/fifo" 2>"$dir/err.txt" || fail "fifo: exit status $?"
+# Opened and closed once more, so that a reader still waiting for a writer (the
+# command never opened the pipe) sees the end instead of waiting for good.
+: <>"$dir/fifo"
 wait $reader
 cmp -s "$dir/from-fifo.xml" "$dir/expected.xml" || fail "fifo: the reader got other bytes"
 [ -p "$dir/fifo" ] || fail "fifo: no longer a pipe"

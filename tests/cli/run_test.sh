@@ -12,7 +12,7 @@ begin_checks run "$1"
 SOURCE=$2
 
 mkdir -p "$dir/repo/scripts" "$dir/repo/samples" "$dir/bin" "$dir/work"
-cp "$SOURCE/scripts/run.sh" "$SOURCE/scripts/setup.sh" "$dir/repo/scripts/"
+cp "$SOURCE/scripts/run.sh" "$SOURCE/scripts/setup.sh" "$SOURCE/scripts/configure.sh" "$dir/repo/scripts/"
 cp "$SOURCE/samples/catalog.xml" "$dir/repo/samples/"
 printf '<note><to a="1">Ann</to><body>Hi &amp; bye</body></note>' >"$dir/work/note.xml"
 

@@ -338,6 +338,55 @@ TEST(AtomicFile, ACopyThatBreaksOffKeepsTheTemporary)
     }
 }
 
+// Past the file size limit (ulimit -f) a write raises SIGXFSZ, which ends a program by
+// default: the sinks hold it back, so the write fails with the system's "File too
+// large", nothing is left pending and the program goes on. Each case runs in a child
+// with the limit lowered and the signal at its default, as a shell leaves it.
+TEST(FileSizeLimit, WritesPastItFailAndTheProgramGoesOn)
+{
+    CTempDir dir;
+    const std::string path = dir.File("a.xml");
+    WriteFile(path, "old contents");
+    struct Case {
+        const char* name;
+        int (*write)(const std::string& path); // 0 when all went as it should
+    };
+    const Case cases[] = {
+        {"the atomic file's temporary",
+         [](const std::string& path) {
+             CAtomicFile file;
+             if (!file.Open(path))
+                 return 2;
+             const std::string block(4000, 'x');
+             if (file.Write(block.data(), block.size()) || file.ErrorString() != "File too large")
+                 return 3;
+             return file.Commit() ? 4 : 0;
+         }},
+        {"standard output on a file",
+         [](const std::string& path) {
+             const int fd = open((path + ".out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+             if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0)
+                 return 2;
+             CStdoutSink out;
+             const std::string block(20000, 'x');
+             const bool written = out.Write(block.data(), block.size()) && out.Flush();
+             return written || out.ErrorString() != "File too large" ? 3 : 0;
+         }},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(RunUnderFileSizeLimit(1000,
+                                        [&] {
+                                            const int result = c.write(path);
+                                            sigset_t pending;
+                                            sigpending(&pending);
+                                            return result != 0 ? result : sigismember(&pending, SIGXFSZ) ? 5 : 0;
+                                        }),
+                  0)
+            << c.name << " (153: ended by SIGXFSZ)";
+    }
+    EXPECT_EQ(ReadFile(path), "old contents");
+}
+
 // ---- What a save does to the target it finds ----
 
 namespace {

@@ -7,11 +7,13 @@
 #include <QApplication>
 #include <QFile>
 #include <QMenu>
+#include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -19,6 +21,8 @@
 #include <vector>
 
 #include "frame/MainFrame.h"
+#include "model/EditStep.h"
+#include "model/StringTable.h"
 #include "model/XMLEditorDoc.h"
 #include "model/XMLItem.h"
 #include "services/Prompt.h"
@@ -65,6 +69,20 @@ inline TreeItem AddText(CTreeStore& tree, const char* text, TreeItem parent)
     return item;
 }
 
+// Edits as a command makes them: through the document's edit operations, in one undo
+// step, so that they mark the document. (The items above go straight into the store:
+// they build a document, they do not edit it.)
+inline void RenameAsEdit(CXMLEditorDoc& doc, TreeItem item, const char* label)
+{
+    CEditStep step(doc, str::kStepRenameItem);
+    doc.SetItemLabel(item, label);
+}
+inline TreeItem InsertAsEdit(CXMLEditorDoc& doc, const char* name, TreeItem parent = {})
+{
+    CEditStep step(doc, str::kStepInsertItem);
+    return doc.InsertElement(parent, InsertPos::AtLast(), name);
+}
+
 inline void WriteBytes(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
@@ -102,6 +120,26 @@ inline QStringList ShownTexts(const CScriptedPrompt& prompt)
 inline QPoint RowPoint(const QAbstractItemView* view, const QModelIndex& index)
 {
     return view->visualRect(index).center();
+}
+
+// Runs fn on the modal dialog once it is open (fn may leave it open for the next step).
+template <class Dialog> void WhenOpen(std::function<void(Dialog&)> fn)
+{
+    QTimer::singleShot(0, [fn] {
+        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+        QVERIFY2(dialog, "the dialog did not open");
+        fn(*dialog);
+    });
+}
+
+// A dialog's button by its text ("&OK"), or null.
+inline QPushButton* Button(QWidget& dialog, const char* text)
+{
+    for (QPushButton* b : dialog.findChildren<QPushButton*>()) {
+        if (b->text() == QString::fromUtf8(text))
+            return b;
+    }
+    return nullptr;
 }
 
 // A menu as text, one entry per action: "&Copy to clipboard" for an enabled item,

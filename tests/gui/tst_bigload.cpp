@@ -416,7 +416,7 @@ private slots:
         QFETCH(QString, shown);
         WriteBytes(m_files.filePath("edited.xml"), "<a><b/></a>");
         QVERIFY(Frame().OpenDocumentFile(Path("edited.xml")));
-        Frame().GetTree().SetItemText(Frame().GetTree().GetRootItem(), "z");
+        RenameAsEdit(Frame().GetDocument(), Frame().GetTree().GetRootItem(), "z");
         QVERIFY(Frame().GetDocument().IsModified());
         QVERIFY(Frame().OpenDocumentFile(Path("big.xml")));
         QVERIFY(Frame().IsLoading());

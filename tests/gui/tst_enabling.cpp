@@ -45,30 +45,38 @@ const std::vector<std::pair<int, const char*>> kMenuCommands = {
     {32784, "Parse"},
     {32774, "DeleteItem"},
     {32775, "InsertItem"},
+    {32787, "InsertComment"},
+    {32788, "CommentOut"},
+    {32789, "Uncomment"},
     {32782, "ExpandAll"},
     {32783, "CollapseAll"},
     {32785, "MoveUp"},
     {32786, "MoveDown"},
     {182, "OtherProducts"},
     {57664, "About"},
+    {32800, "FindXPath"},
+    {32801, "CopyXPath"},
+    {32804, "XPathPane"},
 };
-const QStringList kAlways = {"New",  "Open",    "Save",      "SaveAs",        "Exit",
-                             "Find", "Toolbar", "StatusBar", "OtherProducts", "About"};
+const QStringList kAlways = {"New",     "Open",      "Save",          "SaveAs", "Exit",      "Find",
+                             "Toolbar", "StatusBar", "OtherProducts", "About",  "FindXPath", "XPathPane"};
 // Commands whose work is not built yet: none is left.
 const QStringList kNotBuilt = {};
 
-// root > (first [p=1], "text", middle, last)
+// <!DOCTYPE root>, root > (first [p=1], "text", middle > <!--comment-->, last)
 struct Doc {
     CTreeStore tree;
     CListRows rows;
-    TreeItem root, first, text, middle, last;
+    TreeItem doctype, root, first, text, middle, comment, last;
     CXMLEditorDoc doc{tree};
     Doc()
     {
+        doctype = doc.InsertMarkup({}, InsertPos::AtLast(), TreeKind::Doctype, "DOCTYPE root");
         root = AddElement(tree, "root");
         first = AddElement(tree, "first", {{"p", "1"}}, root);
         text = AddText(tree, "text", root);
         middle = AddElement(tree, "middle", {}, root);
+        comment = doc.InsertMarkup(middle, InsertPos::AtLast(), TreeKind::Comment, "comment");
         last = AddElement(tree, "last", {}, root);
     }
 };
@@ -102,33 +110,47 @@ private slots:
                                     << "none" << false << QStringList{"InsertItem"};
         QTest::newRow("nothing selected") << ""
                                           << "none" << false << QStringList{"ExpandAll", "CollapseAll"};
-        QTest::newRow("root, the only top-level item")
+        // Not moved above the DOCTYPE, nor commented out: the top level keeps its element.
+        QTest::newRow("root, after the DOCTYPE")
             << "root"
-            << "none" << false << QStringList{"Cut",        "Copy",       "AddProperty", "Parse",
-                                              "DeleteItem", "InsertItem", "ExpandAll",   "CollapseAll"};
+            << "none" << false << QStringList{"Cut",        "Copy",          "AddProperty", "Parse",       "DeleteItem",
+                                              "InsertItem", "InsertComment", "ExpandAll",   "CollapseAll", "CopyXPath"};
         QTest::newRow("first child, rows shown")
             << "first"
             << "rows" << false
-            << QStringList{"Cut",        "Copy",       "AddProperty", "DeleteAllProperties", "Parse",
-                           "DeleteItem", "InsertItem", "ExpandAll",   "CollapseAll",         "MoveDown"};
+            << QStringList{"Cut",         "Copy",       "AddProperty",   "DeleteAllProperties", "Parse",
+                           "DeleteItem",  "InsertItem", "InsertComment", "CommentOut",          "ExpandAll",
+                           "CollapseAll", "MoveDown",   "CopyXPath"};
         QTest::newRow("first child, a row selected")
             << "first"
             << "selected" << false
-            << QStringList{"Cut",     "Copy",       "AddProperty", "DeleteProperty", "DeleteAllProperties",
-                           "Parse",   "DeleteItem", "InsertItem",  "ExpandAll",      "CollapseAll",
-                           "MoveDown"};
+            << QStringList{"Cut",       "Copy",        "AddProperty", "DeleteProperty", "DeleteAllProperties",
+                           "Parse",     "DeleteItem",  "InsertItem",  "InsertComment",  "CommentOut",
+                           "ExpandAll", "CollapseAll", "MoveDown",    "CopyXPath"};
         QTest::newRow("text item") << "text"
-                                   << "none" << true << QStringList{"Cut",         "Copy",   "DeleteItem", "ExpandAll",
-                                                                    "CollapseAll", "MoveUp", "MoveDown"};
+                                   << "none" << true
+                                   << QStringList{"Cut",        "Copy",      "DeleteItem",  "InsertComment",
+                                                  "CommentOut", "ExpandAll", "CollapseAll", "MoveUp",
+                                                  "MoveDown",   "CopyXPath"};
         QTest::newRow("element without properties, item remembered")
             << "middle"
-            << "none" << true
-            << QStringList{"Cut",        "Copy",      "Paste",       "AddProperty", "Parse",   "DeleteItem",
-                           "InsertItem", "ExpandAll", "CollapseAll", "MoveUp",      "MoveDown"};
+            << "none" << true << QStringList{"Cut",         "Copy",       "Paste",         "AddProperty", "Parse",
+                                             "DeleteItem",  "InsertItem", "InsertComment", "CommentOut",  "ExpandAll",
+                                             "CollapseAll", "MoveUp",     "MoveDown",      "CopyXPath"};
         QTest::newRow("last child") << "last"
                                     << "none" << false
-                                    << QStringList{"Cut",        "Copy",      "AddProperty", "Parse", "DeleteItem",
-                                                   "InsertItem", "ExpandAll", "CollapseAll", "MoveUp"};
+                                    << QStringList{"Cut",        "Copy",        "AddProperty",   "Parse",
+                                                   "DeleteItem", "InsertItem",  "InsertComment", "CommentOut",
+                                                   "ExpandAll",  "CollapseAll", "MoveUp",        "CopyXPath"};
+        // Like a text item; not moved past the document element.
+        QTest::newRow("the DOCTYPE") << "doctype"
+                                     << "none" << false
+                                     << QStringList{"Cut",        "Copy",      "DeleteItem",  "InsertComment",
+                                                    "CommentOut", "ExpandAll", "CollapseAll", "CopyXPath"};
+        QTest::newRow("a comment") << "comment"
+                                   << "none" << true
+                                   << QStringList{"Cut",       "Copy",      "DeleteItem",  "InsertComment",
+                                                  "Uncomment", "ExpandAll", "CollapseAll", "CopyXPath"};
     }
     void rules()
     {
@@ -139,9 +161,9 @@ private slots:
         Doc d;
         if (select == "empty")
             d.doc.ClearTree();
-        const std::map<QString, TreeItem> items{{"", {}},           {"empty", {}},    {"root", d.root},
-                                                {"first", d.first}, {"text", d.text}, {"middle", d.middle},
-                                                {"last", d.last}};
+        const std::map<QString, TreeItem> items{{"", {}},           {"empty", {}},          {"root", d.root},
+                                                {"first", d.first}, {"text", d.text},       {"middle", d.middle},
+                                                {"last", d.last},   {"doctype", d.doctype}, {"comment", d.comment}};
         d.tree.SelectItem(items.at(select));
         if (rows != "none") {
             d.rows.InsertItem(0, "p", 0);
@@ -171,6 +193,36 @@ private slots:
         QVERIFY(!IsCommandEnabled(cmd::kEditRedo, withSteps));
     }
 
+    // The DOCTYPE copied or cut is never pasted: it stands only at the top level. The
+    // tree's context menu offers the comment commands and Edit item by the same rules.
+    void pasteNeverTakesTheDoctypeAndTheMenuFollows()
+    {
+        Doc d;
+        d.tree.SelectItem(d.middle);
+        UpdateContext context{d.tree, d.rows, true};
+        context.rememberedItem = d.comment;
+        QVERIFY(IsCommandEnabled(cmd::kEditPaste, context));
+        context.rememberedItem = d.doctype;
+        QVERIFY(!IsCommandEnabled(cmd::kEditPaste, context));
+        const struct {
+            TreeItem item;
+            bool edit, commentOut, uncomment, toggle;
+        } cases[] = {
+            {d.doctype, true, true, false, true}, {d.comment, true, false, true, true},
+            {d.text, true, true, false, true},    {d.root, false, false, false, false},
+            {d.first, false, true, false, true},
+        };
+        for (const auto& c : cases) {
+            d.tree.SelectItem(c.item);
+            const UpdateContext menu{d.tree, d.rows};
+            QCOMPARE(IsTreeMenuCommandEnabled(cmd::kEditItem, menu), c.edit);
+            QCOMPARE(IsTreeMenuCommandEnabled(cmd::kCommentOut, menu), c.commentOut);
+            QCOMPARE(IsTreeMenuCommandEnabled(cmd::kUncomment, menu), c.uncomment);
+            QVERIFY(IsTreeMenuCommandEnabled(cmd::kInsertComment, menu));
+            QCOMPARE(IsCommandEnabled(cmd::kToggleComment, menu), c.toggle);
+        }
+    }
+
     // While a file loads, whatever the tree and the rows hold, only the commands that
     // leave the document alone stay enabled; a recent file may not be opened either.
     void rulesWhileLoading()
@@ -185,10 +237,47 @@ private slots:
             if (IsCommandEnabled(id, context))
                 enabled << name;
         }
-        QCOMPARE(enabled, (QStringList{"Exit", "Toolbar", "StatusBar", "OtherProducts", "About"}));
+        QCOMPARE(enabled,
+                 (QStringList{"Exit", "Toolbar", "StatusBar", "OtherProducts", "About", "FindXPath", "XPathPane"}));
         QVERIFY(IsCommandEnabled(cmd::kNextPane, context));
         QVERIFY(!IsCommandEnabled(cmd::kFileMruFirst, context));
         QVERIFY(IsCommandEnabled(cmd::kFileMruFirst, UpdateContext{d.tree, d.rows}));
+    }
+
+    // F3 and Shift+F3 step through the XPath pane's list: while it is shown and lists
+    // something, and not while the document is busy (a load, or the pane's own run).
+    void rulesOfTheXPathPanesKeys_data()
+    {
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<int>("hits");
+        QTest::addColumn<bool>("loading");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("shown, hits") << true << 3 << false << true;
+        QTest::newRow("shown, no hits") << true << 0 << false << false;
+        QTest::newRow("hidden, hits") << false << 3 << false << false;
+        QTest::newRow("shown, hits, busy") << true << 3 << true << false;
+    }
+    void rulesOfTheXPathPanesKeys()
+    {
+        QFETCH(bool, shown);
+        QFETCH(int, hits);
+        QFETCH(bool, loading);
+        QFETCH(bool, enabled);
+        Doc d;
+        UpdateContext context{d.tree, d.rows, false, false, loading};
+        context.xpathPaneShown = shown;
+        context.xpathHits = hits;
+        QCOMPARE(IsCommandEnabled(cmd::kNextHit, context), enabled);
+        QCOMPARE(IsCommandEnabled(cmd::kPreviousHit, context), enabled);
+        // Showing the pane and typing in it never wait.
+        QVERIFY(IsCommandEnabled(cmd::kFindXPath, context));
+        QVERIFY(IsCommandEnabled(cmd::kViewXPathPane, context));
+        // Copy XPath needs a selected item, as the tree's menu says too.
+        QVERIFY(!IsCommandEnabled(cmd::kCopyXPath, context));
+        QVERIFY(!IsTreeMenuCommandEnabled(cmd::kCopyXPath, context));
+        d.tree.SelectItem(d.text);
+        QCOMPARE(IsCommandEnabled(cmd::kCopyXPath, context), !loading);
+        QCOMPARE(IsTreeMenuCommandEnabled(cmd::kCopyXPath, context), !loading);
     }
 
     void actionsFollowTheSelectionWhenIdle()

@@ -13,6 +13,7 @@
 #include "gui/GuiTestSupport.h"
 #include "model/StringTable.h"
 #include "qt/QtClipboard.h"
+#include "qt/QtUndoHistory.h"
 #include "qt/TreeStoreModel.h"
 #include "services/Prompt.h"
 #include "store/ListRows.h"
@@ -23,15 +24,17 @@ using namespace guitest;
 
 namespace {
 
-// A document with its store and rows, and the pane over them.
+// A document with its store, rows and undo history, and the pane over them.
 struct Pane {
     CTreeStore tree;
     CListRows rows;
     CXMLEditorDoc doc{tree};
+    CQtUndoHistory history;
     std::unique_ptr<CLeftView> view;
 
     Pane()
     {
+        doc.SetUndoHistory(&history);
         view = std::make_unique<CLeftView>(tree, doc, rows);
         view->resize(400, 300);
         // The frame's rules, as the frame gives them.
@@ -40,7 +43,12 @@ struct Pane {
                                             UpdateContext{tree, rows, view->RemembersItem(), CQtClipboard().HasText()});
         });
     }
-    ~Pane() { view.reset(); }
+    ~Pane()
+    {
+        view.reset();
+        doc.ClearHistory();
+        doc.SetUndoHistory(nullptr);
+    }
 
     QModelIndex Index(TreeItem item) const { return view->Model()->indexFor(item); }
     void Click(TreeItem item, QPoint offset = {})
@@ -123,10 +131,11 @@ private slots:
         QCOMPARE(p.Rows(), QStringList({"A=1/0", "a=3/0", "b=2/0"}));
         QVERIFY(!p.doc.IsModified()); // showing properties is not an edit
 
-        // An edit in the rows reaches the record when the selection leaves the element.
+        // An edit in the rows reaches the record when the selection leaves the element,
+        // and so marks the document.
         p.rows.SetItemText(1, 1, "changed");
-        QVERIFY(p.doc.IsModified());
         p.Click(p.box);
+        QVERIFY(p.doc.IsModified());
         QCOMPARE(p.Rows(), QStringList({"Type=t/2", "VALUE=v/3", "href=h/1", "hrefs=s/0"}));
         QCOMPARE(DumpTree(p.tree), std::string("catalog [version=1]\n"
                                                "  book [A=1 a=changed b=2]\n"
@@ -346,25 +355,19 @@ private slots:
 
     void contextMenu_data()
     {
-        QTest::addColumn<QString>("select"); // "", "book" (rows), "shelf" (no rows), "text"
+        QTest::addColumn<QString>("select"); // "", "book" (rows), "shelf" (no rows), "text", "comment"
         QTest::addColumn<bool>("clipboardText");
         QTest::addColumn<QStringList>("entries");
-        QTest::newRow("nothing selected") << "" << false << QStringList{"(&Copy to clipboard)",
-                                                                        "(&Paste from clipboard)",
-                                                                        "-",
-                                                                        "(&Add property...)",
-                                                                        "(Delete a&ll properties)",
-                                                                        "-",
-                                                                        "(&Delete item)",
-                                                                        "(&Insert item)"};
-        QTest::newRow("element with properties") << "book" << true << QStringList{"&Copy to clipboard",
-                                                                                  "&Paste from clipboard",
-                                                                                  "-",
-                                                                                  "&Add property...",
-                                                                                  "Delete a&ll properties",
-                                                                                  "-",
-                                                                                  "&Delete item",
-                                                                                  "&Insert item"};
+        QTest::newRow("nothing selected")
+            << "" << false << QStringList{"(&Copy to clipboard)", "(&Paste from clipboard)",  "-",
+                                          "(&Add property...)",   "(Delete a&ll properties)", "-",
+                                          "(&Delete item)",       "(&Insert item)",           "-",
+                                          "(Insert co&mment...)", "(Comment ou&t)",           "(&Uncomment)"};
+        QTest::newRow("element with properties")
+            << "book" << true << QStringList{"&Copy to clipboard", "&Paste from clipboard",  "-",
+                                             "&Add property...",   "Delete a&ll properties", "-",
+                                             "&Delete item",       "&Insert item",           "-",
+                                             "Insert co&mment...", "Comment ou&t",           "(&Uncomment)"};
         QTest::newRow("element without properties") << "shelf" << false
                                                     << QStringList{"&Copy to clipboard",
                                                                    "(&Paste from clipboard)",
@@ -373,12 +376,41 @@ private slots:
                                                                    "(Delete a&ll properties)",
                                                                    "-",
                                                                    "&Delete item",
-                                                                   "&Insert item"};
+                                                                   "&Insert item",
+                                                                   "-",
+                                                                   "Insert co&mment...",
+                                                                   "Comment ou&t",
+                                                                   "(&Uncomment)"};
         QTest::newRow("text item") << "text" << true
-                                   << QStringList{"&Copy to clipboard", "&Paste from clipboard",    "-",
-                                                  "(&Add property...)", "(Delete a&ll properties)", "-",
-                                                  "&Delete item",       "(&Insert item)",           "-",
+                                   << QStringList{"&Copy to clipboard",
+                                                  "&Paste from clipboard",
+                                                  "-",
+                                                  "(&Add property...)",
+                                                  "(Delete a&ll properties)",
+                                                  "-",
+                                                  "&Delete item",
+                                                  "(&Insert item)",
+                                                  "-",
+                                                  "Insert co&mment...",
+                                                  "Comment ou&t",
+                                                  "(&Uncomment)",
+                                                  "-",
                                                   "Edit item"};
+        QTest::newRow("comment") << "comment" << false
+                                 << QStringList{"&Copy to clipboard",
+                                                "(&Paste from clipboard)",
+                                                "-",
+                                                "(&Add property...)",
+                                                "(Delete a&ll properties)",
+                                                "-",
+                                                "&Delete item",
+                                                "(&Insert item)",
+                                                "-",
+                                                "Insert co&mment...",
+                                                "(Comment ou&t)",
+                                                "&Uncomment",
+                                                "-",
+                                                "Edit item"};
     }
     void contextMenu()
     {
@@ -386,7 +418,9 @@ private slots:
         QFETCH(bool, clipboardText);
         QFETCH(QStringList, entries);
         Catalog p;
-        const std::map<QString, TreeItem> items{{"", {}}, {"book", p.book}, {"shelf", p.shelf}, {"text", p.text}};
+        const TreeItem comment = p.doc.InsertMarkup(p.catalog, InsertPos::AtLast(), TreeKind::Comment, "c");
+        const std::map<QString, TreeItem> items{
+            {"", {}}, {"book", p.book}, {"shelf", p.shelf}, {"text", p.text}, {"comment", comment}};
         p.tree.SelectItem(items.at(select));
         if (clipboardText)
             QGuiApplication::clipboard()->setText("some text");
@@ -412,15 +446,15 @@ private slots:
             });
         };
         const QPoint shelf = RowPoint(p.view.get(), p.Index(p.shelf));
-        expectMenu(8);
+        expectMenu(12);
         QTest::mousePress(p.view->viewport(), Qt::RightButton, {}, shelf);
         QTest::mouseRelease(p.view->viewport(), Qt::RightButton, {}, shelf);
         QVERIFY(!QApplication::activePopupWidget());
         QCOMPARE(p.tree.GetSelectedItem(), p.shelf);
         p.tree.SelectItem(p.text);
-        expectMenu(10); // with Edit item
+        expectMenu(14); // with Edit item
         QTest::keyClick(p.view.get(), Qt::Key_F10, Qt::ShiftModifier);
-        expectMenu(10);
+        expectMenu(14);
         QTest::keyClick(p.view.get(), Qt::Key_Menu);
         QVERIFY(!QApplication::activePopupWidget());
     }

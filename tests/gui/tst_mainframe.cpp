@@ -28,6 +28,7 @@
 #include "model/StringTable.h"
 #include "props/XMLEditorView.h"
 #include "qt/TreeStoreModel.h"
+#include "results/XPathPane.h"
 #include "services/Prompt.h"
 #include "store/ListRows.h"
 #include "support/TreeDump.h"
@@ -108,7 +109,12 @@ private slots:
         QStringList labels;
         for (const QLabel* label : Frame().statusBar()->findChildren<QLabel*>())
             labels << label->text();
-        QCOMPARE(labels, QStringList({"Ready", "CAP", "NUM", "SCRL"}));
+        // The message, the selection's path (none yet), the lock keys.
+        QCOMPARE(labels, QStringList({"Ready", "", "CAP", "NUM", "SCRL"}));
+        // The XPath pane is below the two panes, hidden until asked for.
+        QCOMPARE(Frame().GetBottomSplitter()->widget(0), Frame().GetSplitter());
+        QCOMPARE(Frame().GetBottomSplitter()->widget(1), static_cast<QWidget*>(Frame().GetXPathPane()));
+        QVERIFY(Frame().GetXPathPane()->isHidden());
     }
 
     void toolbarButtonsInOrder()
@@ -186,11 +192,12 @@ private slots:
         QCOMPARE(shown, QStringList({
                             "&File: &New|Ctrl+N, &Open...|Ctrl+O, &Save|Ctrl+S, Save &As..., -, E&xit",
                             "&Edit: &Undo|Ctrl+Z, &Redo|Ctrl+Y, -, Find...|Ctrl+F, -, Cu&t|Ctrl+X, &Copy|Ctrl+C, "
-                            "&Paste|Ctrl+V",
-                            "&View: &Toolbar, &Status Bar",
+                            "&Paste|Ctrl+V, -, Find by XPath...|Ctrl+Shift+F, Copy &XPath",
+                            "&View: &Toolbar, &Status Bar, &XPath Pane",
                             "&Actions: &Add property..., &Delete property, Delete all properties, "
-                            "Parse property string..., -, Delete item, Insert item, -, Expand all, Collapse all, "
-                            "Move item up, Move item down",
+                            "Parse property string..., -, Delete item, Insert item, -, "
+                            "Insert comment...|Ctrl+Shift+C, Comment out\tCtrl+/, Uncomment\tCtrl+/, -, Expand all, "
+                            "Collapse all, Move item up, Move item down",
                             "&Help: &Other great products..., -, &About Veltrin...",
                         }));
         QCOMPARE(Frame().menuBar()->actions().size(), 5);
@@ -206,13 +213,15 @@ private slots:
                 bound[name] = action->data().toInt();
             }
         }
+        // The last three: the XPath pane (show it, or hide it from inside; step through its list).
         const std::map<QString, int> expected{
-            {"Ctrl+C", 57634},    {"Ctrl+F", 32780},    {"Ctrl+N", 57600},        {"Ctrl+O", 57601},
-            {"Ctrl+S", 57603},    {"Ctrl+V", 57637},    {"Alt+Backspace", 57643}, {"Ctrl+Del", 32771},
-            {"Shift+Del", 57635}, {"F6", 57680},        {"Shift+F6", 57681},      {"Ins", 32775},
-            {"Ctrl+Ins", 57634},  {"Shift+Ins", 57637}, {"Ctrl+X", 57635},        {"Ctrl+Z", 57643},
-            {"Ctrl+Q", 57665},    {"Ctrl+Y", 57644},    {"Ctrl+Shift+Z", 57644},  {"Ctrl+Shift+S", 57604},
-            {"Alt+Up", 32785},    {"Alt+Down", 32786},
+            {"Ctrl+C", 57634},    {"Ctrl+F", 32780},       {"Ctrl+N", 57600},        {"Ctrl+O", 57601},
+            {"Ctrl+S", 57603},    {"Ctrl+V", 57637},       {"Alt+Backspace", 57643}, {"Ctrl+Del", 32771},
+            {"Shift+Del", 57635}, {"F6", 57680},           {"Shift+F6", 57681},      {"Ins", 32775},
+            {"Ctrl+Ins", 57634},  {"Shift+Ins", 57637},    {"Ctrl+X", 57635},        {"Ctrl+Z", 57643},
+            {"Ctrl+Q", 57665},    {"Ctrl+Y", 57644},       {"Ctrl+Shift+Z", 57644},  {"Ctrl+Shift+S", 57604},
+            {"Alt+Up", 32785},    {"Alt+Down", 32786},     {"Ctrl+Shift+F", 32800},  {"F3", 32802},
+            {"Shift+F3", 32803},  {"Ctrl+Shift+C", 32787}, {"Ctrl+/", 32790},
         };
         QCOMPARE(bound, expected);
     }
@@ -291,7 +300,7 @@ private slots:
         OpenCatalog();
         QCOMPARE(Frame().windowTitle(), QString("catalog.xml[*] - Veltrin"));
         QVERIFY(!Frame().isWindowModified());
-        Frame().GetTree().SetItemText(Frame().GetTree().GetRootItem(), "library");
+        RenameAsEdit(Frame().GetDocument(), Frame().GetTree().GetRootItem(), "library");
         QVERIFY(Frame().isWindowModified());
     }
 
@@ -395,7 +404,7 @@ private slots:
         QFETCH(int, answer);
         OpenCatalog();
         CTreeStore& tree = Frame().GetTree();
-        tree.SetItemText(tree.GetRootItem(), "library");
+        RenameAsEdit(Frame().GetDocument(), tree.GetRootItem(), "library");
         m_prompt.m_answers = {MsgAnswer(answer)};
         if (action == "New") {
             Frame().OnCommand(cmd::kFileNew);
@@ -444,7 +453,7 @@ private slots:
 
     void untitledDocumentIsSavedAs()
     {
-        AddElement(Frame().GetTree(), "fresh");
+        InsertAsEdit(Frame().GetDocument(), "fresh");
         QVERIFY(Frame().GetDocument().IsModified());
         // Yes, then the file dialog is cancelled: New does not go on.
         m_prompt.m_answers = {MsgAnswer::Yes};
@@ -472,7 +481,8 @@ private slots:
         struct stat before {};
         QCOMPARE(::stat(QFile::encodeName(File("catalog.xml")).constData(), &before), 0);
         OpenCatalog();
-        Frame().GetTree().SetItemText(Frame().GetTree().GetRootItem(), "library");
+        RenameAsEdit(Frame().GetDocument(), Frame().GetTree().GetRootItem(), "library");
+        QVERIFY(Frame().isWindowModified());
         ActivateFrame();
         QTest::keyClick(&Frame(), Qt::Key_S, Qt::ControlModifier);
         QVERIFY(m_prompt.m_shown.empty());
@@ -492,7 +502,7 @@ private slots:
     void failedSaveKeepsTheDocument()
     {
         OpenCatalog();
-        Frame().GetTree().SetItemText(Frame().GetTree().GetRootItem(), "library");
+        RenameAsEdit(Frame().GetDocument(), Frame().GetTree().GetRootItem(), "library");
         QVERIFY(QFile::remove(File("catalog.xml")));
         QVERIFY(QDir(m_files.path()).mkdir("catalog.xml")); // the path is now a folder
         m_prompt.m_answers = {MsgAnswer::Yes};

@@ -279,6 +279,47 @@ TEST(WriterLayout, Table)
     }
 }
 
+// An empty label writes nothing, however its line goes out: through reserved room (a
+// shallow line), or through the checked appends (from 1,024 levels on, where the
+// indentation is a long blank run, and for a line longer than the buffer). The
+// sanitizer build checks that no empty piece reaches memcpy (an empty label has no
+// bytes at all: a null pointer).
+TEST(WriterLayout, EmptyLabelsAtAnyDepth)
+{
+    for (const int depth : {1, 1023, 1024, 1100}) {
+        for (const size_t buffer : {CBufferedSink::kDefaultCapacity, size_t(8)}) {
+            SCOPED_TRACE("depth " + std::to_string(depth) + ", buffer " + std::to_string(buffer));
+            CTreeStore tree;
+            CXMLEditorDoc doc(tree);
+            // A chain of "d", the innermost with an empty lone text; beside it an element
+            // with an empty label and an empty text among others.
+            std::string expected;
+            TreeItem parent;
+            for (int d = 0; d + 1 < depth; ++d) {
+                parent = AddElement(tree, parent, "d");
+                expected += std::string(4 * size_t(d), ' ') + "<d>\r\n";
+            }
+            const std::string indent(4 * size_t(depth - 1), ' ');
+            AddText(tree, AddElement(tree, parent, "d"), "");
+            expected += indent + "<d></d>\r\n";
+            if (parent) {
+                const TreeItem unnamed = AddElement(tree, parent, "");
+                AddText(tree, unnamed, "");
+                AddElement(tree, unnamed, "e");
+                expected +=
+                    indent + "<>\r\n" + indent + "    \r\n" + indent + "    <e></e>\r\n\r\n" + indent + "</>\r\n";
+            }
+            for (int d = depth - 2; d >= 0; --d)
+                expected += std::string(4 * size_t(d), ' ') + "</d>\r\n";
+            CStringSink target;
+            CBufferedSink sink(target, buffer);
+            ASSERT_TRUE(doc.SaveTree(sink));
+            EXPECT_TRUE(target.m_bytes == expected); // megabytes of blanks: not printed
+            EXPECT_EQ(doc.SavedSize(), expected.size());
+        }
+    }
+}
+
 // The size counted before a save is the size written, whatever a text holds and
 // wherever: every escaped character at every position of texts of 0 to 40 bytes
 // (short texts, word pairs and wide blocks are counted apart), as a label, a
@@ -461,6 +502,38 @@ TEST_F(WriterTest, SaveThatFailsWhileWritingLeavesTheOldFile)
     EXPECT_EQ(prompt.Texts(), std::vector<std::string>{text::Format(str::kCannotSaveFile, {path, "File too large"})});
     EXPECT_EQ(ReadFile(path), old);
     EXPECT_TRUE(m_doc.IsModified());
+}
+
+// Under a file size limit (ulimit -f) with SIGXFSZ at its default, as a shell leaves
+// it: the save fails with the usual message and "File too large" instead of ending
+// the program, with and without the window's progress (which commits on a thread).
+TEST_F(WriterTest, SavePastTheFileSizeLimitSaysSo)
+{
+    const TreeItem root = AddElement(m_tree, {}, "root");
+    for (int i = 0; i < 200; ++i)
+        AddText(m_tree, AddElement(m_tree, root, "item", {{"n", "some value"}}), "some text");
+    for (const bool withProgress : {false, true}) {
+        SCOPED_TRACE(withProgress ? "with progress" : "without progress");
+        CTempDir dir;
+        const std::string path = dir.File("catalog.xml");
+        const std::string old = "<old>contents</old>\r\n";
+        WriteFile(path, old);
+        m_doc.SetModifiedFlag(true);
+        const int result = RunUnderFileSizeLimit(1024, [&] {
+            CScriptedPrompt prompt;
+            CPromptScope scope(prompt);
+            const SaveProgress progress = [](uint64_t) {};
+            if (m_doc.OnSaveDocument(path, withProgress ? progress : SaveProgress()))
+                return 2;
+            if (prompt.Texts() !=
+                std::vector<std::string>{text::Format(str::kCannotSaveFile, {path, "File too large"})})
+                return 3;
+            return m_doc.IsModified() ? 0 : 4;
+        });
+        EXPECT_EQ(result, 0) << "153: ended by SIGXFSZ";
+        EXPECT_EQ(ReadFile(path), old);
+        EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"catalog.xml"});
+    }
 }
 
 TEST_F(WriterTest, SaveIntoAReadOnlyFolderLeavesTheOldFile)

@@ -26,7 +26,7 @@ struct Outcome {
     std::string tree;
     std::string saved;
     std::vector<std::string> messages;
-    XmlDroppedMarkup dropped;
+    DroppedMarkup dropped;
     bool inOrder = false;
     std::string books; // what CheckConsistency finds
     size_t parts = 0;
@@ -42,10 +42,7 @@ struct Outcome {
         return ::testing::AssertionFailure() << "trees differ:\n" << parts.tree << "against\n" << whole.tree;
     if (parts.saved != whole.saved)
         return ::testing::AssertionFailure() << "saved bytes differ";
-    const XmlDroppedMarkup& a = parts.dropped;
-    const XmlDroppedMarkup& b = whole.dropped;
-    if (a.comments != b.comments || a.processingInstructions != b.processingInstructions || a.doctype != b.doctype ||
-        a.cdataSections != b.cdataSections)
+    if (parts.dropped.cdataSections != whole.dropped.cdataSections)
         return ::testing::AssertionFailure() << "dropped markup differs";
     if (!parts.books.empty())
         return ::testing::AssertionFailure() << "the store's books: " << parts.books;

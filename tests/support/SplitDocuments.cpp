@@ -9,6 +9,10 @@ const std::vector<SplitDocument>& SplitDocuments()
          "  <i t='  a  b '>&e;&amp;&#233;</i>\n  <!-- inside --><?pi x?>\n  <c><![CDATA[<no>\r\n]]>x</c>\n"
          "  <e/><f g=\"'\" h='\"'>text &e; more</f>\n  <deep><er><est>z</est></er></deep>\n</r>\n<!-- after -->\n",
          true},
+        {"markup in entities and around the root",
+         "<!DOCTYPE r PUBLIC '-//x//y' 'r.dtd' [<!ENTITY m '<!--em--><?pe d?><![CDATA[c]]><b/>'>]>\n<?top?><!--top-->\n"
+         "<r><a>&m;</a><!--1--><b><![CDATA[x]]><![CDATA[y]]>z</b><?p q?><c>&m;&m;</c></r>\n<!--end--><?end?>",
+         true},
         // Text before, between and after children: trimmed among others, kept alone.
         {"texts around the splits",
          "<r> lead <a>  only  </a> mid <b><c/> tail </b>\n  <d>x<e/>y<f/>z</d>\n  <g>  </g><h> <i/> </h>end </r>",

@@ -4,6 +4,7 @@
 
 #include <sys/resource.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +44,13 @@ private:
     rlimit m_old{};
     void (*m_oldHandler)(int) = nullptr;
 };
+
+// Runs body in a child process whose file size limit is lowered to bytes and whose
+// SIGXFSZ has its default action, as after `ulimit -f` in a shell: a write past the
+// limit that the program does not hold the signal back for ends the child. Returns
+// body's result as the child's exit status, or 128 + the signal that ended it (153:
+// SIGXFSZ), or -1 when no child could be made.
+int RunUnderFileSizeLimit(rlim_t bytes, const std::function<int()>& body);
 
 // Collects everything written, for comparing a save with the expected bytes.
 class CStringSink : public IByteSink {

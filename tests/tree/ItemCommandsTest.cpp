@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/TextServices.h"
+#include "model/NameRules.h"
 #include "model/StringTable.h"
 #include "services/Clipboard.h"
 #include "store/TreeWalk.h"
@@ -104,6 +106,107 @@ TEST(ItemCommands, EditSetsTheLabelOnly)
     d.tree.SelectItem(d["old"]);
     d.commands.EditSelectedItem("new\ntext");
     EXPECT_EQ(d.tree.GetItemText(d["old"]), "new\ntext");
+}
+
+// A text item is never empty: the saved file would hold no text there, and loading it
+// again no item. Every way to one is refused, changes nothing and marks nothing.
+TEST(ItemCommands, ATextItemIsNeverEmpty)
+{
+    CMemoryClipboard clipboard;
+    CClipboardScope scope(clipboard);
+    struct Case {
+        const char* name;
+        void (*run)(Doc& d);
+        std::vector<std::string> messages;
+    };
+    const Case cases[] = {
+        {"Edit item with an empty text",
+         [](Doc& d) {
+             d.tree.SelectItem(d["t"]);
+             d.commands.EditSelectedItem("");
+         },
+         {str::kEmptyNamesNotAllowed}},
+        {"Paste from clipboard of an empty text",
+         [](Doc& d) {
+             Clipboard().SetText("");
+             d.tree.SelectItem(d["t"]);
+             d.commands.PasteFromClipboard();
+         },
+         {str::kClipboardHoldsNoText}},
+        {"a rename to nothing", [](Doc& d) { d.commands.RenameItem(d["t"], ""); }, {}},
+        {"the document's label edit", [](Doc& d) { EXPECT_FALSE(d.doc.SetItemLabel(d["t"], "")); }, {}},
+        {"the document's text insert",
+         [](Doc& d) { EXPECT_FALSE(d.doc.InsertText(d["e"], InsertPos::AtLast(), "")); },
+         {}},
+        {"Insert item with a name and no value: no text below it",
+         [](Doc& d) {
+             d.tree.SelectItem(d["e"]);
+             d.commands.InsertNewItem("", "");
+         },
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Doc d("e(\"t\")");
+        d.doc.SetModifiedFlag(false);
+        c.run(d);
+        EXPECT_EQ(d.Dump(), "e\n  \"t\"\n");
+        EXPECT_EQ(Texts(d.prompt), c.messages);
+        EXPECT_FALSE(d.doc.IsModified());
+    }
+}
+
+// A character no XML file can hold (a control character, U+FFFE, U+FFFF) is refused
+// wherever a text comes in, named in the message; tab and line breaks are kept.
+TEST(ItemCommands, TextsAnXmlFileCannotHoldAreRefused)
+{
+    const struct {
+        const char* text;
+        const char* code; // null: taken
+    } texts[] = {{"tab\tline\ncr\r", nullptr},
+                 {"\x7F \xEF\xBF\xBD \xF0\x9F\x98\x80", nullptr},
+                 {"a\x01"
+                  "b",
+                  "U+0001"},
+                 {"\x1F", "U+001F"},
+                 {"x\xEF\xBF\xBE", "U+FFFE"},
+                 {"\xEF\xBF\xBF", "U+FFFF"}};
+    for (const auto& t : texts) {
+        SCOPED_TRACE(t.text);
+        const std::optional<std::string> problem = UnstorableTextProblem(t.text);
+        EXPECT_EQ(problem.has_value(), t.code != nullptr);
+        if (problem && t.code) {
+            EXPECT_NE(problem->find(std::string("(") + t.code + ")"), std::string::npos) << *problem;
+        }
+    }
+
+    CMemoryClipboard clipboard;
+    CClipboardScope scope(clipboard);
+    const std::string message = text::Format(str::kTextHoldsUnstorableChar, {"U+0002"});
+    void (*const ways[])(Doc&) = {
+        [](Doc& d) {
+            d.tree.SelectItem(d["t"]);
+            d.commands.EditSelectedItem("x\x02");
+        },
+        [](Doc& d) {
+            Clipboard().SetText("x\x02");
+            d.tree.SelectItem(d["t"]);
+            d.commands.PasteFromClipboard();
+        },
+        [](Doc& d) { d.commands.RenameItem(d["t"], "x\x02"); },
+        [](Doc& d) {
+            d.tree.SelectItem(d["e"]);
+            d.commands.InsertNewItem("n", "x\x02");
+        },
+    };
+    for (auto way : ways) {
+        Doc d("e(\"t\")");
+        d.doc.SetModifiedFlag(false);
+        way(d);
+        EXPECT_EQ(d.Dump(), "e\n  \"t\"\n");
+        EXPECT_EQ(Texts(d.prompt), std::vector<std::string>{message});
+        EXPECT_FALSE(d.doc.IsModified());
+    }
 }
 
 TEST(ItemCommands, MovesCarryTheEditedRowsAndShowCollapsed)
@@ -264,7 +367,7 @@ TEST(ItemCommands, TextClipboard)
     };
     const Case cases[] = {
         {"text item keeps it exactly", "t", "two\r\nlines \"q\"", "two\r\nlines \"q\"", {}},
-        {"empty text into a text item", "t", "", "", {}},
+        {"empty text into a text item: refused", "t", "", "t", {str::kClipboardHoldsNoText}},
         {"valid name", "e", "name_2", "name_2", {}},
         {"name with blanks and quotes", "e", "my \"name\"", "myname", {str::kEscapeCharsRemoved}},
         {"empty name", "e", "", "A", {str::kEmptyNameNotAllowed}},

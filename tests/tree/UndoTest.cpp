@@ -10,12 +10,10 @@
 
 #include "model/EditStep.h"
 #include "model/StringTable.h"
-#include "qt/QtUndoHistory.h"
 #include "services/Clipboard.h"
 #include "store/ListRows.h"
 #include "store/TreeWalk.h"
 #include "support/TestSupport.h"
-#include "tree/ModifiedTracker.h"
 #include "tree/TreeFixture.h"
 
 using namespace treetest;
@@ -23,23 +21,6 @@ using namespace treetest;
 namespace {
 
 const char* kCatalog = "cat[v=1](book[id=1](\"Hello\"),shelf,box[k=2](\"t\"))";
-
-struct UndoDoc : Doc {
-    CQtUndoHistory history;
-    explicit UndoDoc(std::string_view spec) : Doc(spec) { doc.SetUndoHistory(&history); }
-    ~UndoDoc()
-    {
-        doc.ClearHistory();
-        doc.SetUndoHistory(nullptr);
-    }
-    // What a save writes, and the tree with its text items: both must come back.
-    std::string State()
-    {
-        CStringSink sink;
-        doc.SaveTree(sink);
-        return sink.m_bytes + "--\n" + Dump();
-    }
-};
 
 } // namespace
 
@@ -281,6 +262,26 @@ TEST(Undo, EditOutsideAStepClearsTheHistory)
     EXPECT_EQ(d.history.Count(), 0);
 }
 
+// An edit that no step records leaves no state the history can reach that is the saved
+// one: the document stays modified through later steps and their undo, until a save.
+TEST(Undo, EditOutsideAStepMarksTheDocumentUntilSaved)
+{
+    CTempDir dir;
+    UndoDoc d(kCatalog);
+    d.doc.SetModifiedFlag(false);
+    d.commands.RenameItem(d["book"], "tome");
+    d.doc.Undo();
+    EXPECT_FALSE(d.doc.IsModified());
+    d.doc.SetItemLabel(d["box"], "crate");
+    EXPECT_TRUE(d.doc.IsModified());
+    EXPECT_FALSE(d.history.CanUndo() || d.history.CanRedo());
+    d.commands.RenameItem(d["shelf"], "rack");
+    d.doc.Undo(); // back to the state after the unrecorded edit: not the file's
+    EXPECT_TRUE(d.doc.IsModified());
+    ASSERT_TRUE(d.doc.OnSaveDocument(dir.File("a.xml")));
+    EXPECT_FALSE(d.doc.IsModified());
+}
+
 TEST(Undo, ThousandRandomCommandsUndoneAndRedoneEntirely)
 {
     UndoDoc d("root");
@@ -368,8 +369,6 @@ TEST(Undo, ModifiedFlagFollowsTheHistoryThroughSaves)
 {
     CTempDir dir;
     UndoDoc d(kCatalog);
-    CListRows rows;
-    CModifiedTracker tracker(d.tree, rows, d.doc);
     d.doc.SetModifiedFlag(false);
     d.commands.RenameItem(d["book"], "tome");
     EXPECT_TRUE(d.doc.IsModified());

@@ -59,10 +59,6 @@ Parsed InTwoParts(const std::string& path, uint64_t at, bool waitForScan = true)
     const XmlParseResult& y = b.result;
     if (x.status != y.status || x.line != y.line || x.found != y.found || x.expected != y.expected)
         return ::testing::AssertionFailure() << x.Description() << " against " << y.Description();
-    if (x.dropped.comments != y.dropped.comments ||
-        x.dropped.processingInstructions != y.dropped.processingInstructions ||
-        x.dropped.doctype != y.dropped.doctype || x.dropped.cdataSections != y.dropped.cdataSections)
-        return ::testing::AssertionFailure() << "dropped markup differs";
     // After an error the two parts may have delivered more or fewer events than the
     // whole parse (the caller drops them): the same up to where the shorter ends.
     const bool failed = x.status != XmlStatus::Ok;

@@ -16,36 +16,24 @@
 
 namespace {
 
-// Marks text items as comments or processing instructions, as the comments issue
-// will make them items of their own.
-class CStandInKinds : public IXPathItemKinds {
-public:
-    bool IsComment(uint32_t slot) const override { return comments.count(slot) != 0; }
-    bool IsProcessingInstruction(uint32_t slot) const override { return pis.count(slot) != 0; }
-    std::set<uint32_t> comments;
-    std::set<uint32_t> pis;
-};
-
 const auto Render = CXPathFixture::Render;
 
-TEST(XPathEngine, CommentsAndProcessingInstructionsThroughAStandIn)
+TEST(XPathEngine, CommentsAndProcessingInstructions)
 {
-    // <!--head--> <r>one<?pi data here?><a/><!--in-->two</r> <?tail?>
+    // <!DOCTYPE r> <!--head--> <r>one<?pi data here?><a><![CDATA[!]]></a><!--in-->two</r> <?tail?>
+    // (the document type declaration is no node)
     CTreeStore tree;
     CXMLEditorDoc doc(tree);
-    CStandInKinds kinds;
-    const TreeItem head = tree.InsertItem("head", 2, 2);
+    doc.InsertMarkup({}, InsertPos::AtLast(), TreeKind::Doctype, "DOCTYPE r");
+    doc.InsertMarkup({}, InsertPos::AtLast(), TreeKind::Comment, "head");
     const TreeItem r = doc.InsertElement({}, InsertPos::AtLast(), "r");
     doc.InsertText(r, InsertPos::AtLast(), "one");
-    const TreeItem pi = tree.InsertItem("pi data here", 2, 2, r);
-    doc.InsertElement(r, InsertPos::AtLast(), "a");
-    const TreeItem in = tree.InsertItem("in", 2, 2, r);
+    doc.InsertMarkup(r, InsertPos::AtLast(), TreeKind::ProcessingInstruction, "pi data here");
+    doc.InsertMarkup(doc.InsertElement(r, InsertPos::AtLast(), "a"), InsertPos::AtLast(), TreeKind::Cdata, "!");
+    doc.InsertMarkup(r, InsertPos::AtLast(), TreeKind::Comment, "in");
     doc.InsertText(r, InsertPos::AtLast(), "two");
-    const TreeItem tail = tree.InsertItem("tail", 2, 2);
-    kinds.comments = {tree.SlotOf(head), tree.SlotOf(in)};
-    kinds.pis = {tree.SlotOf(pi), tree.SlotOf(tail)};
+    doc.InsertMarkup({}, InsertPos::AtLast(), TreeKind::ProcessingInstruction, "tail");
     CXPathRecords records(tree);
-    records.Doc().SetItemKinds(&kinds);
     records.Doc().LearnDeclarations();
     const CXPathPrefixTable prefixes;
 
@@ -59,15 +47,15 @@ TEST(XPathEngine, CommentsAndProcessingInstructionsThroughAStandIn)
         {"//processing-instruction()", "{/r[1]/processing-instruction('pi')[1], /processing-instruction('tail')[1]}"},
         {"//processing-instruction('pi')", "{/r[1]/processing-instruction('pi')[1]}"},
         {"//processing-instruction('none')", "{}"},
-        {"//text()", "{/r[1]/text()[1], /r[1]/text()[2]}"},
-        {"string(/r)", "onetwo"},
+        {"//text()", "{/r[1]/text()[1], /r[1]/a[1]/text()[1], /r[1]/text()[2]}"},
+        {"string(/r)", "one!two"},
         {"string(//processing-instruction())", "data here"},
         {"name(//processing-instruction())", "pi"},
         {"local-name(//processing-instruction())", "pi"},
         {"string(/comment())", "head"},
         {"name(/comment())", ""},
         {"count(/r/node())", "5"},
-        {"count(//node())", "8"},
+        {"count(//node())", "9"},
         {"/r/a/preceding-sibling::node()[1]", "{/r[1]/processing-instruction('pi')[1]}"},
         {"/r/a/following::node()", "{/r[1]/comment()[1], /r[1]/text()[2], /processing-instruction('tail')[1]}"},
         {"count(//*)", "2"},
@@ -224,6 +212,23 @@ TEST(XPathEngine, IdAnswersFromTheDeclaredIdAttributes)
     EXPECT_EQ(Render(records.Doc(), f.prefixes, "id(//@ref)/@id"), "{/r[1]/book[1]/@id}");
 }
 
+// The kept document type declaration names the ID attributes: entities, comments and
+// literals holding markup do not confuse the reading, and another type is no ID.
+TEST(XPathEngine, IdAttributesComeFromTheDoctype)
+{
+    CXPathFixture& f = CXPathFixture::Of("<!DOCTYPE r SYSTEM 'x[y].dtd' [\n"
+                                         "<!ENTITY e '<!ATTLIST r n ID #IMPLIED>'>\n"
+                                         "<!-- <!ATTLIST note key ID #IMPLIED> -->\n"
+                                         "<!ATTLIST book lang CDATA 'en' id ID #REQUIRED\n"
+                                         "    kind (a|b) #FIXED 'a' ref IDREF #IMPLIED>\n"
+                                         "<!ATTLIST note key NOTATION (p) #IMPLIED code ID #IMPLIED>\n"
+                                         "]><r n='b1'><book id='b1'/><book id='b2'/><note key='b1' code='c1'/></r>");
+    const std::vector<std::pair<std::string, std::string>> expected = {{"book", "id"}, {"note", "code"}};
+    EXPECT_EQ(f.records.Doc().IdAttributes(), expected);
+    EXPECT_EQ(f.Run("id('b2 c1 b1')"), "{/r[1]/book[1], /r[1]/book[2], /r[1]/note[1]}");
+    EXPECT_EQ(f.Run("count(id('n'))"), "0");
+}
+
 // The document's declarations fill the table; the default namespace and a prefix
 // bound twice get prefixes of their own; bindings made first keep theirs.
 TEST(XPathEngine, PrefixTableFromTheDocument)
@@ -281,6 +286,44 @@ TEST(XPathEngine, ShortAndCanonicalPaths)
         const XPathResult r = CXPathExpression::Compile(paths.Short(item), f.prefixes, error).Evaluate(doc);
         ASSERT_EQ(r.value.nodes.size(), 1u) << paths.Short(item);
         EXPECT_EQ(r.value.nodes.nodes[0].slot, f.tree.SlotOf(item));
+    }
+}
+
+// The preview of a string-value (the result list's text) stops at its byte or item
+// bound, never inside a character, and says whether it is whole.
+TEST(XPathEngine, StringValuePreview)
+{
+    CXPathFixture& f =
+        CXPathFixture::Of("<r a='\xc3\xa9t\xc3\xa9'><b>one</b><c><d/><d/><d>two</d></c>\xe6\x9c\xa8x</r>");
+    const CXPathDocument& doc = f.records.Doc();
+    const TreeItem r = f.tree.GetRootItem();
+    const XPathNode root = doc.NodeAt(0);
+    const XPathNode element = doc.NodeAt(f.tree.SlotOf(r));
+    const XPathNode attribute{element.slot, element.gen, XPathNode::kAttribute};
+    const XPathNode text = doc.NodeAt(f.tree.SlotOf(f.tree.GetChildAt(r, 2)));
+    struct Case {
+        const char* name;
+        XPathNode node;
+        size_t maxBytes, maxItems;
+        const char* shown;
+        bool whole;
+    };
+    const Case cases[] = {
+        {"element, whole", element, 100, 100, "onetwo\xe6\x9c\xa8x", true},
+        {"root, whole", root, 100, 100, "onetwo\xe6\x9c\xa8x", true},
+        {"element, cut by bytes", element, 5, 100, "onetw", false},
+        {"element, cut before a character", element, 7, 100, "onetwo", false},
+        {"element, cut by items", element, 100, 4, "one", false},
+        {"element, the bound items exactly", element, 100, 8, "onetwo\xe6\x9c\xa8x", true},
+        {"attribute, whole", attribute, 5, 1, "\xc3\xa9t\xc3\xa9", true},
+        {"attribute, cut", attribute, 4, 1, "\xc3\xa9t", false},
+        {"text, cut inside a character", text, 2, 1, "", false},
+    };
+    for (const Case& c : cases) {
+        std::string out = "[";
+        const bool whole = doc.AppendStringValuePrefix(c.node, c.maxBytes, c.maxItems, out);
+        EXPECT_EQ(out, std::string("[") + c.shown) << c.name;
+        EXPECT_EQ(whole, c.whole) << c.name;
     }
 }
 
