@@ -31,5 +31,5 @@ private:
 
     CTreeStore& m_tree;
     std::vector<TreeItem> m_stack; // the open elements, innermost last
-    size_t m_standIns; // stand-ins still to make
+    size_t m_standIns;             // stand-ins still to make
 };

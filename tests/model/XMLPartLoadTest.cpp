@@ -128,7 +128,7 @@ TEST_F(XMLPartLoadTest, EverySplitGivesTheWholeLoad)
             split += parts.parts > 1;
         }
         const size_t inside = d.xml.rfind("</r>") == std::string::npos ? 0 : d.xml.rfind("</r>") - d.xml.find("<r");
-        if (d.splits) {
+        if (d.loadSplits) {
             EXPECT_GT(split, inside / 2);
         }
     }
@@ -153,9 +153,46 @@ TEST_F(XMLPartLoadTest, SeveralPartsGiveTheWholeLoad)
             ASSERT_TRUE(Same(parts, whole));
             several += parts.parts > 2;
         }
-        if (d.splits) {
+        if (d.loadSplits) {
             EXPECT_GT(several, 0u);
         }
+    }
+}
+
+// Where an element keeps white space (xml:space="preserve", on it or an ancestor, and
+// not undone by an inner "default"), no part begins: its bare tags would not say so,
+// and the white space kept would be trimmed or dropped. Elsewhere parts begin.
+TEST_F(XMLPartLoadTest, NoPartBeginsWhereWhiteSpaceIsKept)
+{
+    const std::string xml = "<r> <a> 1 </a>\n <p xml:space='preserve'> <b> x </b> <c/>\n"
+                            " <d xml:space='default'> <e/> </d> </p>\n <f> 2 </f> <g/> </r>";
+    Write(xml);
+    const Outcome whole = Load();
+    // The start tags inside p (d and e too: past d's end p keeps its white space).
+    const size_t pBegins = xml.find("<b>"), pEnds = xml.find("</p>");
+    size_t outside = 0;
+    for (size_t at = 0; at <= xml.size(); ++at) {
+        SCOPED_TRACE(at);
+        const Outcome parts = Load(At({at}));
+        ASSERT_TRUE(Same(parts, whole));
+        size_t tag = xml.find('<', at); // the start tag a part would begin at
+        while (tag != std::string::npos && xml[tag + 1] == '/')
+            tag = xml.find('<', tag + 1);
+        if (tag >= pBegins && tag < pEnds) {
+            EXPECT_EQ(parts.parts, 1u);
+        } else {
+            outside += parts.parts > 1;
+        }
+    }
+    EXPECT_GT(outside, 0u);
+    // The document element keeps it: the file is read in one part whatever the places.
+    Write("<r xml:space='preserve'>" + xml + "</r>");
+    const Outcome preserved = Load();
+    for (size_t at = 0; at <= xml.size(); at += 3) {
+        SCOPED_TRACE(at);
+        const Outcome parts = Load(At({at, at + 20}));
+        ASSERT_TRUE(Same(parts, preserved));
+        EXPECT_EQ(parts.parts, 1u);
     }
 }
 

@@ -110,6 +110,36 @@ TEST(TreeStoreParts, AppendedPartsJoinTheOpenElements)
     }
 }
 
+// The kinds of items without records (kept in their slots' flags) and the bold flag
+// beside them move with the slots: the prolog's markup, markup among the open elements' children
+// and after the document element are what the tree built in one piece holds.
+TEST(TreeStoreParts, KindsTravelWithTheSlots)
+{
+    CTreeStore tree;
+    CSharedNames names;
+    tree.ShareNames(&names);
+    BuildTree(tree, "<!DOCTYPE r [<!ENTITY e 'x'>]>,<?s x?>,<!--c-->,r(<!--c-->,a)");
+    tree.ShareNames(nullptr);
+    AppendParts(tree, names,
+                {{"_1(<![CDATA[x]]>,b(\"t\"))", 1, {"r"}},
+                 {"_1(_2(<!--in b-->,<![CDATA[y]]>),<?q?>),<!--end-->", 2, {"r", "b"}}});
+    CTreeStore whole;
+    BuildTree(whole, "<!DOCTYPE r [<!ENTITY e 'x'>]>,<?s x?>,<!--c-->,r(<!--c-->,a,<![CDATA[x]]>,b(\"t\",<!--in "
+                     "b-->,<![CDATA[y]]>),<?q?>),<!--end-->");
+    EXPECT_EQ(DumpTree(tree), DumpTree(whole));
+    EXPECT_EQ(tree.CheckConsistency(), "");
+    EXPECT_TRUE(tree.SlotsInDocumentOrder());
+    for (uint32_t slot = 1; slot < tree.SlotCount(); ++slot) {
+        if (!tree.SlotGen(slot))
+            continue;
+        const TreeItem item = tree.ItemAtSlot(slot);
+        const TreeKind kind = tree.GetItemKind(item);
+        if (kind != TreeKind::Text) { // (elements without records are text to the store)
+            EXPECT_EQ(tree.IsBold(item), kind == TreeKind::Cdata) << tree.GetItemText(item);
+        }
+    }
+}
+
 // Large parts (their slots span many pages, so that they move as pages), then the
 // store is edited: it grows in its pieces, builds indexes, deletes, empties.
 TEST(TreeStoreParts, TheStoreGoesOnWorkingAfterwards)

@@ -13,6 +13,25 @@ const std::vector<SplitDocument>& SplitDocuments()
          "<!DOCTYPE r PUBLIC '-//x//y' 'r.dtd' [<!ENTITY m '<!--em--><?pe d?><![CDATA[c]]><b/>'>]>\n<?top?><!--top-->\n"
          "<r><a>&m;</a><!--1--><b><![CDATA[x]]><![CDATA[y]]>z</b><?p q?><c>&m;&m;</c></r>\n<!--end--><?end?>",
          true},
+        {"kept markup around the splits",
+         "<?xml version=\"1.0\"?>\n<!DOCTYPE r [\n <!ELEMENT r ANY>\n <!ATTLIST a id ID #IMPLIED>\n"
+         " <!ENTITY t \"<c>ent</c><!--ec-->\">\n <?dtdpi x?>\n <!-- in the subset <r><a> -->\n]>\n"
+         "<?style href=\"s.css\"?>\n<!-- top <r> -->\n<r>\n  <a id=\"x1\"><![CDATA[ one <b> ]]></a>\n"
+         "  <!-- c1 <b> --><b>pre<![CDATA[mid]]>post</b>\n  <?p <q/>?>\n  <c><![CDATA[]]></c>"
+         "<d><![CDATA[a]]><![CDATA[b]]></d>\n  &t;<e>  <![CDATA[x]]>  </e><f><!--only--></f>\n"
+         "  <g> t <?pi?> u </g>\n</r>\n<?after?>\n<!-- end -->\n",
+         true},
+        // White space kept exactly where an element says so, and not past where one says
+        // default; the load cannot split inside the preserving elements.
+        {"xml:space inside",
+         "<r>\n <p xml:space=\"preserve\"> lead <a/>  <b> in </b>\n  <![CDATA[ c ]]>  <c>\n</c> </p>\n"
+         " <q> t <x/> </q>\n <s xml:space='preserve'><t xml:space='default'> u <v/>  </t>  w  <y> </y></s>\n"
+         " <z>  </z>\n</r>",
+         true, false},
+        {"xml:space on the document element",
+         "<r xml:space='preserve'>\n  <a>  x  </a>\n  <b> <c/> </b>\n  <d xml:space='default'>\n    <e> y </e>\n"
+         "  </d>\n  <f>\n</f>  <!-- k -->  \n</r>\n",
+         true, false},
         // Text before, between and after children: trimmed among others, kept alone.
         {"texts around the splits",
          "<r> lead <a>  only  </a> mid <b><c/> tail </b>\n  <d>x<e/>y<f/>z</d>\n  <g>  </g><h> <i/> </h>end </r>",
