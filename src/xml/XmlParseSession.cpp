@@ -884,7 +884,22 @@ std::string CXmlParseSession::OpenEndTag() const
 // ---------------------------------------------------------------------------
 // Feeding the parser.
 
+// Through the DOCTYPE's hold while the prolog is read (CXmlDoctypeHold).
 void CXmlParseSession::Feed(const char* data, size_t size)
+{
+    if (size == 0 || m_failed || m_ctxt->instate == XML_PARSER_EOF)
+        return;
+    if (m_doctypeHold.Done()) [[likely]] {
+        FeedNow(data, size);
+        return;
+    }
+    const std::string_view ready = m_doctypeHold.Take(data, size);
+    FeedNow(ready.data(), ready.size());
+    if (m_doctypeHold.Done())
+        m_doctypeHold.Release();
+}
+
+void CXmlParseSession::FeedNow(const char* data, size_t size)
 {
     if (size > 0 && !m_failed && m_ctxt->instate != XML_PARSER_EOF) {
         m_prolog.Append(data, size);
@@ -902,7 +917,8 @@ void CXmlParseSession::CompleteErrorWithInputAfter(IXmlBlockSource& source)
     const bool encoding = m_lineFromScan && m_result.status == XmlStatus::EncodingError;
     if (!m_extendFound && !encoding)
         return;
-    std::string after(m_unfed); // already scanned, never fed
+    std::string after(m_doctypeHold.Held()); // held back, never fed
+    after += m_unfed;                        // already scanned, never fed
     const size_t scanned = after.size();
     while (after.size() < CXmlErrorText::kInputCopy) {
         const char* block = nullptr;
@@ -993,6 +1009,11 @@ XmlParseResult CXmlParseSession::Run(IXmlBlockSource& source)
             ended = true;
             if (!counting)
                 startCount();
+            if (!m_doctypeHold.Done()) {
+                const std::string_view rest = m_doctypeHold.Rest();
+                FeedNow(rest.data(), rest.size());
+                m_doctypeHold.Release();
+            }
             m_terminated = true;
             xmlParseChunk(m_ctxt, nullptr, 0, 1);
             break;

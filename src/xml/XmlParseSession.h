@@ -101,6 +101,7 @@ private:
 
     bool RefuseFalseSubset();
     void Feed(const char* data, size_t size);
+    void FeedNow(const char* data, size_t size);
     void CompleteErrorWithInputAfter(IXmlBlockSource& source);
     bool Live(xmlParserCtxtPtr ctxt);
     void Stop(xmlParserCtxtPtr ctxt);
@@ -155,7 +156,8 @@ private:
     bool m_cdataAfterCr = false;
     std::string m_cdataText; // scratch for a piece whose line ends are normalised
 
-    CXmlPrologCopy m_prolog; // the input before the document element, for its DOCTYPE
+    CXmlPrologCopy m_prolog;       // the input before the document element, for its DOCTYPE
+    CXmlDoctypeHold m_doctypeHold; // the DOCTYPE is fed in one piece
 
     // Names of the open elements, back to back; m_nameStarts holds where each begins.
     std::string m_names;
