@@ -116,6 +116,8 @@ void CXmlDoctypeHold::Scan()
     while (m_scan < n && !m_done) {
         if (m_state != State::Top) {
             m_scan = m_skipper.Skip(m_held.data(), m_scan, n);
+            if (m_state == State::Construct)
+                m_safe = m_scan; // a comment or processing instruction goes as it comes
             if (m_skipper.Active())
                 break;
             if (m_state == State::Doctype) {
@@ -123,7 +125,6 @@ void CXmlDoctypeHold::Scan()
                 break;
             }
             m_state = State::Top;
-            m_safe = m_scan;
             continue;
         }
         const char c = m_held[m_scan];
