@@ -13,7 +13,7 @@
 #include "model/XMLEditorDoc.h"
 #include "store/TreeStore.h"
 #include "store/TreeWalk.h"
-#include "validate/ItemPath.h"
+#include "validate/ProblemPaths.h"
 
 namespace {
 
@@ -79,7 +79,7 @@ void Paths(benchmark::State& state, CShape& shape, int every, int property)
 {
     size_t bytes = 0;
     for (auto _ : state) {
-        CItemPathBuilder paths(shape.tree);
+        CProblemPaths paths(shape.tree);
         for (size_t i = 0; i < shape.elements.size(); i += every) {
             const std::string path = paths.Path(shape.elements[i], property);
             bytes += path.size();

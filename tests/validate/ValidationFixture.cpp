@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "validate/ItemPath.h"
+#include "validate/ProblemPaths.h"
 #include "validate/SchemaChoice.h"
 #include "validate/ValidationJob.h"
 
@@ -27,7 +27,7 @@ CValidated ValidationFixture::Collect(const CValidationResult& result) const
     CValidated out;
     out.status = result.status;
     out.messages = result.messages;
-    CItemPathBuilder paths(m_tree);
+    CProblemPaths paths(m_tree);
     for (size_t i = 0; i < result.problems.Count(); ++i) {
         out.problems.push_back(paths.Path(result.problems.Item(i), result.problems.Property(i)) + ": " +
                                std::string(result.problems.Message(i)));
