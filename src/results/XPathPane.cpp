@@ -371,25 +371,7 @@ bool CXPathPane::Step(int step)
 void CXPathPane::OnDocumentChanged()
 {
     m_context.MarkChanged();
-    // The store reports every item of a large change: the list is shown afresh once.
-    if (m_bRefreshPending || !IsListed())
-        return;
-    m_bRefreshPending = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_bRefreshPending = false;
-            if (!IsListed())
-                return;
-            m_pList->SetStale(true);
-            m_pList->Refresh();
-        },
-        Qt::QueuedConnection);
-}
-
-bool CXPathPane::IsListed() const
-{
-    return m_pRows || !m_pList->Summary()->text().isEmpty();
+    m_pList->NoteDocumentChanged();
 }
 
 void CXPathPane::OnDocumentReplaced()
@@ -401,7 +383,7 @@ void CXPathPane::OnDocumentReplaced()
         m_context.SetWorkerReading(false);
         EndRun();
     }
-    const bool listed = IsListed();
+    const bool listed = m_pList->IsListed();
     // The rows stand for items of the old tree, whose slots the new one reuses.
     ClearRows();
     m_pList->SetStale(listed);

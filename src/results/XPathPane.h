@@ -98,7 +98,6 @@ private:
     void FillPrefixTable();
     void OnPrefixEdited();
     void SetRunningLook(bool running);
-    bool IsListed() const; // rows, a value or a message are shown
 
     CXPathContext& m_context;
     CXPathRunner m_runner;
@@ -106,8 +105,7 @@ private:
     bool m_bEvaluating = false;      // the run under way evaluates (not only learns)
     bool m_bFillingPrefixes = false; // the table is being filled, not edited
     bool m_bWaitCursor = false;
-    bool m_bEvaluateNext = false;   // Enter was pressed while the declarations were learnt
-    bool m_bRefreshPending = false; // the list is to say that the document changed
+    bool m_bEvaluateNext = false; // Enter was pressed while the declarations were learnt
     std::unique_ptr<CXPathResultRows> m_pRows;
 
     QComboBox* m_pExpression;
