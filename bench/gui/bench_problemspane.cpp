@@ -14,12 +14,10 @@
 #include <QFile>
 #include <QTableView>
 #include <QTemporaryDir>
-#include <QTimer>
 
-#include <algorithm>
-#include <malloc.h>
 #include <string>
 
+#include "ResultListBench.h"
 #include "ToolSupport.h"
 #include "XmlGenerator.h"
 #include "frame/MainFrame.h"
@@ -75,13 +73,6 @@ CWindow& Window()
     return *s_window;
 }
 
-// The bytes the heap holds in use (every arena, and the blocks mapped on their own), in MiB.
-double HeapInUseMiB()
-{
-    const struct mallinfo2 info = mallinfo2();
-    return double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
-}
-
 void Counters(benchmark::State& state, CWindow& w)
 {
     state.counters["items"] = double(w.frame.GetTree().GetCount());
@@ -98,28 +89,10 @@ void BM_ValidateAndList(benchmark::State& state)
     double listMiB = 0;
     for (auto _ : state) {
         w.Pane().OnDocumentReplaced(); // the last list let go, as after a load
-        const double before = HeapInUseMiB();
-        QEventLoop loop;
-        QTimer tick;
-        tick.setInterval(0);
-        QElapsedTimer since;
-        QObject::connect(&tick, &QTimer::timeout, [&] {
-            held = std::max(held, double(since.nsecsElapsed()) / 1e6);
-            since.restart();
-            if (!w.Pane().IsRunning())
-                loop.quit();
-        });
-        QElapsedTimer t;
-        t.start();
-        since.start();
-        w.Pane().Validate();
-        tick.start();
-        loop.exec();
-        since.restart();
-        w.Pane().List()->View()->viewport()->repaint();
-        held = std::max(held, double(since.nsecsElapsed()) / 1e6);
-        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
-        listMiB = HeapInUseMiB() - before;
+        const double before = panebench::HeapInUseMiB();
+        state.SetIterationTime(panebench::TimeUntilDone(
+            [&] { w.Pane().Validate(); }, [&] { return w.Pane().IsRunning(); }, w.Pane().List()->View(), held));
+        listMiB = panebench::HeapInUseMiB() - before;
     }
     state.counters["held_ms"] = held;
     state.counters["list_mib"] = listMiB;
@@ -131,16 +104,7 @@ void BM_ValidateAndList(benchmark::State& state)
 void BM_PaintListMiddle(benchmark::State& state)
 {
     CWindow& w = Window();
-    QTableView* view = w.Pane().List()->View();
-    int row = w.Pane().ProblemCount() / 2;
-    for (auto _ : state) {
-        view->scrollTo(w.Pane().List()->Model()->index(row, 0), QAbstractItemView::PositionAtTop);
-        QElapsedTimer t;
-        t.start();
-        view->viewport()->repaint();
-        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
-        row += 997; // a new page of rows each time
-    }
+    panebench::PaintFromMiddle(state, w.Pane().List()->View());
     Counters(state, w);
 }
 
@@ -149,14 +113,7 @@ void BM_PaintListMiddle(benchmark::State& state)
 void BM_StepAndStatusPath(benchmark::State& state)
 {
     CWindow& w = Window();
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        w.Pane().Step(1);
-        w.frame.UpdateActions();
-        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
-    }
-    state.SetLabel(w.frame.GetPathPane()->text().left(60).toStdString());
+    panebench::StepAndStatusPath(state, w.frame, [&] { w.Pane().Step(1); });
     Counters(state, w);
 }
 

@@ -18,6 +18,7 @@
 #include "results/ProblemRows.h"
 #include "results/ResultList.h"
 #include "results/ResultListModel.h"
+#include "results/WaitCursorLater.h"
 #include "services/Prompt.h"
 #include "validate/SchemaChoice.h"
 #include "validate/ValidationJob.h"
@@ -76,16 +77,9 @@ CProblemsPane::CProblemsPane(CTreeStore& tree, CXPathContext& context, QWidget* 
 
     m_stepTimer.setSingleShot(true);
     m_stepTimer.setInterval(0);
-    m_slowTimer.setSingleShot(true);
-    m_slowTimer.setInterval(kWaitCursorMs);
+    m_pWaitCursor = new CWaitCursorLater(this);
     connect(&m_stepTimer, &QTimer::timeout, this, &CProblemsPane::OnSlice);
-    connect(&m_slowTimer, &QTimer::timeout, this, [this] {
-        if (!IsRunning())
-            return;
-        window()->setCursor(Qt::WaitCursor);
-        m_bWaitCursor = true;
-        emit runSlow();
-    });
+    connect(m_pWaitCursor, &CWaitCursorLater::slow, this, &CProblemsPane::runSlow);
     connect(m_pValidate, &QPushButton::clicked, this, &CProblemsPane::validateRequested);
     connect(m_pChoose, &QPushButton::clicked, this, &CProblemsPane::chooseSchemaRequested);
     connect(m_pDocumentSchema, &QPushButton::clicked, this, &CProblemsPane::documentSchemaRequested);
@@ -101,8 +95,7 @@ CProblemsPane::CProblemsPane(CTreeStore& tree, CXPathContext& context, QWidget* 
 CProblemsPane::~CProblemsPane()
 {
     m_job.reset();
-    if (m_bWaitCursor)
-        window()->unsetCursor();
+    m_pWaitCursor->Stop();
 }
 
 // --- the schema in use -------------------------------------------------------------------
@@ -214,7 +207,7 @@ void CProblemsPane::Validate()
     m_pList->SetSummary(ToQString(str::kProblemsValidating));
     m_statusText = ToQString(str::kProblemsValidating);
     SetRunningLook(true);
-    m_slowTimer.start();
+    m_pWaitCursor->Start();
     emit runningChanged(true);
     emit outcomeChanged();
     OnSlice();
@@ -259,11 +252,7 @@ void CProblemsPane::Cancel()
 void CProblemsPane::EndRun()
 {
     m_stepTimer.stop();
-    m_slowTimer.stop();
-    if (m_bWaitCursor) {
-        window()->unsetCursor();
-        m_bWaitCursor = false;
-    }
+    m_pWaitCursor->Stop();
     SetRunningLook(false);
     emit runningChanged(false);
 }

@@ -24,6 +24,7 @@ class CElidedLabel;
 class CProblemRows;
 class CResultList;
 class CTreeStore;
+class CWaitCursorLater;
 class CValidationJob;
 class CXPathContext;
 class QPushButton;
@@ -35,8 +36,6 @@ class CProblemsPane : public QWidget {
 public:
     // The profile's section of the schemas chosen, one key per document.
     static constexpr char kSettingsSection[] = "Schemas";
-    // How long a validation runs before the wait cursor shows.
-    static constexpr int kWaitCursorMs = 500;
     // The length of a slice of a validation, before the event loop runs again.
     static constexpr int kSliceMs = 25;
 
@@ -128,7 +127,6 @@ private:
     QString m_statusText;
     int m_nSliceMs = kSliceMs;
     bool m_bHold = false;
-    bool m_bWaitCursor = false;
     bool m_bTitlePending = false; // the title is to be made again
     bool m_bReplaced = false;     // the document was replaced: its choice is read anew
 
@@ -138,5 +136,5 @@ private:
     QPushButton* m_pDocumentSchema;
     CResultList* m_pList;
     QTimer m_stepTimer;
-    QTimer m_slowTimer;
+    CWaitCursorLater* m_pWaitCursor;
 };

@@ -127,16 +127,7 @@ class TestProblemsPane : public QObject, protected FrameFixture {
         if (wait)
             QTRY_VERIFY(!Pane().IsRunning());
     }
-    // The list as text: "path\ttext" per row.
-    QStringList Listed(const CResultList& list)
-    {
-        QStringList out;
-        const CResultListModel* model = list.Model();
-        for (int r = 0; r < model->rowCount(); ++r)
-            out << model->index(r, 0).data().toString() + QLatin1Char('\t') + model->index(r, 1).data().toString();
-        return out;
-    }
-    QStringList Listed() { return Listed(List()); }
+    QStringList Listed() { return ListedRows(*List().Model()); }
     QString Summary() { return List().Summary()->text(); }
     QString Title() { return Pane().Title()->text(); }
     QString Count()
@@ -149,15 +140,6 @@ class TestProblemsPane : public QObject, protected FrameFixture {
     {
         const int row = Rows().GetNextSelected();
         return row < 0 ? QString() : QString::fromStdString(Rows().GetItemText(row, 0));
-    }
-    void ClickRow(QTableView* view, int row, bool twice = false)
-    {
-        const QModelIndex index = view->model()->index(row, 0);
-        view->scrollTo(index);
-        const QPoint at = RowPoint(view, index);
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
-        if (twice)
-            QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
     }
     // A catalogue of n books, every one without its id: n problems.
     QByteArray ManyBooks(int n)
@@ -293,23 +275,13 @@ private slots:
         Frame().OnCommand(cmd::kCollapseAll);
         PressF7();
         if (doubleClick) {
-            ClickRow(View(), row, true);
+            ClickListRow(View(), row, true);
         } else {
-            ClickRow(View(), row);
+            ClickListRow(View(), row);
             QCOMPARE(Tree().GetSelectedItem(), TreeItem()); // a click alone only picks the row
             QTest::keyClick(View(), Qt::Key_Return);
         }
-        const TreeItem item = Tree().GetSelectedItem();
-        QVERIFY(item);
-        QCOMPARE(SelectedPath(), selected);
-        QCOMPARE(SelectedRow(), property);
-        for (TreeItem p = Tree().GetParentItem(item); p; p = Tree().GetParentItem(p))
-            QVERIFY(Tree().IsExpanded(p));
-        QCOMPARE(Frame().GetLeftPane()->currentIndex(), Frame().GetLeftPane()->Model()->indexFor(item));
-        if (!property.isEmpty()) {
-            const int r = Rows().GetNextSelected();
-            QVERIFY(Frame().GetRightPane()->selectionModel()->isRowSelected(r, QModelIndex()));
-        }
+        VerifyFollowed(Frame(), selected, property);
         QVERIFY(View()->hasFocus());
     }
 
@@ -476,7 +448,7 @@ private slots:
         QCOMPARE(Count(), QString());
         // A note leads nowhere.
         const TreeItem selected = Tree().GetSelectedItem();
-        ClickRow(View(), 0, true);
+        ClickListRow(View(), 0, true);
         QCOMPARE(Tree().GetSelectedItem(), selected);
         QVERIFY(m_prompt.Texts().empty());
     }
@@ -579,15 +551,7 @@ private slots:
         QCOMPARE(List().StaleMark()->isVisible(), false);
         CLeftView* tree = Frame().GetLeftPane();
         if (change == "rename") {
-            Tree().SelectItem(book3);
-            tree->setFocus();
-            QTest::keyClick(tree, Qt::Key_F2);
-            QLineEdit* editor = tree->findChild<QLineEdit*>();
-            QVERIFY(editor);
-            editor->selectAll();
-            QTest::keyClicks(editor, "volume");
-            QTest::keyClick(editor, Qt::Key_Return);
-            QTRY_COMPARE(Tree().GetItemText(book3), std::string_view("volume"));
+            RenameInPlace(Frame(), book3, "volume");
         } else if (change == "property") {
             Tree().SelectItem(book3);
             Frame().GetRightPane()->AddPropertyRow("id", "b3");
@@ -651,11 +615,11 @@ private slots:
         // A click on a tab brings its pane to the front; Enter follows its own list.
         QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
         QCOMPARE(Bottom().Current(), static_cast<QWidget*>(&XPath()));
-        ClickRow(XPath().List()->View(), 2);
+        ClickListRow(XPath().List()->View(), 2);
         QTest::keyClick(XPath().List()->View(), Qt::Key_Return);
         QCOMPARE(SelectedPath(), QString("/catalog/book[3]/title"));
         QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
-        ClickRow(View(), 1);
+        ClickListRow(View(), 1);
         QTest::keyClick(View(), Qt::Key_Return);
         QCOMPARE(SelectedPath(), QString("/catalog/book[2]/price"));
         // An edit: both lists are out of date.
