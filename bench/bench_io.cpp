@@ -55,6 +55,10 @@ public:
     void StartElement(std::string_view, const XmlAttribute*, size_t) override { m_items += 1; }
     void EndElement() override {}
     void Characters(std::string_view text) override { m_text += text.size(); }
+    void CdataSection(std::string_view text, bool) override { m_text += text.size(); }
+    void Comment(std::string_view) override { m_items += 1; }
+    void ProcessingInstruction(std::string_view, std::string_view) override { m_items += 1; }
+    void DocumentType(std::string_view) override { m_items += 1; }
     size_t m_items = 0;
     size_t m_text = 0;
 };

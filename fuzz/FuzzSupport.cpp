@@ -51,12 +51,15 @@ void AppendField(std::string& out, std::string_view field)
 
 } // namespace
 
-void DumpLine(std::string& out, size_t depth, bool element, std::string_view label)
+void DumpLine(std::string& out, size_t depth, TreeKind kind, std::string_view label)
 {
+    static constexpr char kKinds[] = "etcmpd"; // element, text, CDATA, comment, PI, doctype
     if (!out.empty())
         out += '\n';
     out += std::to_string(depth);
-    out += element ? " e " : " t ";
+    out += ' ';
+    out += kKinds[static_cast<int>(kind)];
+    out += ' ';
     AppendField(out, label);
 }
 
@@ -74,7 +77,7 @@ std::string Dump(const CTreeStore& tree)
     size_t depth = 0;
     while (item) {
         const CXMLItem* record = CXMLEditorDoc::GetItemRecord(tree, item);
-        DumpLine(out, depth, record != nullptr, tree.GetItemText(item));
+        DumpLine(out, depth, tree.GetItemKind(item), tree.GetItemText(item));
         if (record) {
             for (const auto& [name, value] : record->m_mapProperties)
                 DumpProperty(out, name, value);

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "files/FileSink.h"
+#include "store/TreeStore.h"
 
 class CTreeStore;
 
@@ -39,5 +40,5 @@ public:
 // ("e" or "t"), label and properties, each text length-prefixed.
 std::string Dump(const CTreeStore& tree);
 // One line of Dump.
-void DumpLine(std::string& out, size_t depth, bool element, std::string_view label);
+void DumpLine(std::string& out, size_t depth, TreeKind kind, std::string_view label);
 void DumpProperty(std::string& out, std::string_view name, std::string_view value);

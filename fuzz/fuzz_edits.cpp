@@ -262,7 +262,7 @@ std::string ExpectedReload(const CTreeStore& tree)
     };
     std::vector<Level> stack;
     const auto enter = [&](TreeItem e, size_t depth) {
-        DumpLine(out, depth, true, tree.GetItemText(e));
+        DumpLine(out, depth, TreeKind::Element, tree.GetItemText(e));
         for (const auto& [name, value] : CXMLEditorDoc::GetItemRecord(tree, e)->m_mapProperties)
             DumpProperty(out, name, value);
         stack.push_back({ReloadedChildren(tree, e, depth + 1), 0, depth + 1});
@@ -280,7 +280,7 @@ std::string ExpectedReload(const CTreeStore& tree)
         if (child.element)
             enter(child.element, depth);
         else
-            DumpLine(out, depth, false, child.text);
+            DumpLine(out, depth, TreeKind::Text, child.text);
     }
     return out;
 }

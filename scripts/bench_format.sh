@@ -4,7 +4,10 @@
 # to standard output (load, then save); `veltrin -o` to a file, written while the
 # input parses.
 #
-#   scripts/bench_format.sh [--build DIR] [--runs N] [SIZE...]     (default sizes: 10M 100M)
+#   scripts/bench_format.sh [--build DIR] [--runs N] [--markup KIND] [SIZE...]     (default sizes: 10M 100M)
+#
+# KIND: the documents' markup besides elements and text (veltrin_genxml --markup:
+# mixed, the default, none or comments).
 #
 # The documents are generated into DIR/bench-data (never into the source tree) and
 # removed at the end; the outputs go to files beside them. Each program runs N times (default 3); the fastest
@@ -15,12 +18,14 @@ set -eu
 repo=$(cd "$(dirname "$0")/.." && pwd)
 build="$repo/build"
 runs=3
+markup=mixed
 sizes=""
 while [ $# -gt 0 ]; do
     case $1 in
     --build) build=$2; shift 2 ;;
     --runs) runs=$2; shift 2 ;;
-    -h | --help) sed -n '2,10p' "$0"; exit 0 ;;
+    --markup) markup=$2; shift 2 ;;
+    -h | --help) sed -n '2,14p' "$0"; exit 0 ;;
     *) sizes="$sizes $1"; shift ;;
     esac
 done
@@ -87,7 +92,7 @@ printf '%-6s %-10s %10s %10s %12s\n' size program "wall s" "peak MiB" "output MB
 verdict=0
 for size in $sizes; do
     input="$data/doc-$size.xml"
-    "$genxml" --size "$size" --seed 1 "$input" >/dev/null
+    "$genxml" --size "$size" --seed 1 --markup "$markup" "$input" >/dev/null
     v=$(best "$data/veltrin-$size.out" "$veltrin" --format --quiet "$input")
     o=$(best /dev/null "$veltrin" --format --quiet -o "$data/veltrin-o-$size.out" "$input")
     cmp -s "$data/veltrin-$size.out" "$data/veltrin-o-$size.out" || { echo "-o and standard output differ" >&2; exit 1; }

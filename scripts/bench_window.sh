@@ -2,9 +2,10 @@
 # Times the editor window on a generated document and compares it with
 # `xmllint --noout` on the same file, side by side, with ratios.
 #
-#   scripts/bench_window.sh [--build DIR] [--size SIZE] [--runs N] [--reps N]
+#   scripts/bench_window.sh [--build DIR] [--size SIZE] [--markup KIND] [--runs N] [--reps N]
 #
-# SIZE of the generated document (seed 1), default 100M. Each program runs N times
+# SIZE of the generated document (seed 1), default 100M; KIND its markup besides
+# elements and text (veltrin_genxml --markup: mixed, the default, none or comments). Each program runs N times
 # (default 3); the fastest open and the fastest xmllint count. --reps: repetitions
 # of each window operation (default 20; medians are shown). A second document with
 # a million children of one element checks the widest case. The documents go to a
@@ -30,15 +31,17 @@ set -eu
 repo=$(cd "$(dirname "$0")/.." && pwd)
 build="$repo/build"
 size=100M
+markup=mixed
 runs=3
 reps=20
 while [ $# -gt 0 ]; do
     case $1 in
     --build) build=$2; shift 2 ;;
     --size) size=$2; shift 2 ;;
+    --markup) markup=$2; shift 2 ;;
     --runs) runs=$2; shift 2 ;;
     --reps) reps=$2; shift 2 ;;
-    -h | --help) sed -n '2,25p' "$0"; exit 0 ;;
+    -h | --help) sed -n '2,26p' "$0"; exit 0 ;;
     *) echo "unknown argument: $1" >&2; exit 2 ;;
     esac
 done
@@ -118,7 +121,7 @@ fastest() {
 value() { sed -n "s/^$1=//p" "$2"; }
 
 doc="$data/doc-$size.xml"
-"$genxml" --size "$size" --seed 1 "$doc" >/dev/null
+"$genxml" --size "$size" --seed 1 --markup "$markup" "$doc" >/dev/null
 flat="$data/flat-1M.xml"
 awk 'BEGIN { print "<list>"; for (i = 0; i < 1000000; i++) printf "  <item n=\"%d\" kind=\"k%d\"/>\n", i, i % 7; print "</list>" }' >"$flat"
 
@@ -163,7 +166,7 @@ window_figures "$flat" >"$data/flat.txt"
 report() {
 bytes=$(wc -c <"$doc")
 echo "machine: $(nproc) cores (shared), $(uname -sr); runs $runs, operations x$reps (medians)"
-echo "document: $size generated, seed 1: $bytes bytes, $(value items "$data/doc.txt") items"
+echo "document: $size generated, seed 1, markup $markup: $bytes bytes, $(value items "$data/doc.txt") items"
 printf '%-40s %12s %14s %8s %10s  %s\n' "" veltrin "xmllint" ratio target result
 verdict() { # value limit -> "met" or "MISSED"
     if awk "BEGIN { exit !($1 <= $2) }"; then echo met; else echo MISSED; fi

@@ -22,6 +22,7 @@
 #include "frame/CommandTable.h"
 #include "frame/MainFrame.h"
 #include "frame/ProductsDlg.h"
+#include "model/XMLEditorDoc.h"
 #include "store/TreeStore.h"
 #include "tree/LeftView.h"
 
@@ -86,7 +87,7 @@ int main(int argc, char* argv[])
     tool::Settle();
     CTreeStore& tree = frame.GetTree();
     frame.GetLeftPane()->ExpandAll({});
-    tree.SelectItem(tree.GetChildItem(tree.GetRootItem()));
+    tree.SelectItem(tree.GetChildItem(CXMLEditorDoc::DocumentElement(tree)));
     tool::Settle();
 
     bool ok = Save(WindowWithMenu(frame, 1, cmd::kEditCopy), dir, QStringLiteral("menu_edit%1.png").arg(suffix));

@@ -17,6 +17,7 @@
 
 #include "ToolSupport.h"
 #include "frame/MainFrame.h"
+#include "model/XMLEditorDoc.h"
 #include "props/AddPropertyDlg.h"
 #include "props/ParsePropertyDlg.h"
 #include "props/XMLEditorView.h"
@@ -54,7 +55,7 @@ bool Grab(QWidget& dialog, QWidget* focus, const Output& out, const char* name)
 // The first element below the top one, with its properties in the pane.
 void SelectFirstBook(CTreeStore& tree)
 {
-    const TreeItem root = tree.GetRootItem();
+    const TreeItem root = CXMLEditorDoc::DocumentElement(tree);
     tree.Expand(root, TreeExpand::Expand);
     for (TreeItem c = tree.GetChildItem(root); c; c = tree.GetNextSiblingItem(c)) {
         if (tree.GetItemData(c) != 0) {

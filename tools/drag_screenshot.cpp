@@ -15,6 +15,7 @@
 
 #include "ToolSupport.h"
 #include "frame/MainFrame.h"
+#include "model/XMLEditorDoc.h"
 #include "qt/TreeStoreModel.h"
 #include "store/TreeStore.h"
 #include "tree/LeftView.h"
@@ -45,7 +46,7 @@ int main(int argc, char* argv[])
     if (!tool::ShowAndOpen(frame, QSize(900, 460), VELTRIN_SAMPLE, "veltrin_drag_screenshot"))
         return 1;
     CTreeStore& tree = frame.GetTree();
-    const TreeItem root = tree.GetRootItem();
+    const TreeItem root = CXMLEditorDoc::DocumentElement(tree);
     tree.Expand(root, TreeExpand::Expand);
     // The first book is dragged onto the third.
     std::vector<TreeItem> books;

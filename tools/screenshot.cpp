@@ -27,6 +27,7 @@
 #include "frame/CommandTable.h"
 #include "frame/LoadProgress.h"
 #include "frame/MainFrame.h"
+#include "model/XMLEditorDoc.h"
 #include "results/ProblemsPane.h"
 #include "results/XPathPane.h"
 #include "services/Prompt.h"
@@ -45,11 +46,12 @@ int Usage()
 // The first element child of the top element (an element carries a record).
 TreeItem FirstElementBelowTop(const CTreeStore& tree)
 {
-    for (TreeItem c = tree.GetChildItem(tree.GetRootItem()); c; c = tree.GetNextSiblingItem(c)) {
+    const TreeItem top = CXMLEditorDoc::DocumentElement(tree);
+    for (TreeItem c = tree.GetChildItem(top); c; c = tree.GetNextSiblingItem(c)) {
         if (tree.IsElement(c))
             return c;
     }
-    return tree.GetRootItem();
+    return top;
 }
 
 } // namespace

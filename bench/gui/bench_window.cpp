@@ -33,6 +33,7 @@
 #include "frame/CommandTable.h"
 #include "frame/LoadProgress.h"
 #include "frame/MainFrame.h"
+#include "model/XMLEditorDoc.h"
 #include "props/XMLEditorView.h"
 #include "qt/TreeStoreModel.h"
 #include "store/ListRows.h"
@@ -264,7 +265,7 @@ int main(int argc, char* argv[])
     }
 
     // The top element open, as a user sees it after the first click.
-    const TreeItem root = tree.GetRootItem();
+    const TreeItem root = CXMLEditorDoc::DocumentElement(tree);
     tree.Expand(root, TreeExpand::Expand);
     SettleAndPaint(frame);
 

@@ -39,6 +39,15 @@ const CommandInfo kCommands[] = {
      nullptr, &F::OnMoveItemUp},
     {cmd::kMoveItemDown, str::kMenuMoveItemDown, "Alt+Down", ":/res/tb_move_down.svg", str::kPromptMoveItemDown, false,
      nullptr, nullptr, &F::OnMoveItemDown},
+    {cmd::kInsertComment, str::kMenuInsertComment, "Ctrl+Shift+C", nullptr, str::kPromptInsertComment, false,
+     &T::OnInsertComment, nullptr, &F::OnInsertComment},
+    // Ctrl+/ belongs to the toggle, which runs whichever of the two fits the item.
+    {cmd::kCommentOut, str::kMenuCommentOut, nullptr, nullptr, str::kPromptCommentOut, false, &T::OnCommentOut, nullptr,
+     &F::OnCommentOut},
+    {cmd::kUncomment, str::kMenuUncomment, nullptr, nullptr, str::kPromptUncomment, false, &T::OnUncomment, nullptr,
+     &F::OnUncomment},
+    {cmd::kToggleComment, nullptr, "Ctrl+/", nullptr, str::kPromptToggleComment, false, &T::OnToggleComment, nullptr,
+     &F::OnToggleComment},
     // Ctrl+Shift+F shows the pane with the focus in its field, and hides it when the
     // focus is in it already. F3 and Shift+F3 step through its list while it is shown.
     {cmd::kFindXPath, str::kMenuFindXPath, "Ctrl+Shift+F", nullptr, str::kPromptFindXPath, false, nullptr, nullptr,
@@ -106,6 +115,10 @@ constexpr int kActionsMenu[] = {cmd::kAddProperty,
                                 cmd::kDeleteItem,
                                 cmd::kInsertItem,
                                 0,
+                                cmd::kInsertComment,
+                                cmd::kCommentOut,
+                                cmd::kUncomment,
+                                0,
                                 cmd::kExpandAll,
                                 cmd::kCollapseAll,
                                 cmd::kMoveItemUp,
@@ -155,6 +168,9 @@ const MenuImage kMenuImages[] = {
     {cmd::kDeleteItem, ":/res/menu_delete_item.svg"},
     {cmd::kMoveItemUp, ":/res/menu_move_up.svg"},
     {cmd::kMoveItemDown, ":/res/menu_move_down.svg"},
+    {cmd::kInsertComment, ":/res/menu_insert_comment.svg"},
+    {cmd::kCommentOut, ":/res/menu_comment_out.svg"},
+    {cmd::kUncomment, ":/res/menu_uncomment.svg"},
     {cmd::kAppAbout, ":/res/menu_about.svg"},
     {0, ":/res/menu_check.svg"},
 };
@@ -165,7 +181,9 @@ static_assert(CLeftView::kIdCopyToClipboard == cmd::kCopyToClipboard &&
               CLeftView::kIdAddProperty == cmd::kAddProperty &&
               CLeftView::kIdDeleteAllProperties == cmd::kDeleteAllProperties &&
               CLeftView::kIdDeleteItem == cmd::kDeleteItem && CLeftView::kIdInsertItem == cmd::kInsertItem &&
-              CLeftView::kIdEditItem == cmd::kEditItem && CLeftView::kIdCopyXPath == cmd::kCopyXPath);
+              CLeftView::kIdEditItem == cmd::kEditItem && CLeftView::kIdCopyXPath == cmd::kCopyXPath &&
+              CLeftView::kIdInsertComment == cmd::kInsertComment && CLeftView::kIdCommentOut == cmd::kCommentOut &&
+              CLeftView::kIdUncomment == cmd::kUncomment);
 static_assert(CPropertyListView::kIdDeleteProperty == cmd::kDeleteProperty &&
               CPropertyListView::kIdAddProperty == cmd::kAddProperty &&
               CPropertyListView::kIdParsePropertyString == cmd::kParsePropertyString);

@@ -27,6 +27,10 @@ enum : int {
     kParsePropertyString = 32784,
     kMoveItemUp = 32785,
     kMoveItemDown = 32786,
+    kInsertComment = 32787,
+    kCommentOut = 32788,
+    kUncomment = 32789,
+    kToggleComment = 32790, // keys only: Comment out or Uncomment, as the item is
     // The XPath pane and the path of the selection (our own).
     kFindXPath = 32800,
     kCopyXPath = 32801, // also in the tree pane's context menu

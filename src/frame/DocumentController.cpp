@@ -168,8 +168,9 @@ void CDocumentController::NewDocument()
 
 bool CDocumentController::NothingToSave()
 {
-    // An empty document would make a file that no parser reads back.
-    if (Tree().GetRootItem())
+    // A document without an element (empty, or only comments) would make a file that
+    // no parser reads back.
+    if (CXMLEditorDoc::DocumentElement(Tree()))
         return false;
     // The file on disk is left alone, where there is one.
     const std::string& path = Document().GetPathName();

@@ -237,8 +237,10 @@ void CMainFrame::CreateActions()
     for (const CommandInfo& c : Commands()) {
         auto* action = new QAction(this);
         action->setData(c.id);
+        // A key another command carries (Ctrl+/ of Comment out and Uncomment) stays in
+        // the text, after its tab, where the menu shows it.
         if (c.text)
-            action->setText(ToQString(MenuTextOf(c.text)));
+            action->setText(ToQString(c.keys ? MenuTextOf(c.text) : std::string(c.text)));
         if (c.keys) {
             QList<QKeySequence> keys;
             for (const QString& key : ToQString(c.keys).split(QLatin1Char(';')))
@@ -520,9 +522,14 @@ void CMainFrame::OnCommand(int id)
 
 UpdateContext CMainFrame::RuleContext() const
 {
-    UpdateContext context{m_tree, m_rows, m_pLeft && m_pLeft->RemembersItem(), Clipboard().HasText(), IsDocumentBusy()};
+    UpdateContext context{m_tree, m_rows};
+    context.remembersItem = m_pLeft && m_pLeft->RemembersItem();
+    context.clipboardHasText = Clipboard().HasText();
+    context.loading = IsDocumentBusy();
     context.canUndo = m_history.CanUndo();
     context.canRedo = m_history.CanRedo();
+    if (m_pLeft)
+        context.rememberedItem = m_pLeft->RememberedItem();
     context.xpathPaneShown = m_pXPathPane && IsBottomPaneShown(m_pXPathPane);
     context.xpathHits = m_pXPathPane ? m_pXPathPane->HitCount() : 0;
     context.problemsPaneShown = m_pProblemsPane && IsBottomPaneShown(m_pProblemsPane);
@@ -759,6 +766,26 @@ void CMainFrame::OnMoveItemUp()
 void CMainFrame::OnMoveItemDown()
 {
     m_pLeft->MoveItemDown();
+}
+
+void CMainFrame::OnInsertComment()
+{
+    m_pLeft->InsertComment();
+}
+
+void CMainFrame::OnCommentOut()
+{
+    m_pLeft->OnCommentOut();
+}
+
+void CMainFrame::OnUncomment()
+{
+    m_pLeft->OnUncomment();
+}
+
+void CMainFrame::OnToggleComment()
+{
+    m_pLeft->OnToggleComment();
 }
 
 void CMainFrame::OnNextPane()

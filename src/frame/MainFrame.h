@@ -127,6 +127,10 @@ public:
     void OnCollapseAll();
     void OnMoveItemUp();
     void OnMoveItemDown();
+    void OnInsertComment();
+    void OnCommentOut();
+    void OnUncomment();
+    void OnToggleComment();
     void OnNextPane();
     void OnPrevPane();
     void OnViewToolbar();

@@ -1,6 +1,7 @@
 #include "frame/UpdateRules.h"
 
 #include "frame/CommandTable.h"
+#include "model/ItemRules.h"
 #include "store/ListRows.h"
 #include "store/TreeStore.h"
 
@@ -59,7 +60,8 @@ bool IsCommandEnabled(int id, const UpdateContext& context)
     case cmd::kUseDocumentSchema:
         return context.schemaChosen;
     case cmd::kEditPaste:
-        return context.remembersItem && element;
+        // Never the document type declaration into an element.
+        return context.remembersItem && element && tree.GetItemKind(context.rememberedItem) != TreeKind::Doctype;
     case cmd::kAddProperty:
     case cmd::kParsePropertyString:
         return element;
@@ -78,9 +80,17 @@ bool IsCommandEnabled(int id, const UpdateContext& context)
     case cmd::kEditRedo:
         return context.canRedo;
     case cmd::kMoveItemUp:
-        return bool(tree.GetPrevSiblingItem(selected));
+        return MayMoveUp(tree, selected);
     case cmd::kMoveItemDown:
-        return bool(tree.GetNextSiblingItem(selected));
+        return MayMoveDown(tree, selected);
+    case cmd::kInsertComment:
+        return MayInsertComment(tree, selected);
+    case cmd::kCommentOut:
+        return MayCommentOut(tree, selected);
+    case cmd::kUncomment:
+        return MayUncomment(tree, selected);
+    case cmd::kToggleComment:
+        return MayCommentOut(tree, selected) || MayUncomment(tree, selected);
     default:
         break;
     }
@@ -113,12 +123,15 @@ bool IsTreeMenuCommandEnabled(int id, const UpdateContext& context)
     case cmd::kPasteFromClipboard:
         return selected && context.clipboardHasText;
     case cmd::kEditItem:
-        return tree.IsTextItem(selected);
+        return selected && !tree.IsElement(selected); // elements are renamed in place
     case cmd::kAddProperty:
     case cmd::kDeleteAllProperties:
     case cmd::kDeleteItem:
     case cmd::kInsertItem:
     case cmd::kCopyXPath:
+    case cmd::kInsertComment:
+    case cmd::kCommentOut:
+    case cmd::kUncomment:
         return IsCommandEnabled(id, context);
     default:
         return false;

@@ -3,7 +3,8 @@
 // tree store and the property rows (and whether the tree pane remembers a cut or
 // copied item), so it runs and is tested without a window.
 
-class CTreeStore;
+#include "store/TreeStore.h"
+
 class CListRows;
 
 struct UpdateContext {
@@ -14,6 +15,7 @@ struct UpdateContext {
     bool loading = false;           // a file is being loaded (or saved): the document is not there
     bool canUndo = false;           // the history has a step to undo
     bool canRedo = false;           // ... to redo
+    TreeItem rememberedItem{};      // the item the tree pane holds copied or cut, when known
     bool xpathPaneShown = false;    // the XPath pane is shown
     int xpathHits = 0;              // ... and lists that many rows
     bool problemsPaneShown = false; // the Problems pane is shown

@@ -52,7 +52,7 @@ FormatToFileResult FormatToFile(const std::string& in, const std::string& out, b
 
     CBufferedSink buffered(file);
     std::string failure;
-    XmlParseResult result;
+    DroppedMarkup dropped;
     try {
         CXMLStreamFormatter formatter(buffered, *budget);
         // A large file parses in two parts at once where there is a second processor.
@@ -68,8 +68,8 @@ FormatToFileResult FormatToFile(const std::string& in, const std::string& out, b
         }
         if (pipe.MustParseAgain())
             return FormatToFileResult::Declined; // loaded and saved instead, with the same checks
-        result = std::move(pipe.Result());
-        failure = DescribeLoadFailure(result, in);
+        failure = DescribeLoadFailure(pipe.Result(), in);
+        dropped = formatter.Dropped();
     } catch (const CXMLStreamFormatter::OverBudget&) {
         return FormatToFileResult::Declined; // the worker is stopped and joined
     } catch (const std::bad_alloc&) {
@@ -82,8 +82,8 @@ FormatToFileResult FormatToFile(const std::string& in, const std::string& out, b
         return FormatToFileResult::Failed;
     }
     // Nothing is lost without a word; the output is written all the same.
-    if (!quiet && result.dropped.Any())
-        Prompt().MessageBox(DroppedMarkupSentence(str::kDroppedMarkupNote, result.dropped), MsgButtons::Ok,
+    if (!quiet && dropped.Any())
+        Prompt().MessageBox(DroppedMarkupSentence(str::kDroppedMarkupNote, dropped), MsgButtons::Ok,
                             MsgIcon::Information);
     if (!buffered.Flush() || !file.Commit()) {
         Prompt().MessageBox(DescribeSaveFailure(out, file), MsgButtons::Ok, MsgIcon::Error);

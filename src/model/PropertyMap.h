@@ -28,6 +28,14 @@ public:
     size_t size() const { return m_block ? m_block->count : 0; }
     bool empty() const { return size() == 0; }
     Entry at(size_t i) const;
+    // The first byte of the last name (the greatest); 0 when there is none.
+    unsigned char LastNameStart() const
+    {
+        if (empty())
+            return 0;
+        const Slot& s = Slots()[m_block->count - 1];
+        return s.nameSize ? static_cast<unsigned char>(Text()[s.offset]) : 0;
+    }
 
     class const_iterator {
     public:

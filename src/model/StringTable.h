@@ -57,21 +57,15 @@ inline constexpr char kByteSize[] = "%s %s (%s bytes)";
 inline constexpr char kShortByteSize[] = "%s %s";
 inline constexpr char kByteCount[] = "%s bytes";
 inline constexpr const char* kByteUnits[] = {"KB", "MB", "GB", "TB", "PB", "EB"};
-// What the save format cannot keep (%s: the list built by DescribeDroppedMarkup, %s:
-// the verb that agrees with it, kIs or kAre).
+// What the save format cannot keep (%s: what DescribeDroppedMarkup names, %s: the verb
+// that agrees with it, kIs or kAre): the markers of CDATA sections in a text that mixes
+// them with plain text.
 inline constexpr char kDroppedMarkupQuestion[] = "This file has %s, which %s not saved. Save anyway?";
 inline constexpr char kDroppedMarkupNote[] = "Note: this file has %s, which %s not saved.";
 inline constexpr char kIs[] = "is";
 inline constexpr char kAre[] = "are";
-inline constexpr char kOneComment[] = "1 comment";
-inline constexpr char kComments[] = "%d comments";
-inline constexpr char kOneProcessingInstruction[] = "1 processing instruction";
-inline constexpr char kProcessingInstructions[] = "%d processing instructions";
-inline constexpr char kDoctype[] = "a document type declaration";
 inline constexpr char kOneCdataSection[] = "the markers of 1 CDATA section";
 inline constexpr char kCdataSections[] = "the markers of %d CDATA sections";
-inline constexpr char kListAnd[] = " and ";
-inline constexpr char kListComma[] = ", ";
 
 // Validation against a schema (our own). Problems are libxml2's own messages; these
 // are the engine's (%s: a path or a location).
@@ -166,6 +160,10 @@ inline constexpr char kMenuExpandAll[] = "Expand all";
 inline constexpr char kMenuCollapseAll[] = "Collapse all";
 inline constexpr char kMenuMoveItemUp[] = "Move item up";
 inline constexpr char kMenuMoveItemDown[] = "Move item down";
+// Our own: the comment commands (Ctrl+/ is Comment out's and Uncomment's one key).
+inline constexpr char kMenuInsertComment[] = "Insert comment...\tCtrl+Shift+C";
+inline constexpr char kMenuCommentOut[] = "Comment out\tCtrl+/";
+inline constexpr char kMenuUncomment[] = "Uncomment\tCtrl+/";
 inline constexpr char kMenuOtherProducts[] = "&Other great products...";
 inline constexpr char kMenuAbout[] = "&About Veltrin...";
 
@@ -177,6 +175,9 @@ inline constexpr char kCtxDeleteAllProperties[] = "Delete a&ll properties";
 inline constexpr char kCtxDeleteItem[] = "&Delete item";
 inline constexpr char kCtxInsertItem[] = "&Insert item";
 inline constexpr char kCtxEditItem[] = "Edit item";
+inline constexpr char kCtxInsertComment[] = "Insert co&mment...";
+inline constexpr char kCtxCommentOut[] = "Comment ou&t";
+inline constexpr char kCtxUncomment[] = "&Uncomment";
 
 // Prompts: status-bar text, then "\n" and the tool tip where there is one.
 inline constexpr char kPromptCopyToClipboard[] = "Copy the text of the item to clipboard";
@@ -205,6 +206,12 @@ inline constexpr char kPromptCollapseAll[] = "Collapse all tree view items\nCola
 inline constexpr char kPromptParsePropertyString[] = "Parse a given property string\nParse property string";
 inline constexpr char kPromptMoveItemUp[] = "Move selected tree view item up\nMove item up";
 inline constexpr char kPromptMoveItemDown[] = "Move selected tree view item down\nMove item down";
+inline constexpr char kPromptInsertComment[] =
+    "Insert a new comment as the last child of the selected element, or after the selected item\nInsert comment";
+inline constexpr char kPromptCommentOut[] =
+    "Make the selected item and everything in it one comment, as the file would hold it\nComment out";
+inline constexpr char kPromptUncomment[] = "Make the text of the selected comment items again\nUncomment";
+inline constexpr char kPromptToggleComment[] = "Comment out the selected item, or uncomment the selected comment";
 // The framework's standard prompts for its own commands.
 inline constexpr char kPromptNew[] = "Create a new document\nNew";
 inline constexpr char kPromptOpen[] = "Open an existing document\nOpen";
@@ -347,11 +354,41 @@ inline constexpr char kTypeNameOrValue[] = "Type either name or value or both fo
 inline constexpr char kEmptyNamesNotAllowed[] = "Empty names not allowed!";
 // Our own: Paste from clipboard onto a text item when the clipboard's text is empty.
 inline constexpr char kClipboardHoldsNoText[] = "The clipboard holds no text. The item's text was not changed.";
+// Our own: a text or value holding a character that no XML file can hold.
+inline constexpr char kTextHoldsUnstorableChar[] =
+    "The text holds a character that an XML file cannot hold (%s), so it was not taken. Remove it and try again.";
 inline constexpr char kPasteIntoSource[] =
     "Cannot do this because the destination is the same item  or is the subitem of the source!";
 inline constexpr char kTextNotFound[] = "Text not found!";
+// Our own: what comments, processing instructions, the document type declaration and
+// CDATA sections may hold (Edit item, Insert comment, pasting, Uncomment); %s: the
+// parser's found and expected texts, or the names.
+inline constexpr char kCommentHoldsDashes[] = "A comment cannot hold \"--\" or end with \"-\".";
+inline constexpr char kPiNeedsTarget[] =
+    "A processing instruction begins with its target, a name (a letter or \"_\" first, then letters, digits, "
+    "\"-\", \"_\" or \".\"), then a blank and its data.";
+inline constexpr char kPiReservedTarget[] =
+    "The target \"%s\" is reserved for the XML declaration: a processing instruction cannot be named so.";
+inline constexpr char kPiDataHoldsEnd[] = "The data of a processing instruction cannot hold \"?>\".";
+inline constexpr char kDoctypeNotWellFormed[] =
+    "This is not a well-formed document type declaration: found %s while expecting %s.";
+inline constexpr char kMoreAfterDoctype[] = "more after the declaration's end";
+inline constexpr char kDoctypeEnd[] = "the end of the declaration";
+inline constexpr char kDoctypeOtherRoot[] =
+    "The document type declaration must name the document element \"%s\", not \"%s\".";
+inline constexpr char kMarkupNotWellFormed[] = "This text cannot stand in the file: found %s while expecting %s.";
+// Our own: Comment out and Uncomment refused (%s: the parser's found and expected texts).
+inline constexpr char kCannotCommentOut[] =
+    "This item cannot be commented out: its text holds \"--\" or ends with \"-\", which a comment cannot.";
+inline constexpr char kUncommentNotWellFormed[] =
+    "The comment's text is not well-formed XML here, so it stays a comment: found %s while expecting %s.";
+inline constexpr char kCommentTextEnd[] = "the end of the comment's text";
+inline constexpr char kUncommentTopLevel[] =
+    "Beside the document element stand only comments, processing instructions and one document type declaration "
+    "before it: the comment's text holds more, so it stays a comment.";
 inline constexpr char kCaptionInsertItem[] = "Insert new item";
 inline constexpr char kCaptionEditItem[] = "Edit item";
+inline constexpr char kCaptionInsertComment[] = "Insert comment";
 inline constexpr char kCaptionFind[] = "Find";
 inline constexpr char kLabelName[] = "Name:";
 inline constexpr char kLabelValue[] = "Value:";
@@ -417,6 +454,9 @@ inline constexpr char kStepMoveItemUp[] = "Move item up";
 inline constexpr char kStepMoveItemDown[] = "Move item down";
 inline constexpr char kStepPaste[] = "Paste";
 inline constexpr char kStepPasteLabel[] = "Paste from clipboard";
+inline constexpr char kStepInsertComment[] = "Insert comment";
+inline constexpr char kStepCommentOut[] = "Comment out";
+inline constexpr char kStepUncomment[] = "Uncomment";
 inline constexpr char kStepAddProperty[] = "Add property";
 inline constexpr char kStepDeleteProperty[] = "Delete property";
 inline constexpr char kStepDeleteAllProperties[] = "Delete all properties";

@@ -19,6 +19,34 @@ CXMLItem* CXMLEditorDoc::GetItemRecord(const CTreeStore& tree, TreeItem item)
     return reinterpret_cast<CXMLItem*>(tree.GetItemData(item));
 }
 
+int CXMLEditorDoc::ImageOf(TreeKind kind)
+{
+    switch (kind) {
+    case TreeKind::Element:
+        return kImageElementClosed;
+    case TreeKind::Text:
+        return kImageText;
+    case TreeKind::Cdata:
+        return kImageCdata;
+    case TreeKind::Comment:
+        return kImageComment;
+    case TreeKind::ProcessingInstruction:
+        return kImageProcessingInstruction;
+    case TreeKind::Doctype:
+        return kImageDoctype;
+    }
+    return kImageText;
+}
+
+TreeItem CXMLEditorDoc::DocumentElement(const CTreeStore& tree)
+{
+    for (TreeItem item = tree.GetRootItem(); item; item = tree.GetNextSiblingItem(item)) {
+        if (tree.IsElement(item))
+            return item;
+    }
+    return {};
+}
+
 std::string CXMLEditorDoc::GetTitle() const
 {
     if (m_strPathName.empty())

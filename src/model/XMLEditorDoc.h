@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "model/PropertyMap.h"
-
+#include "model/DroppedMarkupText.h"
 #include "model/ProgressSink.h"
+#include "model/PropertyMap.h"
 #include "store/TreeStore.h"
 #include "xml/XmlParser.h"
 
@@ -22,8 +22,16 @@ class CXMLItem;
 class IByteSink;
 class IUndoHistory;
 
-// Images of the tree pane's list.
-enum TreeImage { kImageElementOpen = 0, kImageElementClosed = 1, kImageText = 2 };
+// Images of the tree pane's list: an element's two, then one for each other kind.
+enum TreeImage {
+    kImageElementOpen = 0,
+    kImageElementClosed = 1,
+    kImageText = 2,
+    kImageCdata = 3,
+    kImageComment = 4,
+    kImageProcessingInstruction = 5,
+    kImageDoctype = 6,
+};
 
 // How the property pane shows an element's rows: the element, the rows' names in their
 // order where it is not the record's byte order (empty: that order), and the rows
@@ -69,8 +77,12 @@ public:
             m_pPanes->StoreItemProperties(item);
     }
 
-    // The record of an element item; nullptr for a text item or an invalid handle.
+    // The record of an element item; nullptr for any other item or an invalid handle.
     static CXMLItem* GetItemRecord(const CTreeStore& tree, TreeItem item);
+    // The image of an item of the kind (an element's: closed).
+    static int ImageOf(TreeKind kind);
+    // The first element at the top level (the document element); null when there is none.
+    static TreeItem DocumentElement(const CTreeStore& tree);
 
     // Lifecycle.
     const std::string& GetPathName() const { return m_strPathName; }
@@ -94,11 +106,11 @@ public:
     // Loads the file into the tree, replacing what it holds; failures are shown through
     // Prompt() and leave it empty.
     bool LoadXMLFile(const std::string& path);
-    // What the last load dropped (comments, processing instructions, the DOCTYPE,
-    // CDATA markers); empty after New or a failed load, and once the user has agreed
-    // to save without it (ConfirmDroppedMarkup).
-    const XmlDroppedMarkup& GetDroppedMarkup() const { return m_dropped; }
-    void SetDroppedMarkup(const XmlDroppedMarkup& dropped) { m_dropped = dropped; }
+    // What the last load dropped (the markers of CDATA sections in mixed text); empty
+    // after New or a failed load, and once the user has agreed to save without it
+    // (ConfirmDroppedMarkup).
+    const DroppedMarkup& GetDroppedMarkup() const { return m_dropped; }
+    void SetDroppedMarkup(const DroppedMarkup& dropped) { m_dropped = dropped; }
     // Frees every record, then deletes every item.
     void ClearTree();
     // Frees the records of the item and all its descendants, clearing their item data.
@@ -130,8 +142,16 @@ public:
     // A text item: bold, image 2, no record. A text item is never empty: none for an
     // empty text (a saved file would hold no text there, and its load no item).
     TreeItem InsertText(TreeItem parent, InsertPos pos, std::string_view text);
-    // A copy of source alone (label, images, bold state, a deep copy of its record),
-    // under parent as its last child, or detached when parent is null.
+    // A CDATA section, comment, processing instruction or document type declaration
+    // (kind), labelled as TreeKind says: no record, its kind's image; a CDATA item is
+    // bold, as text is.
+    TreeItem InsertMarkup(TreeItem parent, InsertPos pos, TreeKind kind, std::string_view label);
+    // A new item apart from the tree, to be filled and then attached (AttachItem) or
+    // released (ReleaseDetached): an element with an empty record, or an item of
+    // another kind as InsertText and InsertMarkup make them.
+    TreeItem InsertDetached(TreeKind kind, std::string_view label);
+    // A copy of source alone (label, kind, images, bold state, a deep copy of its
+    // record), under parent as its last child, or detached when parent is null.
     TreeItem InsertCopyOf(TreeItem source, TreeItem parent);
     // Deletes the item with its subtree in two steps: DeleteItemRecords, then the items.
     void DeleteItem(TreeItem item);
@@ -210,6 +230,13 @@ public:
     // At least SavedSize, counted about twice as fast (texts as if fully escaped).
     uint64_t SavedSizeBound(const std::function<void()>& tick = {}) const;
     static void EscapeEntities(std::string& text);
+    // The text the save writes for item and its subtree where it stands, its first
+    // line's indentation and its last line end left out, line ends as LF: what
+    // Comment out makes a comment of.
+    std::string SavedText(TreeItem item) const;
+    // Whether an element's content is kept exactly: its own xml:space="preserve", or
+    // its nearest ancestor's that says xml:space (null: the top level, which is not).
+    static bool IsContentPreserved(const CTreeStore& tree, TreeItem element);
 
 private:
     void StorePaneRows();
@@ -226,7 +253,7 @@ private:
     IDocumentPanes* m_pPanes = nullptr;
     std::string m_strPathName;
     bool m_bModified = false; // without a history: edited since the last save
-    XmlDroppedMarkup m_dropped;
+    DroppedMarkup m_dropped;
     std::vector<TreeItem> m_detached; // kept by DetachItem, until attached or released
     IUndoHistory* m_pHistory = nullptr;
     std::unique_ptr<CUndoStep> m_pStep; // the step being recorded

@@ -128,6 +128,43 @@ TreeItem CXMLEditorDoc::InsertText(TreeItem parent, InsertPos pos, std::string_v
     return item;
 }
 
+TreeItem CXMLEditorDoc::InsertMarkup(TreeItem parent, InsertPos pos, TreeKind kind, std::string_view label)
+{
+    if (kind == TreeKind::Element)
+        return {};
+    const int image = ImageOf(kind);
+    const TreeItem item = m_tree.InsertItem(label, image, image, parent, pos);
+    if (item) {
+        m_tree.SetItemKind(item, kind);
+        m_tree.SetBold(item, kind == TreeKind::Text || kind == TreeKind::Cdata);
+        NoteInserted(item);
+    }
+    return item;
+}
+
+TreeItem CXMLEditorDoc::InsertDetached(TreeKind kind, std::string_view label)
+{
+    // Room to keep it first, and an element's record: nothing can fail once it is made.
+    if (m_detached.size() == m_detached.capacity())
+        m_detached.reserve(2 * m_detached.size() + 8);
+    std::unique_ptr<CXMLItem> record;
+    if (kind == TreeKind::Element)
+        record = std::make_unique<CXMLItem>();
+    const int image = ImageOf(kind);
+    const TreeItem item = record ? m_tree.InsertDetachedItem(label, kImageElementClosed, kImageElementOpen)
+                                 : m_tree.InsertDetachedItem(label, image, image);
+    if (!item)
+        return {};
+    if (record) {
+        m_tree.SetItemData(item, reinterpret_cast<uintptr_t>(record.release()));
+    } else {
+        m_tree.SetItemKind(item, kind);
+        m_tree.SetBold(item, m_tree.IsTextItem(item));
+    }
+    m_detached.push_back(item);
+    return item;
+}
+
 TreeItem CXMLEditorDoc::InsertCopyOf(TreeItem source, TreeItem parent)
 {
     if (!m_tree.IsValid(source))
@@ -142,10 +179,12 @@ TreeItem CXMLEditorDoc::InsertCopyOf(TreeItem source, TreeItem parent)
                                  : m_tree.InsertDetachedItem(label, image, selImage);
     if (!item)
         return {};
-    if (record)
+    if (record) {
         m_tree.SetItemData(item, reinterpret_cast<uintptr_t>(record.release()));
-    else
-        m_tree.SetBold(item, true);
+    } else {
+        m_tree.SetItemKind(item, m_tree.GetItemKind(source));
+        m_tree.SetBold(item, m_tree.IsTextItem(item) || m_tree.IsBold(source)); // text is bold
+    }
     NoteInserted(item);
     return item;
 }

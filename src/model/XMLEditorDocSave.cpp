@@ -1,8 +1,10 @@
 // Saving: the tree store written back as indented XML text, in the lines of
-// XMLLineLayout.h; only the first top-level item is written.
+// XMLLineLayout.h: the top level's markup and its first other item (the document
+// element) with its subtree.
 
 #include "model/XMLEditorDoc.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -12,6 +14,8 @@
 #include <new>
 #include <optional>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "base/TextServices.h"
 #include "files/FileSink.h"
@@ -19,6 +23,7 @@
 #include "model/DroppedMarkupText.h"
 #include "model/SaveFailureText.h"
 #include "model/StringTable.h"
+#include "model/XMLContentRules.h"
 #include "model/XMLItem.h"
 #include "model/XMLLineLayout.h"
 #include "model/XMLLineWalk.h"
@@ -29,38 +34,51 @@ namespace {
 
 using namespace layout;
 
-// Hands every line of the item and its subtree to lines.Item or lines.Closing in
-// file order.
-template <class Lines> void WalkLines(Lines& lines, const CTreeStore& tree, TreeItem item)
+// The document: the comments, processing instructions and document type declaration
+// of the top level where they stand, and its first other item (the document element)
+// with its subtree; further elements at the top level are not part of the file.
+template <class Lines> void WalkLines(Lines& lines, const CTreeStore& tree)
 {
-    CXMLLineWalk walk(tree, item);
-    while (walk.Next(lines)) {
+    bool rootDone = false;
+    for (TreeItem top = tree.GetRootItem(); top; top = tree.GetNextSiblingItem(top)) {
+        if (tree.IsMarkupItem(top)) {
+            const TreeKind kind = tree.GetItemKind(top);
+            const std::string_view label = tree.GetItemText(top);
+            lines.Put(
+                0, [&] { return MarkupLineBound(0, kind, label); },
+                [&](auto& o) { WriteMarkupLine(o, 0, kind, label, false); });
+        } else if (!rootDone) {
+            rootDone = true;
+            CXMLLineWalk walk(tree, top);
+            while (walk.Next(lines)) {
+            }
+        }
     }
 }
+
+// The lines into a string.
+struct StringLines {
+    std::string& text;
+    template <class Bound, class Write> void Put(size_t, Bound&&, Write&& write)
+    {
+        StringOut out{text};
+        write(out);
+    }
+};
 
 // The lines into the buffer.
 struct LineWriter {
     CBufferedSink& out;
-    void Item(size_t indent, std::string_view label, const CPropertyMap* properties, Shape shape, std::string_view lone)
+    template <class Bound, class Write> void Put(size_t indent, Bound&& bound, Write&& write)
     {
-        Emit(out, indent, ItemLineBound(indent, label, properties, lone),
-             [&](auto& o) { WriteItemLine(o, indent, label, properties, shape, lone); });
-    }
-    void Closing(size_t indent, std::string_view label)
-    {
-        Emit(out, indent, ItemLineBound(indent, label, static_cast<const CPropertyMap*>(nullptr), {}),
-             [&](auto& o) { WriteClosingLine(o, indent, label); });
+        Emit(out, indent, bound(), write);
     }
 };
 
 // The lines' sizes, through the very appends that write them.
 template <class Out> struct LineCounter {
     Out out;
-    void Item(size_t indent, std::string_view label, const CPropertyMap* properties, Shape shape, std::string_view lone)
-    {
-        WriteItemLine(out, indent, label, properties, shape, lone);
-    }
-    void Closing(size_t indent, std::string_view label) { WriteClosingLine(out, indent, label); }
+    template <class Bound, class Write> void Put(size_t, Bound&&, Write&& write) { write(out); }
 };
 
 // Passes the lines on, calling tick every few thousand of them, so that a caller
@@ -71,18 +89,9 @@ template <class Lines> struct TickingLines {
     uint32_t left = kLinesPerTick;
     static constexpr uint32_t kLinesPerTick = 1 << 15;
 
-    void Item(size_t indent, std::string_view label, const CPropertyMap* properties, Shape shape, std::string_view lone)
+    template <class Bound, class Write> void Put(size_t indent, Bound&& bound, Write&& write)
     {
-        lines.Item(indent, label, properties, shape, lone);
-        Count();
-    }
-    void Closing(size_t indent, std::string_view label)
-    {
-        lines.Closing(indent, label);
-        Count();
-    }
-    void Count()
-    {
+        lines.Put(indent, bound, write);
         if (--left == 0) {
             left = kLinesPerTick;
             tick();
@@ -95,14 +104,51 @@ template <class Out> uint64_t CountLines(const CTreeStore& tree, const std::func
     LineCounter<Out> lines;
     if (tick) {
         TickingLines<LineCounter<Out>> ticking{lines, tick};
-        WalkLines(ticking, tree, tree.GetRootItem());
+        WalkLines(ticking, tree);
     } else {
-        WalkLines(lines, tree, tree.GetRootItem());
+        WalkLines(lines, tree);
     }
     return lines.out.n;
 }
 
 } // namespace
+
+bool CXMLEditorDoc::IsContentPreserved(const CTreeStore& tree, TreeItem element)
+{
+    for (TreeItem e = element; e; e = tree.GetParentItem(e)) {
+        if (const content::Space s = SpaceOf(GetItemRecord(tree, e)); s != content::Space::Inherit)
+            return s == content::Space::Preserve;
+    }
+    return false;
+}
+
+std::string CXMLEditorDoc::SavedText(TreeItem item) const
+{
+    if (!m_tree.IsValid(item))
+        return {};
+    int depth = 0;
+    for (TreeItem p = m_tree.GetParentItem(item); p; p = m_tree.GetParentItem(p))
+        ++depth;
+    const bool inlined = IsContentPreserved(m_tree, m_tree.GetParentItem(item));
+    std::string saved;
+    StringLines lines{saved};
+    CXMLLineWalk walk(m_tree, item, depth, inlined);
+    while (walk.Next(lines)) {
+    }
+    // Its own line's indentation and end belong to where it stands (inlined, it has
+    // neither); inside, line ends are LF, as a parser reads CR LF.
+    const size_t begin = inlined ? 0 : std::min(saved.find_first_not_of(' '), static_cast<size_t>(depth) * 4);
+    size_t end = saved.size();
+    while (end >= begin + 2 && saved[end - 2] == '\r' && saved[end - 1] == '\n')
+        end -= 2;
+    std::string text;
+    text.reserve(end - begin);
+    for (size_t i = begin; i < end; ++i) {
+        if (!(saved[i] == '\r' && i + 1 < end && saved[i + 1] == '\n'))
+            text += saved[i];
+    }
+    return text;
+}
 
 void CXMLEditorDoc::EscapeEntities(std::string& text)
 {
@@ -126,7 +172,7 @@ bool CXMLEditorDoc::SaveTree(IByteSink& sink)
     if (!buffered)
         buffered = &own.emplace(sink);
     LineWriter lines{*buffered};
-    WalkLines(lines, m_tree, m_tree.GetRootItem());
+    WalkLines(lines, m_tree);
     return buffered->Flush();
 }
 

@@ -4,7 +4,11 @@
 // Layout: CR LF line ends, 4 blanks per level, properties in map order, never the
 // empty-element form (an element without children is followed by an empty line),
 // an element whose only child is a text item on one line, no BOM or declaration.
-// The bytes are the labels' and properties' UTF-8 as held.
+// A CDATA section, a comment, a processing instruction and the document type
+// declaration stand on lines of their own at their depth, as an element does. Inside
+// an element whose content is kept exactly (xml:space="preserve", Preserving) nothing
+// is added: its children follow one another on its line, "inlined", and its closing
+// tag ends the line. The bytes are the labels' and properties' UTF-8 as held.
 //
 // An item's line is its head (indentation, then "<" label properties ">" for an
 // element or the label alone for a text item) and a tail that depends on its
@@ -23,6 +27,7 @@
 #endif
 
 #include "files/FileSink.h"
+#include "store/TreeStore.h"
 
 namespace layout {
 
@@ -193,16 +198,21 @@ inline void AppendEscaped(BoundOut& out, std::string_view text, uint8_t)
 
 // What follows an item's head.
 enum class Shape {
-    Leaf,     // no children: "</a>" and an empty line for an element; a text item ends its line
-    LoneText, // one text child: the text and the closing tag on the same line
-    Open,     // children on lines of their own
+    Leaf,      // no children: "</a>" and an empty line for an element; a text item ends its line
+    LoneText,  // one text child: the text and the closing tag on the same line
+    Open,      // children on lines of their own
+    Preserved, // children inlined (xml:space="preserve"), then the closing tag ends the line
 };
 
-template <class Out> void WriteClose(Out& out, std::string_view label)
+// The closing tag, ending its line unless it stands inlined.
+template <class Out> void WriteClose(Out& out, std::string_view label, bool inlined = false)
 {
     out.Append("</", 2);
     AppendEscaped(out, label, kEscText);
-    out.Append(">\r\n", 3);
+    if (inlined)
+        out.Append('>');
+    else
+        out.Append(">\r\n", 3);
 }
 
 // Indentation, then "<" label properties ">" for an element (properties given) or
@@ -227,38 +237,101 @@ void WriteItemHead(Out& out, size_t indent, std::string_view label, const Props*
     }
 }
 
-// What the item's shape asks for after its head; lone is the text of a LoneText.
+// What the item's shape asks for after its head; lone is the text of a LoneText. An
+// inlined item (inside a preserved element) ends no line.
 template <class Out>
-void WriteItemTail(Out& out, bool element, std::string_view label, Shape shape, std::string_view lone)
+void WriteItemTail(Out& out, bool element, std::string_view label, Shape shape, std::string_view lone,
+                   bool inlined = false)
 {
     switch (shape) {
     case Shape::Leaf:
         if (element)
-            WriteClose(out, label);
-        out.Append("\r\n", 2);
+            WriteClose(out, label, inlined);
+        if (!inlined)
+            out.Append("\r\n", 2);
         break;
     case Shape::LoneText:
         AppendEscaped(out, lone, kEscText);
-        WriteClose(out, label);
+        WriteClose(out, label, inlined);
         break;
     case Shape::Open:
         out.Append("\r\n", 2);
+        break;
+    case Shape::Preserved:
         break;
     }
 }
 
 template <class Out, class Props>
 void WriteItemLine(Out& out, size_t indent, std::string_view label, const Props* properties, Shape shape,
-                   std::string_view lone)
+                   std::string_view lone, bool inlined = false)
 {
     WriteItemHead(out, indent, label, properties);
-    WriteItemTail(out, properties != nullptr, label, shape, lone);
+    WriteItemTail(out, properties != nullptr, label, shape, lone, inlined);
 }
 
-template <class Out> void WriteClosingLine(Out& out, size_t indent, std::string_view label)
+template <class Out> void WriteClosingLine(Out& out, size_t indent, std::string_view label, bool inlined = false)
 {
     out.AppendBlanks(indent);
-    WriteClose(out, label);
+    WriteClose(out, label, inlined);
+}
+
+// The markup of a CDATA section, comment, processing instruction or document type
+// declaration around its label: "<![CDATA[text]]>" (a "]]>" in the text split across
+// two sections), "<!--text-->", "<?target data?>", "<!DOCTYPE ...>". The text goes as
+// it stands: a reference would mean nothing there.
+template <class Out> void WriteMarkup(Out& out, TreeKind kind, std::string_view label)
+{
+    const auto put = [&out](std::string_view s) {
+        if (!s.empty())
+            out.Append(s.data(), s.size());
+    };
+    switch (kind) {
+    case TreeKind::Cdata: {
+        put("<![CDATA[");
+        size_t from = 0;
+        for (size_t end; (end = label.find("]]>", from)) != std::string_view::npos; from = end + 2) {
+            put(label.substr(from, end + 2 - from));
+            put("]]><![CDATA[");
+        }
+        put(label.substr(from));
+        put("]]>");
+        break;
+    }
+    case TreeKind::Comment:
+        put("<!--");
+        put(label);
+        put("-->");
+        break;
+    case TreeKind::ProcessingInstruction:
+        put("<?");
+        put(label);
+        put("?>");
+        break;
+    case TreeKind::Doctype:
+        put("<!");
+        put(label);
+        put(">");
+        break;
+    case TreeKind::Element:
+    case TreeKind::Text:
+        break;
+    }
+}
+
+// A markup item on its line at its depth, or inlined.
+template <class Out> void WriteMarkupLine(Out& out, size_t indent, TreeKind kind, std::string_view label, bool inlined)
+{
+    out.AppendBlanks(indent);
+    WriteMarkup(out, kind, label);
+    if (!inlined)
+        out.Append("\r\n", 2);
+}
+
+// The most bytes a markup line takes (a CDATA section's split makes fifteen bytes of three).
+inline size_t MarkupLineBound(size_t indent, TreeKind kind, std::string_view label)
+{
+    return indent + (kind == TreeKind::Cdata ? 5 : 1) * label.size() + 24 + kSlack;
 }
 
 // The most bytes an item's line (or its head, or its tail) can take: every escaped

@@ -60,7 +60,7 @@ bool CXMLLoadJob::Step(Clock::time_point deadline)
         }
         m_bParsed = true;
     }
-    return !m_bFreeing || FreeRecords(m_loader->Root(), deadline);
+    return !m_bFreeing || FreeRecords({}, deadline);
 }
 
 double CXMLLoadJob::Progress() const
@@ -103,9 +103,9 @@ bool CXMLLoadJob::Finish()
         return false;
     Step(Clock::time_point::max());
     const bool loaded = m_strFailure.empty() && !m_bCancelled;
-    XmlDroppedMarkup dropped;
+    DroppedMarkup dropped;
     if (loaded)
-        dropped = m_pipe->Result().dropped;
+        dropped = m_loader->Dropped();
     else
         RemoveLoaded();
     EndUpdate();
@@ -128,7 +128,7 @@ void CXMLLoadJob::StartFreeing()
     if (m_bFreeing)
         return;
     m_bFreeing = true;
-    m_freeNext = m_loader->Root();
+    m_freeNext = m_tree.GetRootItem(); // the tree holds only what was loaded: it was emptied first
 }
 
 // Only the records go (the items are deleted all at once after); the panes forget
@@ -143,14 +143,12 @@ bool CXMLLoadJob::FreeRecords(TreeItem scope, Clock::time_point deadline)
 
 void CXMLLoadJob::RemoveLoaded()
 {
-    const TreeItem root = m_loader->Root();
-    if (!root)
+    // The tree was emptied before the first event: the load's items are all there is
+    // (the document element and the markup around it), storage and all go at once.
+    if (!m_tree.GetRootItem())
         return;
-    FreeRecords(root, Clock::time_point::max());
-    if (m_tree.GetRootItem() == root && !m_tree.GetNextSiblingItem(root))
-        m_tree.DeleteAllItems(); // the load's items are all there is: storage and all go at once
-    else
-        m_tree.DeleteItem(root);
+    FreeRecords({}, Clock::time_point::max());
+    m_tree.DeleteAllItems();
 }
 
 void CXMLLoadJob::EndUpdate()

@@ -18,8 +18,6 @@ void CXMLLoader::OpenElement(std::string_view name, const std::vector<CPropertyM
         throw std::bad_alloc();
     CXMLItem* record = made.release();
     m_tree.SetItemData(item, reinterpret_cast<uintptr_t>(record)); // the store now owns it for ClearTree
-    if (!m_root)
-        m_root = item;
     if (!properties.empty())
         record->m_mapProperties.AssignSorted(properties); // one allocation for them all
     m_stack.push_back(item);
@@ -31,4 +29,16 @@ void CXMLLoader::AddText(std::string_view text, bool)
     if (!item)
         throw std::bad_alloc();
     m_tree.SetBold(item, true);
+}
+
+void CXMLLoader::AddMarkup(TreeKind kind, std::string_view label)
+{
+    const TreeItem parent = m_stack.empty() ? TreeItem() : m_stack.back();
+    const int image = CXMLEditorDoc::ImageOf(kind);
+    const TreeItem item = m_tree.InsertItem(label, image, image, parent);
+    if (!item)
+        throw std::bad_alloc();
+    m_tree.SetItemKind(item, kind);
+    if (kind == TreeKind::Cdata)
+        m_tree.SetBold(item, true);
 }

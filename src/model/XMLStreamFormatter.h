@@ -4,7 +4,8 @@
 // as the tree writer (XMLLineLayout.h), so the bytes equal those of a load and a
 // save. An element's line ends by what its children are, so the innermost element's
 // head is written at once and its tail (empty, lone text, or children to follow) at
-// its first child or its end. Only the first top-level element is written.
+// its first child or its end. The top level's markup and its first element are
+// written.
 
 #include <cstddef>
 #include <cstdint>
@@ -31,10 +32,13 @@ private:
     friend class CXMLContentRules<CXMLStreamFormatter>;
     void OpenElement(std::string_view name, const std::vector<CPropertyMap::Entry>& properties);
     void AddText(std::string_view text, bool onlyChild);
+    void AddMarkup(TreeKind kind, std::string_view label);
     void CloseElement();
 
     std::string_view Top() const;
-    void OpenTop(); // the innermost element's tail: children follow
+    // The innermost element's tail: children follow, on lines of their own or, inlined,
+    // on its line (its content is kept exactly).
+    void OpenTop(bool inlined);
     void CheckBudget() const
     {
         if (m_out.BytesWritten() > m_budget)
@@ -43,9 +47,10 @@ private:
 
     // How far the innermost open element is written.
     enum class State {
-        Head,   // its head only: the tail waits for its first child or its end
-        Open,   // its head and tail: its children follow, then a closing line
-        Closed, // its whole line (a lone text): nothing at its end
+        Head,      // its head only: the tail waits for its first child or its end
+        Open,      // its head and tail: its children follow, then a closing line
+        Preserved, // its head: its children follow inlined, then its closing tag
+        Closed,    // its whole line (a lone text): nothing at its end
     };
 
     CBufferedSink& m_out;

@@ -69,6 +69,10 @@ void CAddPropertyDlg::OnOK()
         RemoveEscapeChars(m_strPropName);
         UpdateData(false); // the user sees the cleaned name
     }
+    if (const std::optional<std::string> problem = UnstorableTextProblem(m_strPropValue)) {
+        RefuseEntry(*problem, m_pValue);
+        return;
+    }
     if (!m_strPropName.empty() && !m_strPropValue.empty()) {
         CBitmapDialog::accept();
         return;

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "model/EditStep.h"
+#include "model/NameRules.h"
 #include "model/PropertyParser.h"
 #include "model/PropertyRules.h"
 #include "model/StringTable.h"
@@ -102,6 +103,10 @@ void CPropertyListView::ResizeValueColumn()
 
 void CPropertyListView::AddPropertyRow(const std::string& strName, const std::string& strValue)
 {
+    if (const std::optional<std::string> problem = UnstorableTextProblem(strValue)) {
+        Prompt().MessageBox(*problem, MsgButtons::Ok);
+        return;
+    }
     CEditStep step(m_pDoc, str::kStepAddProperty);
     const AddRowResult result = ::AddPropertyRow(m_rows, strName, strValue);
     // After the overwrite question, whatever the answer, the keys come back here.
@@ -148,7 +153,9 @@ void CPropertyListView::OnInPlaceCommit()
     const bool focusHere = m_pEdit->hasFocus();
     const std::string text = ToStdString(m_pEdit->text());
     CEditStep step(m_pDoc, str::kStepEditValue);
-    if (!text.empty()) {
+    if (const std::optional<std::string> problem = UnstorableTextProblem(text)) {
+        Prompt().MessageBox(*problem, MsgButtons::Ok);
+    } else if (!text.empty()) {
         m_rows.SetItemText(m_nEditRow, 1, text);
     } else if (Prompt().MessageBox(str::kZeroLengthValue, MsgButtons::YesNo, MsgIcon::None) == MsgAnswer::Yes) {
         m_rows.SetItemText(m_nEditRow, 1, std::string());

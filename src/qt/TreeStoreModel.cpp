@@ -1,6 +1,7 @@
 #include "qt/TreeStoreModel.h"
 
 #include <QFont>
+#include <algorithm>
 
 #include "qt/QtString.h"
 
@@ -76,6 +77,21 @@ bool CTreeStoreModel::hasChildren(const QModelIndex& parent) const
     return m_store->ItemHasChildren(itemFor(parent));
 }
 
+QString CTreeStoreModel::ShownLabel(std::string_view label)
+{
+    // One line, its runs of white space one blank, and not much of it (a label may be
+    // megabytes: only its start is looked at, cut where a character begins).
+    size_t take = std::min(label.size(), size_t(4) * kMaxShown);
+    while (take < label.size() && take > 0 && (static_cast<unsigned char>(label[take]) & 0xC0) == 0x80)
+        --take;
+    QString shown = ToQString(label.substr(0, take)).simplified();
+    if (shown.size() > kMaxShown || take < label.size()) {
+        shown.truncate(kMaxShown - 1);
+        shown += QChar(0x2026); // ...
+    }
+    return shown;
+}
+
 QVariant CTreeStoreModel::data(const QModelIndex& index, int role) const
 {
     const TreeItem item = itemFor(index);
@@ -83,8 +99,18 @@ QVariant CTreeStoreModel::data(const QModelIndex& index, int role) const
         return {};
     switch (role) {
     case Qt::DisplayRole:
+        if (!m_store->IsElement(item) && m_store->GetItemKind(item) != TreeKind::Text)
+            return ShownLabel(m_store->GetItemText(item));
+        return ToQString(m_store->GetItemText(item));
     case Qt::EditRole:
         return ToQString(m_store->GetItemText(item));
+    case Qt::ToolTipRole: {
+        // The whole text of a label shown shortened.
+        if (m_store->IsElement(item) || m_store->GetItemKind(item) == TreeKind::Text)
+            return {};
+        const QString whole = ToQString(m_store->GetItemText(item).substr(0, kMaxToolTip));
+        return whole == ShownLabel(m_store->GetItemText(item)) ? QVariant() : QVariant(whole);
+    }
     case Qt::DecorationRole: {
         const int image =
             item == m_store->GetSelectedItem() ? m_store->GetItemSelectedImage(item) : m_store->GetItemImage(item);

@@ -41,6 +41,14 @@ public:
         change();
     }
 
+    // How a comment, processing instruction, DOCTYPE or CDATA label shows in the tree:
+    // one line (its runs of white space one blank), at most kMaxShown characters, the
+    // rest cut to "..."; the whole label is the row's tool tip (up to kMaxToolTip
+    // bytes). The item keeps it whole.
+    static constexpr int kMaxShown = 160;
+    static constexpr size_t kMaxToolTip = 4096;
+    static QString ShownLabel(std::string_view label);
+
     // The one pair of conversions between indexes and handles.
     TreeItem itemFor(const QModelIndex& index) const;
     QModelIndex indexFor(TreeItem item) const;

@@ -17,6 +17,7 @@ constexpr uint8_t kExpanded = 1;
 constexpr uint8_t kBold = 2;
 constexpr uint8_t kDetached = 4;  // the slot belongs to a detached subtree
 constexpr uint8_t kRightmost = 8; // on the path to the last item in document order (see TrackOrder)
+// Bits 4 to 6 hold the kind of an item without a record (CTreeStore::kKindMask).
 
 // Parents with at most this many children answer positional requests by walking
 // their short sibling list, so that most parents never need an index.
@@ -771,6 +772,22 @@ bool CTreeStore::SetBold(TreeItem item, bool bold)
         m_slots[i].flags |= kBold;
     else
         m_slots[i].flags &= static_cast<uint8_t>(~kBold);
+    if (Reported(i))
+        m_observers.Notify([&](ITreeObserver& o) { o.OnItemChanged(item); });
+    return true;
+}
+
+bool CTreeStore::SetItemKind(TreeItem item, TreeKind kind)
+{
+    const uint32_t i = LiveSlot(item);
+    if (!i) {
+        StaleNote("SetItemKind");
+        return false;
+    }
+    if (kind == TreeKind::Element || m_slots[i].data != 0)
+        return false;
+    const auto bits = static_cast<uint8_t>((uint8_t(kind) - uint8_t(TreeKind::Text)) << kKindShift);
+    m_slots[i].flags = static_cast<uint8_t>((m_slots[i].flags & ~kKindMask) | bits);
     if (Reported(i))
         m_observers.Notify([&](ITreeObserver& o) { o.OnItemChanged(item); });
     return true;

@@ -53,6 +53,14 @@ enum class TreeNext { Root, Child, Next, Previous, Parent, Caret };
 enum class TreeLabel { Own, Shared };
 enum class TreeExpand { Expand, Collapse, Toggle };
 
+// What an item stands for in the document. An element carries its record as item
+// data; every other kind has none and is told by bits of its slot, so it costs no
+// more than a text item. A text item that is one CDATA section in the file is Cdata;
+// the markup's label is its text: a comment's text, a processing instruction's
+// target and data ("target data", or the target alone), the document type
+// declaration as written between "<!" and ">" ("DOCTYPE name ...").
+enum class TreeKind : uint8_t { Element, Text, Cdata, Comment, ProcessingInstruction, Doctype };
+
 // Told of every change, for a view's adapter and the pane. Rows are 0-based among
 // the parent's children; a null parent stands for the top level.
 class ITreeObserver {
@@ -147,10 +155,26 @@ public:
     bool SetBold(TreeItem item, bool bold);
     uintptr_t GetItemData(TreeItem item) const; // 0 when none or invalid
     bool SetItemData(TreeItem item, uintptr_t data);
-    // The one rule for an item's kind: an element carries its record as item data,
-    // a text item has none. Both are false for a null or stale handle.
+    // The one rule for an item's kind: an element carries its record as item data;
+    // the other kinds have none and are set with SetItemKind (a new item is Text).
+    // Element for a null or stale handle is false, as are all the tests below.
+    TreeKind GetItemKind(TreeItem item) const;
+    // Sets the kind of an item without a record (Element is refused: a record makes
+    // one). Reported as a change of the item.
+    bool SetItemKind(TreeItem item, TreeKind kind);
     bool IsElement(TreeItem item) const { return GetItemData(item) != 0; }
-    bool IsTextItem(TreeItem item) const { return IsValid(item) && GetItemData(item) == 0; }
+    // Text, plain or one CDATA section.
+    bool IsTextItem(TreeItem item) const
+    {
+        const TreeKind kind = GetItemKind(item);
+        return kind == TreeKind::Text || kind == TreeKind::Cdata;
+    }
+    // A comment, a processing instruction or the document type declaration.
+    bool IsMarkupItem(TreeItem item) const
+    {
+        const TreeKind kind = GetItemKind(item);
+        return kind == TreeKind::Comment || kind == TreeKind::ProcessingInstruction || kind == TreeKind::Doctype;
+    }
 
     TreeItem GetNextItem(TreeItem item, TreeNext code) const;
     TreeItem GetRootItem() const { return GetNextItem({}, TreeNext::Root); }
@@ -232,6 +256,12 @@ public:
     uint32_t SlotPrev(uint32_t slot) const { return PrevSibling(slot); }
     uint32_t SlotChildCount(uint32_t slot) const { return m_slots[slot].childCount; }
     uintptr_t SlotData(uint32_t slot) const { return m_slots[slot].data; }
+    TreeKind SlotKind(uint32_t slot) const
+    {
+        if (m_slots[slot].data != 0)
+            return TreeKind::Element;
+        return static_cast<TreeKind>(((m_slots[slot].flags & kKindMask) >> kKindShift) + uint8_t(TreeKind::Text));
+    }
     // The label in the arena's form (CLabelArena::View reads it); equal shared labels
     // (SharedLabel) are one pointer.
     const char* SlotLabel(uint32_t slot) const { return m_slots[slot].label; }
@@ -244,6 +274,10 @@ public:
     const char* SharedLabel(std::string_view text) const { return m_labels.FindInterned(text); }
 
 private:
+    // The kind of an item without a record, in three bits of its flags (0: Text).
+    static constexpr uint8_t kKindShift = 4; // above the flags of TreeStore.cpp
+    static constexpr uint8_t kKindMask = 7 << kKindShift;
+
     // One slot per item, in one vector; slot 0 stands for the top level (the parent
     // of top-level items) and is never handed out. 48 bytes on 64-bit systems.
     // The sibling list is cyclic backwards: the first child's prev is the last child
@@ -387,6 +421,12 @@ inline uintptr_t CTreeStore::GetItemData(TreeItem item) const
 {
     const uint32_t i = LiveSlot(item);
     return i ? m_slots[i].data : 0;
+}
+
+inline TreeKind CTreeStore::GetItemKind(TreeItem item) const
+{
+    const uint32_t i = LiveSlot(item);
+    return i ? SlotKind(i) : TreeKind::Element;
 }
 
 inline bool CTreeStore::ItemHasChildren(TreeItem item) const

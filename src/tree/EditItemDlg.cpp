@@ -34,7 +34,12 @@ int CEditItemDlg::exec()
 void CEditItemDlg::accept()
 {
     const std::string text = ToStdString(m_pText->toPlainText());
-    if (text.empty()) {
+    if (m_check) {
+        if (const std::optional<std::string> problem = m_check(text)) {
+            RefuseEntry(*problem, m_pText);
+            return;
+        }
+    } else if (text.empty()) {
         RefuseEntry(str::kEmptyNamesNotAllowed, m_pText);
         return;
     }

@@ -46,6 +46,8 @@ public:
     void End();
 
     bool IsDragging() const { return m_bDragging; }
+    // The item being dragged (null when none).
+    TreeItem Item() const { return m_hItem; }
     // The cursor the drag shows now (kCursorNone when not dragging).
     int CursorShown() const { return m_nCursor; }
 

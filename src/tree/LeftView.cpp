@@ -91,10 +91,13 @@ void CLeftView::OnInitialUpdate()
     m_commands.m_hCutItem = {};
     if (m_bImagesReady)
         return;
-    // Index = the store's image number: open folder, closed folder, text.
+    // Index = the store's image number (TreeImage): open folder, closed folder, text,
+    // CDATA, comment, processing instruction, document type declaration.
     m_pModel->SetImages({QIcon(QStringLiteral(":/res/item_folder_open.svg")),
                          QIcon(QStringLiteral(":/res/item_folder_closed.svg")),
-                         QIcon(QStringLiteral(":/res/item_text.svg"))});
+                         QIcon(QStringLiteral(":/res/item_text.svg")), QIcon(QStringLiteral(":/res/item_cdata.svg")),
+                         QIcon(QStringLiteral(":/res/item_comment.svg")), QIcon(QStringLiteral(":/res/item_pi.svg")),
+                         QIcon(QStringLiteral(":/res/item_doctype.svg"))});
     m_bImagesReady = true;
 }
 
@@ -527,13 +530,18 @@ QMenu* CLeftView::CreateContextMenu(QWidget* parent)
     menu->addSeparator();
     add(kIdDeleteItem, str::kCtxDeleteItem, &CLeftView::OnDeleteItem);
     add(kIdInsertItem, str::kCtxInsertItem, &CLeftView::OnInsertItem);
+    menu->addSeparator();
+    add(kIdInsertComment, str::kCtxInsertComment, &CLeftView::OnInsertComment);
+    add(kIdCommentOut, str::kCtxCommentOut, &CLeftView::OnCommentOut);
+    add(kIdUncomment, str::kCtxUncomment, &CLeftView::OnUncomment);
     // The entries' states come from the frame's rules, like every other command's.
 
     if (m_copyXPathCommand) {
         menu->addSeparator();
         add(kIdCopyXPath, str::kMenuCopyXPath, &CLeftView::OnCopyXPath);
     }
-    if (m_tree.IsTextItem(m_tree.GetSelectedItem())) {
+    // Every item but an element is edited in the dialog.
+    if (const TreeItem selected = m_tree.GetSelectedItem(); selected && !IsElement(selected)) {
         menu->addSeparator();
         add(kIdEditItem, str::kCtxEditItem, &CLeftView::OnEditItem);
     }
@@ -590,6 +598,22 @@ void CLeftView::OnCopyXPath()
     if (m_copyXPathCommand)
         m_copyXPathCommand();
 }
+void CLeftView::OnInsertComment()
+{
+    InsertComment();
+}
+void CLeftView::OnCommentOut()
+{
+    m_commands.CommentOut();
+}
+void CLeftView::OnUncomment()
+{
+    m_commands.Uncomment();
+}
+void CLeftView::OnToggleComment()
+{
+    m_commands.ToggleComment();
+}
 void CLeftView::DeleteSelectedItem()
 {
     m_commands.DeleteSelectedItem();
@@ -636,9 +660,22 @@ void CLeftView::EditSelectedItem()
         return;
     CEditItemDlg dlg(window());
     dlg.m_strText = std::string(m_tree.GetItemText(selected));
+    dlg.m_check = [this, selected](const std::string& text) { return m_commands.LabelProblem(selected, text); };
     if (dlg.exec() != QDialog::Accepted)
         return;
     m_commands.EditSelectedItem(dlg.m_strText);
+}
+
+void CLeftView::InsertComment()
+{
+    if (!m_tree.GetSelectedItem())
+        return;
+    CEditItemDlg dlg(window());
+    dlg.setWindowTitle(ToQString(str::kCaptionInsertComment));
+    dlg.m_check = [this](const std::string& text) { return m_commands.CommentProblem(text); };
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    m_commands.InsertComment(dlg.m_strText);
 }
 
 void CLeftView::ExpandAll(TreeItem hItem)
@@ -718,7 +755,7 @@ TreeItem CLeftView::FindDropTarget(const QPoint& pt) const
     // Outside the rows (above, below, beside the pane, outside the window) is no target.
     if (!viewport()->rect().contains(pt))
         return {};
-    return m_commands.FindDropTarget(RowItemAt(pt));
+    return m_commands.FindDropTarget(RowItemAt(pt), m_drag.Item());
 }
 
 TreeItem CLeftView::ItemAtWindowPoint(const QPoint& ptWindow) const

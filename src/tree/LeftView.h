@@ -33,6 +33,9 @@ public:
     static constexpr int kIdInsertItem = 32775;
     static constexpr int kIdEditItem = 32776;
     static constexpr int kIdCopyXPath = 32801; // shown once the frame gives the command
+    static constexpr int kIdInsertComment = 32787;
+    static constexpr int kIdCommentOut = 32788;
+    static constexpr int kIdUncomment = 32789;
     // QTreeView lays out open rows recursively, one call per level: some tens of
     // thousands of open levels overflow the stack, and it slows down with the square
     // of the depth long before. The pane opens at most this many levels; items deeper
@@ -78,6 +81,7 @@ public:
     void SetCopyXPathCommand(std::function<void()> fn) { m_copyXPathCommand = std::move(fn); }
 
     bool RemembersItem() const { return m_commands.RemembersItem(); }
+    TreeItem RememberedItem() const { return m_commands.RememberedItem(); }
 
     // Command handlers of the pane (context menu, or main menu while the pane is active).
     void OnAddProperty();
@@ -88,6 +92,10 @@ public:
     void OnCopyToClipboard();
     void OnPasteFromClipboard();
     void OnCopyXPath();
+    void OnInsertComment();
+    void OnCommentOut();
+    void OnUncomment();
+    void OnToggleComment();
 
     // Operations the frame calls.
     void ExpandAll(TreeItem hItem);
@@ -106,6 +114,8 @@ public:
     void EditSelectedItem();
     // Selects the item, opens its ancestors (as far as the view goes) and scrolls to it.
     void SelectAndReveal(TreeItem item);
+    // Insert comment's dialog, then the command.
+    void InsertComment();
     // One search with these settings: selects and reveals the hit, or says there is none.
     void FindString(const std::string& str, int nDirection, bool bItemNames, bool bItemValues, bool bProperties,
                     bool bMatchCase, bool bWholeWords);

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "base/TextServices.h"
+#include "model/XMLContentRules.h"
 #include "model/XMLEditorDoc.h"
 #include "model/XMLItem.h"
 #include "store/TreeWalk.h"
@@ -143,7 +144,14 @@ bool CTreeSearch::Examine(TreeItem item)
         }
         return false;
     }
-    return m_bItemValues && MatchText(tree.GetItemText(item));
+    const std::string_view label = tree.GetItemText(item);
+    if (tree.GetItemKind(item) == TreeKind::ProcessingInstruction) {
+        // Its target is a name, its data a value.
+        const auto [target, data] = content::SplitPiLabel(label);
+        return (m_bItemNames && MatchText(target)) || (m_bItemValues && MatchText(data));
+    }
+    // Text, CDATA, a comment's text and the document type declaration are values.
+    return m_bItemValues && MatchText(label);
 }
 
 TreeItem CTreeSearch::SearchFrom(TreeItem item)

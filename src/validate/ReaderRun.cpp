@@ -70,24 +70,17 @@ private:
 // 100,000-level document's saved text takes 40 GB).
 struct CReaderRun::Lines {
     std::string& out;
-    uint64_t items = 0;
-    void Item(size_t, std::string_view label, const CPropertyMap* properties, layout::Shape shape,
-              std::string_view lone)
+    template <class Bound, class Write> void Put(size_t, Bound&&, Write&& write)
     {
         layout::StringOut o{out};
-        layout::WriteItemLine(o, 0, label, properties, shape, lone);
-        ++items;
-    }
-    void Closing(size_t, std::string_view label)
-    {
-        layout::StringOut o{out};
-        layout::WriteClosingLine(o, 0, label);
+        write(o);
     }
 };
 
 CReaderRun::CReaderRun(const CTreeStore& tree, CValidationResult& result, CValidationProgress& progress)
-    : CValidationRun(result, progress), m_tree(tree), m_lines(tree, tree.GetRootItem()),
-      m_elements(tree, tree.GetRootItem())
+    : CValidationRun(result, progress), m_tree(tree),
+      m_lines(tree, CXMLEditorDoc::DocumentElement(tree), 0, false, false),
+      m_elements(tree, CXMLEditorDoc::DocumentElement(tree))
 {
 }
 
@@ -104,7 +97,7 @@ void CReaderRun::Release()
 
 bool CReaderRun::Start()
 {
-    const TreeItem root = m_tree.GetRootItem();
+    const TreeItem root = CXMLEditorDoc::DocumentElement(m_tree);
     if (!m_tree.IsElement(root)) {
         m_result.messages.push_back(str::kValidateNothing);
         return false;
@@ -212,13 +205,14 @@ int CReaderRun::Read(char* buffer, int size)
             m_pending.clear();
             m_pendingAt = 0;
             Lines lines{m_pending};
+            const uint64_t before = m_lines.ItemsDone();
             while (m_pending.size() < kBlock) {
                 if (!m_lines.Next(lines)) {
                     m_linesDone = true;
                     break;
                 }
             }
-            m_progress.items.fetch_add(lines.items, std::memory_order_relaxed);
+            m_progress.items.fetch_add(m_lines.ItemsDone() - before, std::memory_order_relaxed);
             continue;
         }
         const size_t n = std::min(wanted - copied, m_pending.size() - m_pendingAt);
@@ -261,7 +255,7 @@ TreeItem CReaderRun::ItemOf(const xmlNode* node, int& property, std::string_view
     }
     TreeItem item = node && node->_private ? TreeItem::Unpack(reinterpret_cast<uintptr_t>(node->_private)) : TreeItem();
     if (!m_tree.IsValid(item))
-        item = m_tree.GetRootItem();
+        item = CXMLEditorDoc::DocumentElement(m_tree);
     if (const CXMLItem* record = CXMLEditorDoc::GetItemRecord(m_tree, item)) {
         if (attribute && attribute->name) {
             std::string name;
@@ -328,8 +322,8 @@ void CReaderRun::PlaceUnknownReferences()
     std::map<std::pair<std::string_view, std::string_view>, std::deque<size_t>> waiting;
     for (size_t i = 0; i < m_unplaced.size(); ++i)
         waiting[{m_unplaced[i].attribute, m_unplaced[i].id}].push_back(i);
-    std::vector<std::pair<TreeItem, int>> places(m_unplaced.size(), {m_tree.GetRootItem(), -1});
-    CTreeWalk walk(m_tree, m_tree.GetRootItem());
+    std::vector<std::pair<TreeItem, int>> places(m_unplaced.size(), {CXMLEditorDoc::DocumentElement(m_tree), -1});
+    CTreeWalk walk(m_tree, CXMLEditorDoc::DocumentElement(m_tree));
     while (const TreeItem item = walk.Next()) {
         const CXMLItem* record = CXMLEditorDoc::GetItemRecord(m_tree, item);
         if (!record)

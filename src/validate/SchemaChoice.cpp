@@ -213,7 +213,7 @@ std::optional<SchemaChoice> SchemaChoice::FromFile(const std::string& path, std:
 std::optional<SchemaChoice> SchemaChoice::FromDocument(const CTreeStore& tree, const std::string& documentPath,
                                                        std::string& error)
 {
-    const TreeItem root = tree.GetRootItem();
+    const TreeItem root = CXMLEditorDoc::DocumentElement(tree);
     const CXMLItem* record = CXMLEditorDoc::GetItemRecord(tree, root);
     if (!record) {
         error = str::kValidateNothing;

@@ -37,7 +37,7 @@ constexpr size_t kItemsPerLook = 512; // items between two looks at the clock an
 } // namespace
 
 CXsdReplay::CXsdReplay(const CTreeStore& tree, CValidationResult& result, CValidationProgress& progress)
-    : CValidationRun(result, progress), m_tree(tree), m_walk(tree, tree.GetRootItem())
+    : CValidationRun(result, progress), m_tree(tree), m_walk(tree, CXMLEditorDoc::DocumentElement(tree))
 {
     m_walk.ReportLeaving(true);
 }
@@ -57,7 +57,7 @@ void CXsdReplay::Release()
 
 bool CXsdReplay::Start()
 {
-    if (!m_tree.IsElement(m_tree.GetRootItem())) {
+    if (!m_tree.IsElement(CXMLEditorDoc::DocumentElement(m_tree))) {
         m_result.messages.push_back(str::kValidateNothing);
         return false;
     }
@@ -103,8 +103,8 @@ bool CXsdReplay::Advance(Clock::time_point deadline)
                 StartElement(item);
                 if (!m_tree.GetChildItem(item))
                     EndElement();
-            } else {
-                Characters(item);
+            } else if (m_tree.IsTextItem(item)) {
+                Characters(item); // comments and processing instructions are nothing to a schema
             }
         }
         m_progress.items.fetch_add(m_ordinal - before, std::memory_order_relaxed);

@@ -2,8 +2,9 @@
 // The guard against entity expansion out of proportion to the input (libxml2 2.9
 // lets a quadratic blow-up through): once a count of produced text passes
 // xml_limits::kAmplificationFloor, it may not exceed kMaxAmplification times the
-// bytes read. Two counts use it: the text delivered (character data and attribute
-// values) and the replacement text of entity references as they are looked up.
+// bytes read. Two counts use it: the text delivered (character data, attribute values,
+// comments and processing instructions) and the replacement text of entity references
+// as they are looked up.
 
 #include <algorithm>
 #include <cstddef>

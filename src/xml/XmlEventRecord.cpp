@@ -86,6 +86,59 @@ void CXmlEventRecorder::Characters(std::string_view text)
     m_batch->size += size;
 }
 
+// Markup and CDATA. (Text and end tags never come in the lead-in: they stand inside
+// the document element, whose start tag is its first.)
+inline bool CXmlEventRecorder::Recording() const
+{
+    if (m_skipStarts > 0 || m_discard) {
+        Skipped();
+        return false;
+    }
+    return true;
+}
+
+void CXmlEventRecorder::PutText(char tag, std::string_view text)
+{
+    const size_t size = 1 + LenSize(text.size()) + text.size();
+    char* p = Reserve(size);
+    *p++ = tag;
+    PutLen(p, text.size());
+    PutBytes(p, text);
+    m_batch->size += size;
+}
+
+void CXmlEventRecorder::CdataSection(std::string_view text, bool first)
+{
+    if (Recording())
+        PutText(first ? kCdataFirstTag : kCdataTag, text);
+}
+
+void CXmlEventRecorder::Comment(std::string_view text)
+{
+    if (Recording())
+        PutText(kCommentTag, text);
+}
+
+void CXmlEventRecorder::ProcessingInstruction(std::string_view target, std::string_view data)
+{
+    if (!Recording())
+        return;
+    const size_t size = 1 + LenSize(target.size()) + target.size() + LenSize(data.size()) + data.size();
+    char* p = Reserve(size);
+    *p++ = kPiTag;
+    PutLen(p, target.size());
+    PutBytes(p, target);
+    PutLen(p, data.size());
+    PutBytes(p, data);
+    m_batch->size += size;
+}
+
+void CXmlEventRecorder::DocumentType(std::string_view declaration)
+{
+    if (Recording())
+        PutText(kDoctypeTag, declaration);
+}
+
 void CXmlEventRecorder::Flush()
 {
     if (m_batch && m_batch->size > 0) {
@@ -97,6 +150,38 @@ void CXmlEventRecorder::Flush()
 namespace {
 
 constexpr int kEventsPerClockCheck = 64;
+
+std::string_view TakeText(const char*& p)
+{
+    const size_t len = GetLen(p);
+    const std::string_view text(p, len);
+    p += len;
+    return text;
+}
+
+// The events other than start tags, end tags and text, out of the loop.
+[[gnu::noinline]] void ReplayMarkup(char tag, const char*& p, IXmlContentHandler& handler)
+{
+    switch (tag) {
+    case kCdataFirstTag:
+    case kCdataTag:
+        handler.CdataSection(TakeText(p), tag == kCdataFirstTag);
+        break;
+    case kCommentTag:
+        handler.Comment(TakeText(p));
+        break;
+    case kPiTag: {
+        const std::string_view target = TakeText(p);
+        handler.ProcessingInstruction(target, TakeText(p));
+        break;
+    }
+    case kDoctypeTag:
+        handler.DocumentType(TakeText(p));
+        break;
+    default:
+        throw std::logic_error("an event of an unknown kind in the event pipe");
+    }
+}
 
 } // namespace
 
@@ -119,10 +204,9 @@ size_t ReplayEvents(const XmlEventBatch& batch, size_t pos, IXmlContentHandler& 
         if (tag == kEndTag) {
             handler.EndElement();
         } else if (tag == kTextTag) {
-            const size_t len = GetLen(p);
-            const std::string_view text(p, len);
-            p += len;
-            handler.Characters(text);
+            handler.Characters(TakeText(p));
+        } else if (tag != kStartTag) [[unlikely]] {
+            ReplayMarkup(tag, p, handler); // the rarer kinds, out of the loop
         } else {
             const size_t nameLen = GetLen(p);
             const std::string_view name(p, nameLen);

@@ -6,6 +6,10 @@
 //   start:      'S' nameLen name count {attrNameLen attrName valueLen value} * count
 //   end:        'E'
 //   characters: 'C' len bytes
+//   CDATA:      'A' len bytes (a section's first piece), 'B' len bytes (a later one)
+//   comment:    'M' len bytes
+//   PI:         'P' targetLen target dataLen data
+//   doctype:    'D' len bytes
 //
 // A length (or count) below 255 is one byte; a larger one is 255 and then 32 bits.
 // Nearly all are short, and the lengths would otherwise be half of what is recorded.
@@ -27,6 +31,11 @@ namespace event_record {
 inline constexpr char kStartTag = 'S';
 inline constexpr char kEndTag = 'E';
 inline constexpr char kTextTag = 'C';
+inline constexpr char kCdataFirstTag = 'A';
+inline constexpr char kCdataTag = 'B';
+inline constexpr char kCommentTag = 'M';
+inline constexpr char kPiTag = 'P';
+inline constexpr char kDoctypeTag = 'D';
 inline constexpr unsigned char kLongLen = 255;
 inline constexpr size_t kMaxLenSize = 1 + sizeof(uint32_t);
 
@@ -81,14 +90,19 @@ class CXmlEventRecorder : public IXmlContentHandler {
 public:
     explicit CXmlEventRecorder(CXmlPipeState& state) : m_state(state) {}
 
-    // The next count start tags are not recorded (the second part's lead-in).
-    void SkipStarts(size_t count) { m_skipStarts = count; }
+    // Nothing is recorded until count start tags have passed unrecorded: the second
+    // part's lead-in (its prolog's events, then the open elements' bare start tags).
+    void SkipLeadIn(size_t count) { m_skipStarts = count; }
     // No more events are recorded (a first part that goes on only for its result).
     void Discard() { m_discard = true; }
 
     void StartElement(std::string_view name, const XmlAttribute* attributes, size_t count) override;
     void EndElement() override;
     void Characters(std::string_view text) override;
+    void CdataSection(std::string_view text, bool first) override;
+    void Comment(std::string_view text) override;
+    void ProcessingInstruction(std::string_view target, std::string_view data) override;
+    void DocumentType(std::string_view declaration) override;
 
     // Hands the current batch over, if it holds anything.
     void Flush();
@@ -97,6 +111,9 @@ private:
     // Inline, in the source: they run for every event.
     inline void Skipped() const;
     inline char* Reserve(size_t size);
+    // One event of a tag and one text; false when it is not recorded.
+    inline bool Recording() const;
+    void PutText(char tag, std::string_view text);
     void NextBatch(size_t size);
 
     CXmlPipeState& m_state;

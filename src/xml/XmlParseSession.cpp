@@ -10,6 +10,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -133,7 +134,6 @@ void CXmlParseSession::OnInternalSubset(void* ctx, const xmlChar* name, const xm
     CXmlParseSession* s = Of(ctx);
     if (!s)
         return;
-    s->m_result.dropped.doctype = true;
     // libxml2 asks at this point whether an internal subset follows.
     auto ctxt = static_cast<xmlParserCtxtPtr>(ctx);
     s->m_doctypeSubset = ctxt->input && ctxt->input->cur && *ctxt->input->cur == '[';
@@ -141,14 +141,17 @@ void CXmlParseSession::OnInternalSubset(void* ctx, const xmlChar* name, const xm
     xmlSAX2InternalSubset(ctx, name, externalId, systemId);
 }
 
-// The end of the document type declaration (the external subset itself is never read).
+// The end of the document type declaration (the external subset itself is never read):
+// the declaration as written goes to the handler.
 void CXmlParseSession::OnExternalSubset(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) noexcept
 {
     CXmlParseSession* s = Of(ctx);
     if (!s || s->m_failed)
         return;
     try {
-        s->RefuseFalseSubset();
+        if (s->RefuseFalseSubset())
+            return;
+        s->DocumentType();
     } catch (...) {
         s->Caught(static_cast<xmlParserCtxtPtr>(ctx), false);
     }
@@ -166,6 +169,35 @@ bool CXmlParseSession::RefuseFalseSubset()
     return true;
 }
 
+// The declaration's text, from the copy of the input before the document element.
+void CXmlParseSession::DocumentType()
+{
+    std::string encoding; // libxml2's converter: the copy is decoded with one of its own
+    if (const xmlParserInput* in = m_ctxt ? m_ctxt->input : nullptr;
+        in && in->buf && in->buf->encoder && in->buf->encoder->name)
+        encoding = in->buf->encoder->name;
+    const std::optional<std::string> text = m_prolog.DocumentType(encoding);
+    m_prolog.Release();
+    if (!text) {
+        Fail(XmlStatus::SyntaxError, "a document type declaration that cannot be read back",
+             "a document type declaration in the file's encoding");
+        return;
+    }
+    m_handler.DocumentType(*text);
+}
+
+// A comment or processing instruction of the prolog has ended: the copy of the input
+// before it is not needed (where libxml2's offsets are the input's own).
+void CXmlParseSession::MarkProlog(xmlParserCtxtPtr ctxt)
+{
+    if (!m_prolog.Keeping() || ctxt != m_ctxt || ctxt->inputNr != 1)
+        return;
+    const xmlParserInput* in = ctxt->input;
+    if (!in || !in->base || !in->cur || (in->buf && in->buf->encoder))
+        return;
+    m_prolog.Passed(static_cast<uint64_t>(in->consumed) + static_cast<uint64_t>(in->cur - in->base));
+}
+
 void CXmlParseSession::OnStartElement(void* ctx, const xmlChar* name, const xmlChar** attributes) noexcept
 {
     auto ctxt = static_cast<xmlParserCtxtPtr>(ctx);
@@ -175,8 +207,8 @@ void CXmlParseSession::OnStartElement(void* ctx, const xmlChar* name, const xmlC
     try {
         if (s->m_watch && ctxt == s->m_ctxt && s->HandOver(ctxt))
             return;
-        if (s->m_nameStarts.empty())
-            s->m_secondPart.droppedBefore = s->m_result.dropped;
+        if (s->m_prolog.Keeping() && ctxt == s->m_ctxt)
+            s->m_prolog.Release(); // the document element starts
         if (s->m_nameStarts.size() >= kMaxDepth) {
             s->FailTooDeep();
             s->Stop(ctxt);
@@ -232,7 +264,6 @@ bool CXmlParseSession::HandOver(xmlParserCtxtPtr ctxt)
     facts.textDelivered = m_guard.TextDelivered();
     facts.entityText = m_guard.EntityText();
     facts.entityReferences = m_ctxt->nbentities;
-    facts.dropped = m_result.dropped;
     if (!watch->TakeOver(facts))
         return false;
     Stop(ctxt);
@@ -334,29 +365,46 @@ void CXmlParseSession::OnCharacters(void* ctx, const xmlChar* ch, int len) noexc
         return;
     try {
         s->m_cdataAfterCr = false;
-        if (len > 0)
-            s->Characters(ctxt, reinterpret_cast<const char*>(ch), static_cast<size_t>(len));
+        if (len > 0 && s->CountText(ctxt, static_cast<size_t>(len)))
+            s->m_handler.Characters(std::string_view(reinterpret_cast<const char*>(ch), static_cast<size_t>(len)));
     } catch (...) {
         s->Caught(ctxt, true);
     }
 }
 
-void CXmlParseSession::Characters(xmlParserCtxtPtr ctxt, const char* text, size_t len)
+// Counts len bytes of text (character data or CDATA) for the guards and the length of
+// one text; false when it is not delivered: outside the document element, or past a
+// limit (the parse then stops).
+bool CXmlParseSession::CountText(xmlParserCtxtPtr ctxt, size_t len)
 {
-    if (len == 0 || m_nameStarts.empty())
-        return; // nothing outside the document element
+    if (m_nameStarts.empty())
+        return false; // nothing outside the document element
     if (!m_guard.AddText(len)) {
         FailAmplification();
         Stop(ctxt);
-        return;
+        return false;
     }
     m_textRun += len;
     if (m_textRun > m_maxBlock) {
         FailBlockTooLong(true);
         Stop(ctxt);
-        return;
+        return false;
     }
-    m_handler.Characters(std::string_view(text, len));
+    return true;
+}
+
+// Comments and processing instructions: counted for the amplification guard, and
+// they end a text.
+bool CXmlParseSession::CountMarkup(xmlParserCtxtPtr ctxt, size_t len)
+{
+    m_cdataAfterCr = false;
+    m_textRun = 0;
+    if (!m_guard.AddText(len)) {
+        FailAmplification();
+        Stop(ctxt);
+        return false;
+    }
+    return true;
 }
 
 // libxml2's push parser hands CDATA over as it stands in the input, in pieces of a
@@ -380,12 +428,13 @@ void CXmlParseSession::OnCdataBlock(void* ctx, const xmlChar* ch, int len) noexc
         } else {
             s->m_cdataEnd = UINT64_MAX; // a whole section in one piece
         }
-        if (newSection) {
-            ++s->m_result.dropped.cdataSections;
+        if (newSection)
             s->m_cdataAfterCr = false;
-        }
-        if (size == 0)
+        if (size == 0) {
+            if (newSection && s->CountText(ctxt, 0))
+                s->m_handler.CdataSection({}, true);
             return;
+        }
         // libxml2's push parser checks the bytes of a CDATA section loosely (an
         // overlong form such as 0xC0 0xA7 passes) where it refuses them anywhere else:
         // checked here as elsewhere, so that no text loads that would not load again
@@ -397,7 +446,8 @@ void CXmlParseSession::OnCdataBlock(void* ctx, const xmlChar* ch, int len) noexc
         const bool afterCr = s->m_cdataAfterCr;
         s->m_cdataAfterCr = text[size - 1] == '\r';
         if (!std::memchr(text, '\r', size) && !(afterCr && text[0] == '\n')) {
-            s->Characters(ctxt, text, size);
+            if (s->CountText(ctxt, size))
+                s->m_handler.CdataSection(std::string_view(text, size), newSection);
             return;
         }
         std::string& out = s->m_cdataText;
@@ -412,34 +462,50 @@ void CXmlParseSession::OnCdataBlock(void* ctx, const xmlChar* ch, int len) noexc
                 out += c;
             }
         }
-        s->Characters(ctxt, out.data(), out.size());
+        // A piece that was only the LF of a CR LF pair cut in two still counts, as the
+        // first of a section would.
+        if (s->CountText(ctxt, out.size()) && (!out.empty() || newSection))
+            s->m_handler.CdataSection(out, newSection);
     } catch (...) {
         s->Caught(ctxt, true);
     }
 }
 
-// Comments and processing instructions produce no item; they are counted, except
-// inside the internal subset, which counts as the document type declaration.
-void CXmlParseSession::OnComment(void* ctx, const xmlChar*) noexcept
+// Comments and processing instructions go to the handler, except inside the internal
+// subset, whose text is the document type declaration's.
+void CXmlParseSession::OnComment(void* ctx, const xmlChar* value) noexcept
 {
     auto ctxt = static_cast<xmlParserCtxtPtr>(ctx);
     CXmlParseSession* s = Of(ctx);
-    if (!s || s->m_failed)
+    if (!s || !s->Live(ctxt) || ctxt->inSubset != 0)
         return;
-    s->m_cdataAfterCr = false;
-    if (ctxt->inSubset == 0)
-        ++s->m_result.dropped.comments;
+    try {
+        const std::string_view text = View(value);
+        if (s->CountMarkup(ctxt, text.size())) {
+            s->MarkProlog(ctxt);
+            s->m_handler.Comment(text);
+        }
+    } catch (...) {
+        s->Caught(ctxt, true);
+    }
 }
 
-void CXmlParseSession::OnProcessingInstruction(void* ctx, const xmlChar*, const xmlChar*) noexcept
+void CXmlParseSession::OnProcessingInstruction(void* ctx, const xmlChar* target, const xmlChar* data) noexcept
 {
     auto ctxt = static_cast<xmlParserCtxtPtr>(ctx);
     CXmlParseSession* s = Of(ctx);
-    if (!s || s->m_failed)
+    if (!s || !s->Live(ctxt) || ctxt->inSubset != 0)
         return;
-    s->m_cdataAfterCr = false;
-    if (ctxt->inSubset == 0)
-        ++s->m_result.dropped.processingInstructions;
+    try {
+        const std::string_view name = View(target);
+        const std::string_view text = View(data);
+        if (s->CountMarkup(ctxt, name.size() + text.size())) {
+            s->MarkProlog(ctxt);
+            s->m_handler.ProcessingInstruction(name, text);
+        }
+    } catch (...) {
+        s->Caught(ctxt, true);
+    }
 }
 
 void CXmlParseSession::OnReference(void* ctx, const xmlChar* name) noexcept
@@ -815,8 +881,10 @@ std::string CXmlParseSession::OpenEndTag() const
 
 void CXmlParseSession::Feed(const char* data, size_t size)
 {
-    if (size > 0 && !m_failed && m_ctxt->instate != XML_PARSER_EOF)
+    if (size > 0 && !m_failed && m_ctxt->instate != XML_PARSER_EOF) {
+        m_prolog.Append(data, size);
         xmlParseChunk(m_ctxt, data, static_cast<int>(size), 0);
+    }
 }
 
 // After an error, the input that follows what was fed completes its description, so
@@ -954,7 +1022,6 @@ XmlParseResult CXmlParseSession::Run(IXmlBlockSource& source)
     m_secondPart.textRoom = m_guard.TextRoom();
     m_secondPart.entityRoom = m_guard.EntityRoom();
     m_secondPart.entityReferences = m_ctxt->nbentities;
-    m_secondPart.dropped = m_result.dropped;
 
     if (m_exception)
         std::rethrow_exception(m_exception);

@@ -2,8 +2,8 @@
 // One parse: owns the libxml2 push parser context, feeds it the input block by block,
 // turns its SAX events into handler calls under the guards (depth, attribute count,
 // entity amplification, the length of a text or of a tag's attributes), counts what
-// the save format drops, and keeps the first error. Every callback catches what it throws: nothing unwinds through
-// libxml2.
+// the document type declaration's text, and keeps the first error. Every callback catches what it throws: nothing
+// unwinds through libxml2.
 //
 // Elements reach us through libxml2's non-namespace-aware (SAX1) start and end tag
 // callbacks, so attributes come exactly as the file writes them (namespace
@@ -24,6 +24,7 @@
 #include "xml/XmlErrorText.h"
 #include "xml/XmlLimits.h"
 #include "xml/XmlParser.h"
+#include "xml/XmlPrologCopy.h"
 #include "xml/XmlSplitParse.h"
 
 class CXmlParseSession {
@@ -79,11 +80,14 @@ private:
     static void OnError(void* session, xmlErrorPtr error) noexcept;
 
     // What the callbacks share.
+    void DocumentType();
+    void MarkProlog(xmlParserCtxtPtr ctxt);
+    bool CountText(xmlParserCtxtPtr ctxt, size_t len);
+    bool CountMarkup(xmlParserCtxtPtr ctxt, size_t len);
     void StartElement(xmlParserCtxtPtr ctxt, std::string_view name, size_t valueBytes, size_t nameBytes);
     bool HandOver(xmlParserCtxtPtr ctxt);
     void AddInput(uint64_t bytes);
     void EndElement();
-    void Characters(xmlParserCtxtPtr ctxt, const char* text, size_t len);
     void Caught(xmlParserCtxtPtr ctxt, bool stop) noexcept;
     void NormaliseTokenValues(std::string_view element);
 
@@ -140,6 +144,8 @@ private:
     uint64_t m_cdataEnd = UINT64_MAX;
     bool m_cdataAfterCr = false;
     std::string m_cdataText; // scratch for a piece whose line ends are normalised
+
+    CXmlPrologCopy m_prolog; // the input before the document element, for its DOCTYPE
 
     // Names of the open elements, back to back; m_nameStarts holds where each begins.
     std::string m_names;

@@ -8,8 +8,8 @@
 // Hostile input ends in an error, never a crash, a hang or unbounded memory:
 // - libxml2's own size limits stay on (10 MB for one construct or attribute value,
 //   50,000 characters for a name) and its entity checks (billion laughs);
-// - entity expansion: past 8 MiB of text (character data and attribute values), the
-//   text may not exceed 100 times the bytes read;
+// - entity expansion: past 8 MiB of text (character data, attribute values, comments
+//   and processing instructions), the text may not exceed 100 times the bytes read;
 // - at most 50,000 attributes on one element and 1,000,000 levels of nesting;
 // - a text (between two tags) or one element's attributes of less than 4 GiB.
 
@@ -31,10 +31,23 @@ public:
     virtual ~IXmlContentHandler() = default;
     virtual void StartElement(std::string_view name, const XmlAttribute* attributes, size_t count) = 0;
     virtual void EndElement() = 0;
-    // Character data and CDATA (line ends normalised in both), in pieces as they
-    // arrive; comments and processing instructions produce no call (they are counted
-    // in XmlParseResult::dropped). Only called inside the document element.
+    // Character data (line ends normalised), in pieces as they arrive. Only called
+    // inside the document element.
     virtual void Characters(std::string_view text) = 0;
+    // The text of a CDATA section (line ends normalised), in pieces like Characters;
+    // first marks the first piece of each section. An empty section is one call
+    // without text. Only inside the document element.
+    virtual void CdataSection(std::string_view text, bool first) = 0;
+    // A comment's text, and a processing instruction's target and data (the XML
+    // declaration is none), wherever they stand but inside the document type
+    // declaration: before, inside and after the document element, also in an
+    // entity's replacement text where libxml2 reports them there.
+    virtual void Comment(std::string_view text) = 0;
+    virtual void ProcessingInstruction(std::string_view target, std::string_view data) = 0;
+    // The document type declaration as the file writes it between "<!" and ">"
+    // ("DOCTYPE name SYSTEM \"x\" [ ... ]"), internal subset included, in UTF-8 with
+    // its line ends normalised; reported at its end, before the document element.
+    virtual void DocumentType(std::string_view declaration) = 0;
 };
 
 enum class XmlStatus {
@@ -48,25 +61,14 @@ enum class XmlStatus {
     OutOfMemory,
 };
 
-// What the file holds that produces no item and that the save format has no place for.
-struct XmlDroppedMarkup {
-    size_t comments = 0;
-    size_t processingInstructions = 0; // the XML declaration is not one
-    bool doctype = false;              // a document type declaration, with its internal subset
-    size_t cdataSections = 0;          // their text is kept, their markers are not
-
-    bool Any() const { return comments || processingInstructions || doctype || cdataSections; }
-};
-
 // After an error no more events are delivered; the handler has seen a prefix of the
 // document.
 struct XmlParseResult {
     XmlStatus status = XmlStatus::Ok;
-    int line = 0;             // 1-based line of the error; 0 when there is none
-    std::string found;        // the text found at the error, e.g. "</b>" or "end of file"
-    std::string expected;     // the text expected there, e.g. "</a>"
-    std::string reason;       // for FileError: the system's reason, e.g. "No such file or directory"
-    XmlDroppedMarkup dropped; // counted while parsing
+    int line = 0;         // 1-based line of the error; 0 when there is none
+    std::string found;    // the text found at the error, e.g. "</b>" or "end of file"
+    std::string expected; // the text expected there, e.g. "</a>"
+    std::string reason;   // for FileError: the system's reason, e.g. "No such file or directory"
 
     explicit operator bool() const { return status == XmlStatus::Ok; }
     std::string Description() const; // one English sentence, for logs and tests

@@ -347,13 +347,3 @@ bool XmlSplitPassesGuards(const XmlSplitPoint& point, const XmlSplitFacts& first
     return first.textDelivered <= second.textRoom && first.entityText <= second.entityRoom &&
            first.entityReferences + second.entityReferences < point.at;
 }
-
-XmlDroppedMarkup XmlSplitDropped(const XmlSplitFacts& first, const XmlSecondPartFacts& second)
-{
-    XmlDroppedMarkup d = first.dropped;
-    d.comments += second.dropped.comments - second.droppedBefore.comments;
-    d.processingInstructions += second.dropped.processingInstructions - second.droppedBefore.processingInstructions;
-    d.cdataSections += second.dropped.cdataSections - second.droppedBefore.cdataSections;
-    d.doctype = d.doctype || second.dropped.doctype;
-    return d;
-}

@@ -40,7 +40,6 @@ struct XmlSplitFacts {
     uint64_t textDelivered = 0;         // the amplification guard's counts so far
     uint64_t entityText = 0;
     uint64_t entityReferences = 0; // libxml2's count of entity references so far
-    XmlDroppedMarkup dropped;      // counted so far
 };
 
 // What the second part's parse reports for the check, besides its result.
@@ -48,8 +47,6 @@ struct XmlSecondPartFacts {
     uint64_t textRoom = 0; // the least room each guard count had left (XmlAmplificationGuard)
     uint64_t entityRoom = 0;
     uint64_t entityReferences = 0;
-    XmlDroppedMarkup droppedBefore; // counted before the document element (the prolog)
-    XmlDroppedMarkup dropped;       // counted in all
 };
 
 // The document's parse stands where the second part began: inside the tag the scan
@@ -60,9 +57,6 @@ bool XmlSplitStartsHere(const XmlSplitPoint& point, const XmlSplitFacts& first);
 // part's amplification counts fit the room the second part left, and libxml2's own
 // entity checks (references against the input read) stay far from their limits.
 bool XmlSplitPassesGuards(const XmlSplitPoint& point, const XmlSplitFacts& first, const XmlSecondPartFacts& second);
-// The whole file's dropped markup: the first part's, and the second part's past its
-// prolog.
-XmlDroppedMarkup XmlSplitDropped(const XmlSplitFacts& first, const XmlSecondPartFacts& second);
 
 // The document's parse asks this at the first start tag of its own input (not of an
 // entity's text) past SplitAt().

@@ -61,8 +61,6 @@ bool CXmlSplitRunner::TakeOver(const XmlSplitFacts& facts)
         m_ended.wait(lock, [&] { return m_secondDone; });
     }
     if (m_secondOk && XmlSplitPassesGuards(m_point, facts, m_secondFacts)) {
-        m_merged = XmlParseResult();
-        m_merged.dropped = XmlSplitDropped(facts, m_secondFacts);
         m_succeeded = true;
         return true;
     }
@@ -86,7 +84,7 @@ void CXmlSplitRunner::RunSecondPart()
         std::optional<XmlSplitPoint> point = FindXmlSplitPoint(m_fd, m_target, &m_stopScan);
         if (point) {
             m_point = std::move(*point);
-            recorder.SkipStarts(m_point.open.size());
+            recorder.SkipLeadIn(m_point.open.size());
             m_at.store(m_point.at, std::memory_order_release);
         }
         scanEnded();
@@ -126,7 +124,7 @@ void CXmlSplitRunner::RunFirstPart(CXmlPipeState& state)
     try {
         result = CXmlParser::ParseFirstPart(m_fd, recorder, &state.BytesReadCounter(), *this);
         if (m_succeeded)
-            result = m_merged;
+            result = XmlParseResult(); // the first part stopped at the split, the second ended well
     } catch (const XmlPipeStopped&) {
         stopped = true;
     } catch (...) {

@@ -82,5 +82,4 @@ private:
     CXmlEventRecorder* m_firstRecorder = nullptr;
     bool m_succeeded = false;
     bool m_parseAgain = false;
-    XmlParseResult m_merged;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/TextServices.h"
+#include "xpath/XPathIdDeclarations.h"
 
 CXPathDocument::CXPathDocument(const CTreeStore& tree, const IXPathProperties& properties)
     : m_tree(tree), m_properties(properties)
@@ -14,6 +15,15 @@ bool CXPathDocument::LearnDeclarations(const std::atomic<bool>* cancel)
     m_declarations.clear();
     m_declaring.clear();
     m_declarationsKnown = false;
+    if (!m_idsHandedIn) {
+        m_idAttributes.clear();
+        for (uint32_t s = m_tree.SlotFirstChild(0); s; s = m_tree.SlotNext(s)) {
+            if (m_tree.SlotKind(s) == TreeKind::Doctype) {
+                m_idAttributes = xpath::DeclaredIdAttributes(CLabelArena::View(m_tree.SlotLabel(s)));
+                break;
+            }
+        }
+    }
     size_t ticks = 0;
     for (uint32_t s = m_tree.SlotFirstChild(0); s; s = NextInSubtree(s, 0)) {
         if ((++ticks & 0xFFFF) == 0 && cancel && cancel->load(std::memory_order_relaxed))

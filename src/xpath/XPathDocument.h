@@ -14,7 +14,6 @@
 
 #include "store/LabelArena.h"
 #include "store/TreeStore.h"
-#include "xpath/XPathItemKinds.h"
 #include "xpath/XPathNode.h"
 #include "xpath/XPathProperties.h"
 
@@ -35,16 +34,19 @@ public:
     const CTreeStore& Tree() const { return m_tree; }
     const IXPathProperties& Properties() const { return m_properties; }
 
-    // Comments and processing instructions, while the store does not tell them.
-    void SetItemKinds(const IXPathItemKinds* kinds) { m_pKinds = kinds; }
     // The ID attributes the internal subset declares, as (element name, attribute
-    // name) pairs. None today (the document type declaration is not kept), so id()
-    // finds nothing.
-    void SetIdAttributes(std::vector<std::pair<std::string, std::string>> ids) { m_idAttributes = std::move(ids); }
+    // name) pairs, for id(): LearnDeclarations reads them from the document type
+    // declaration, unless they were handed in here.
+    void SetIdAttributes(std::vector<std::pair<std::string, std::string>> ids)
+    {
+        m_idAttributes = std::move(ids);
+        m_idsHandedIn = true;
+    }
     const std::vector<std::pair<std::string, std::string>>& IdAttributes() const { return m_idAttributes; }
 
     // Walks the document once for its namespace declarations (the prefix table starts
-    // from them, and a document without any is matched by names alone). False when
+    // from them, and a document without any is matched by names alone) and reads its
+    // document type declaration's ID attributes. False when
     // cancelled. Until this has run, the engine assumes there may be some.
     bool LearnDeclarations(const std::atomic<bool>* cancel = nullptr);
     // Forgets what was learnt: call it after the document changed.
@@ -63,15 +65,20 @@ public:
     {
         if (slot == 0)
             return XPathNodeKind::Root;
-        if (m_tree.SlotData(slot) != 0)
+        switch (m_tree.SlotKind(slot)) {
+        case TreeKind::Element:
             return XPathNodeKind::Element;
-        if (m_pKinds) {
-            if (m_pKinds->IsComment(slot))
-                return XPathNodeKind::Comment;
-            if (m_pKinds->IsProcessingInstruction(slot))
-                return XPathNodeKind::ProcessingInstruction;
+        case TreeKind::Text:
+        case TreeKind::Cdata:
+            return XPathNodeKind::Text;
+        case TreeKind::Comment:
+            return XPathNodeKind::Comment;
+        case TreeKind::ProcessingInstruction:
+            return XPathNodeKind::ProcessingInstruction;
+        case TreeKind::Doctype:
+            break;
         }
-        return XPathNodeKind::Text;
+        return XPathNodeKind::None; // the document type declaration is no node
     }
     XPathNodeKind KindOf(const XPathNode& node) const
     {
@@ -192,8 +199,8 @@ private:
 
     const CTreeStore& m_tree;
     const IXPathProperties& m_properties;
-    const IXPathItemKinds* m_pKinds = nullptr;
     std::vector<std::pair<std::string, std::string>> m_idAttributes;
+    bool m_idsHandedIn = false;
     std::vector<XPathDeclaration> m_declarations;
     std::vector<uint32_t> m_declaring; // the elements with declarations, by slot
     bool m_declarationsKnown = false;

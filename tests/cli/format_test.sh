@@ -151,11 +151,23 @@ if [ -w /dev/full ]; then
         fail "full: message: $(cat "$dir/err.txt")"
 fi
 
-# What the save format does not keep: a note on standard error, the output as ever,
-# exit status 0; --quiet silences the note.
-printf '<?xml version="1.0"?>\n<!DOCTYPE a>\n<!-- one --><?pi x?><a><!-- two --><![CDATA[x]]></a>\n' >"$dir/dropped.xml"
-printf '<a>x</a>\r\n' >"$dir/dropped-expected.xml"
-note='Note: this file has 2 comments, 1 processing instruction, a document type declaration and the markers of 1 CDATA section, which are not saved.'
+# Comments, processing instructions, the DOCTYPE and a CDATA section are kept, and
+# nothing is noted; both ways of writing give the same bytes.
+printf '<?xml version="1.0"?>\n<!DOCTYPE a>\n<!-- one --><?pi x?><a><!-- two --><![CDATA[x]]></a>\n' >"$dir/kept.xml"
+printf '<!DOCTYPE a>\r\n<!-- one -->\r\n<?pi x?>\r\n<a>\r\n    <!-- two -->\r\n    <![CDATA[x]]>\r\n</a>\r\n' \
+    >"$dir/kept-expected.xml"
+run --format "$dir/kept.xml" >"$dir/out.xml" 2>"$dir/err.txt" || fail "kept: exit status $?"
+cmp -s "$dir/out.xml" "$dir/kept-expected.xml" || fail "kept: standard output differs from the expected bytes"
+[ -s "$dir/err.txt" ] && fail "kept: unexpected message: $(cat "$dir/err.txt")"
+run --format "$dir/kept.xml" -o "$dir/kept-saved.xml" 2>"$dir/err.txt" || fail "kept -o: exit status $?"
+cmp -s "$dir/kept-saved.xml" "$dir/kept-expected.xml" || fail "kept -o: the file differs"
+[ -s "$dir/err.txt" ] && fail "kept -o: unexpected message: $(cat "$dir/err.txt")"
+
+# What the save format does not keep (CDATA markers in mixed text): a note on
+# standard error, the output as ever, exit status 0; --quiet silences the note.
+printf '<?xml version="1.0"?>\n<!-- one --><a><!-- two --><![CDATA[x]]>y</a>\n' >"$dir/dropped.xml"
+printf '<!-- one -->\r\n<a>\r\n    <!-- two -->\r\n    xy\r\n</a>\r\n' >"$dir/dropped-expected.xml"
+note='Note: this file has the markers of 1 CDATA section, which are not saved.'
 run --format "$dir/dropped.xml" >"$dir/out.xml" 2>"$dir/err.txt"
 status=$?
 [ $status -eq 0 ] || fail "dropped: exit status $status"
@@ -174,11 +186,11 @@ for quiet in --quiet -q; do
     [ -s "$dir/err.txt" ] && fail "$quiet -o: unexpected message: $(cat "$dir/err.txt")"
 done
 
-# The note's verb agrees with what it lists: one thing "is".
+# A document type declaration is kept: no note, and the declaration in the output.
 printf '<!DOCTYPE a>\n<a/>\n' >"$dir/doctype.xml"
-run --format "$dir/doctype.xml" >/dev/null 2>"$dir/err.txt" || fail "doctype: exit status $?"
-[ "$(cat "$dir/err.txt")" = 'Note: this file has a document type declaration, which is not saved.' ] ||
-    fail "doctype: note: $(cat "$dir/err.txt")"
+run --format "$dir/doctype.xml" >"$dir/out.xml" 2>"$dir/err.txt" || fail "doctype: exit status $?"
+[ -s "$dir/err.txt" ] && fail "doctype: note: $(cat "$dir/err.txt")"
+grep -q '^<!DOCTYPE a>' "$dir/out.xml" || fail "doctype: not in the output: $(head -c 200 "$dir/out.xml")"
 
 # A pipe as the target is written in place, as before.
 mkfifo "$dir/fifo"

@@ -8,12 +8,14 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -179,6 +181,26 @@ inline void VerifyFollowed(CMainFrame& frame, const QString& path, const QString
     QCOMPARE(frame.GetLeftPane()->currentIndex(), frame.GetLeftPane()->Model()->indexFor(item));
     if (row >= 0)
         QVERIFY(frame.GetRightPane()->selectionModel()->isRowSelected(row, QModelIndex()));
+}
+
+// Runs fn on the modal dialog once it is open (fn may leave it open for the next step).
+template <class Dialog> void WhenOpen(std::function<void(Dialog&)> fn)
+{
+    QTimer::singleShot(0, [fn] {
+        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+        QVERIFY2(dialog, "the dialog did not open");
+        fn(*dialog);
+    });
+}
+
+// A dialog's button by its text ("&OK"), or null.
+inline QPushButton* Button(QWidget& dialog, const char* text)
+{
+    for (QPushButton* b : dialog.findChildren<QPushButton*>()) {
+        if (b->text() == QString::fromUtf8(text))
+            return b;
+    }
+    return nullptr;
 }
 
 // A menu as text, one entry per action: "&Copy to clipboard" for an enabled item,

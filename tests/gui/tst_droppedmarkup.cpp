@@ -1,6 +1,8 @@
 // The question before the first save of a document whose load dropped markup the
-// save format cannot keep: its text, Yes and No through Save, Save As and the
-// "Save changes" question, nothing written on No, and asked once per document.
+// save format cannot keep (the markers of CDATA sections in mixed text): its text,
+// Yes and No through Save, Save As and the "Save changes" question, nothing written
+// on No, and asked once per document. A file whose comments, processing
+// instructions, CDATA sections and DOCTYPE are all kept saves without it.
 
 #include <QDir>
 #include <QtTest>
@@ -11,7 +13,6 @@
 #include "gui/GuiTestSupport.h"
 #include "services/Prompt.h"
 #include "support/TreeDump.h"
-#include "xml/XmlParser.h"
 
 using namespace guitest;
 
@@ -21,15 +22,12 @@ const QByteArray kCatalog = "<catalog version=\"1\">\r\n"
                             "    <book id=\"b1\">XML &amp; You</book>\r\n"
                             "</catalog>\r\n";
 
-const std::string kQuestion = "This file has 12 comments, 1 processing instruction and a document type "
-                              "declaration, which are not saved. Save anyway?";
+const std::string kQuestion = "This file has the markers of 2 CDATA sections, which are not saved. Save anyway?";
 
-XmlDroppedMarkup Dropped()
+DroppedMarkup Dropped()
 {
-    XmlDroppedMarkup dropped;
-    dropped.comments = 12;
-    dropped.processingInstructions = 1;
-    dropped.doctype = true;
+    DroppedMarkup dropped;
+    dropped.cdataSections = 2;
     return dropped;
 }
 
@@ -49,7 +47,7 @@ private slots:
         WriteBytes(File("catalog.xml"), kCatalog);
         QFile::remove(File("copy.xml"));
         ShowFrame();
-        // The file as a load that dropped comments, a processing instruction and the DOCTYPE leaves it.
+        // The file as a load that dropped the markers of two CDATA sections leaves it.
         QVERIFY(Frame().OpenDocumentFile(Path("catalog.xml")));
         Frame().GetDocument().SetDroppedMarkup(Dropped());
         Rename("library");
@@ -132,30 +130,20 @@ private slots:
         QVERIFY(ReadBytes(File("catalog.xml")).startsWith("<library"));
     }
 
-    // The verb agrees with what the question lists: one thing "is", several "are"
-    // (a CDATA section's markers are two). Ctrl+S, as a user saves.
+    // The verb agrees with what the question lists: a CDATA section's markers are two,
+    // so "are" even for one section. Ctrl+S, as a user saves.
     void questionAgreesWithTheList_data()
     {
-        QTest::addColumn<int>("comments");
-        QTest::addColumn<bool>("doctype");
         QTest::addColumn<int>("cdata");
         QTest::addColumn<QString>("list");
-        QTest::newRow("a DOCTYPE") << 0 << true << 0 << "a document type declaration, which is";
-        QTest::newRow("1 comment") << 1 << false << 0 << "1 comment, which is";
-        QTest::newRow("2 comments") << 2 << false << 0 << "2 comments, which are";
-        QTest::newRow("1 CDATA section") << 0 << false << 1 << "the markers of 1 CDATA section, which are";
-        QTest::newRow("a comment and a DOCTYPE")
-            << 1 << true << 0 << "1 comment and a document type declaration, which are";
+        QTest::newRow("1 CDATA section") << 1 << "the markers of 1 CDATA section, which are";
+        QTest::newRow("3 CDATA sections") << 3 << "the markers of 3 CDATA sections, which are";
     }
     void questionAgreesWithTheList()
     {
-        QFETCH(int, comments);
-        QFETCH(bool, doctype);
         QFETCH(int, cdata);
         QFETCH(QString, list);
-        XmlDroppedMarkup dropped;
-        dropped.comments = size_t(comments);
-        dropped.doctype = doctype;
+        DroppedMarkup dropped;
         dropped.cdataSections = size_t(cdata);
         Frame().GetDocument().SetDroppedMarkup(dropped);
         m_prompt.m_answers = {MsgAnswer::No};
@@ -180,6 +168,45 @@ private slots:
         Frame().OnCommand(cmd::kFileSave);
         QVERIFY(m_prompt.m_shown.empty());
         QCOMPARE(ReadBytes(File("fresh.xml")), QByteArray("<fresh></fresh>\r\n\r\n"));
+    }
+
+    // A file whose markup is all kept asks nothing before its save, and the markup is
+    // in the file; one whose load dropped CDATA markers asks, naming only them.
+    void keptMarkupAsksNothing_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<QByteArray>("saved");
+        QTest::newRow("kept") << QByteArray(
+                                     "<?xml version='1.0'?>\n<!DOCTYPE r [<!ENTITY e 'x'>]>\n<!-- head -->\n"
+                                     "<?style s?><r><!-- c --><?p d?><s><![CDATA[a < b]]></s>&e;</r><!-- tail -->")
+                              << QString()
+                              << QByteArray("<!DOCTYPE r [<!ENTITY e 'x'>]>\r\n<!-- head -->\r\n<?style s?>\r\n"
+                                            "<shelf>\r\n    <!-- c -->\r\n    <?p d?>\r\n    <s>\r\n"
+                                            "        <![CDATA[a < b]]>\r\n    </s>\r\n    x\r\n</shelf>\r\n"
+                                            "<!-- tail -->\r\n");
+        QTest::newRow("mixed CDATA") << QByteArray("<r><!-- c --><s>a <![CDATA[<]]> b</s></r>")
+                                     << QString("This file has the markers of 1 CDATA section, which are not saved. "
+                                                "Save anyway?")
+                                     << QByteArray("<shelf>\r\n    <!-- c -->\r\n    <s>a &lt; b</s>\r\n</shelf>\r\n");
+    }
+    void keptMarkupAsksNothing()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, question);
+        QFETCH(QByteArray, saved);
+        WriteBytes(File("markup.xml"), file);
+        QVERIFY(Frame().OpenDocumentFile(Path("markup.xml")));
+        CTreeStore& tree = Frame().GetTree();
+        tree.SetItemText(CXMLEditorDoc::DocumentElement(tree), "shelf");
+        m_prompt.Clear();
+        if (!question.isEmpty())
+            m_prompt.m_answers = {MsgAnswer::Yes};
+        Frame().OnCommand(cmd::kFileSave);
+        const std::vector<std::string> asked =
+            question.isEmpty() ? std::vector<std::string>{} : std::vector<std::string>{question.toStdString()};
+        QCOMPARE(m_prompt.Texts(), asked);
+        QCOMPARE(ReadBytes(File("markup.xml")), saved);
     }
 };
 

@@ -45,6 +45,9 @@ const std::vector<std::pair<int, const char*>> kMenuCommands = {
     {32784, "Parse"},
     {32774, "DeleteItem"},
     {32775, "InsertItem"},
+    {32787, "InsertComment"},
+    {32788, "CommentOut"},
+    {32789, "Uncomment"},
     {32782, "ExpandAll"},
     {32783, "CollapseAll"},
     {32785, "MoveUp"},
@@ -64,18 +67,20 @@ const QStringList kAlways = {"New",       "Open",          "Save",  "SaveAs",   
 // Commands whose work is not built yet: none is left.
 const QStringList kNotBuilt = {};
 
-// root > (first [p=1], "text", middle, last)
+// <!DOCTYPE root>, root > (first [p=1], "text", middle > <!--comment-->, last)
 struct Doc {
     CTreeStore tree;
     CListRows rows;
-    TreeItem root, first, text, middle, last;
+    TreeItem doctype, root, first, text, middle, comment, last;
     CXMLEditorDoc doc{tree};
     Doc()
     {
+        doctype = doc.InsertMarkup({}, InsertPos::AtLast(), TreeKind::Doctype, "DOCTYPE root");
         root = AddElement(tree, "root");
         first = AddElement(tree, "first", {{"p", "1"}}, root);
         text = AddText(tree, "text", root);
         middle = AddElement(tree, "middle", {}, root);
+        comment = doc.InsertMarkup(middle, InsertPos::AtLast(), TreeKind::Comment, "comment");
         last = AddElement(tree, "last", {}, root);
     }
 };
@@ -111,37 +116,53 @@ private slots:
         QTest::newRow("nothing selected")
             << ""
             << "none" << false << QStringList{"ExpandAll", "CollapseAll", "Validate", "ChooseSchema"};
-        QTest::newRow("root, the only top-level item")
+        // Not moved above the DOCTYPE, nor commented out: the top level keeps its element.
+        QTest::newRow("root, after the DOCTYPE")
             << "root"
             << "none" << false
-            << QStringList{"Cut",       "Copy",        "AddProperty", "Parse",    "DeleteItem",  "InsertItem",
-                           "ExpandAll", "CollapseAll", "CopyXPath",   "Validate", "ChooseSchema"};
+            << QStringList{"Cut",           "Copy",      "AddProperty", "Parse",     "DeleteItem", "InsertItem",
+                           "InsertComment", "ExpandAll", "CollapseAll", "CopyXPath", "Validate",   "ChooseSchema"};
         QTest::newRow("first child, rows shown")
             << "first"
-            << "rows" << false
-            << QStringList{"Cut",        "Copy",       "AddProperty", "DeleteAllProperties", "Parse",
-                           "DeleteItem", "InsertItem", "ExpandAll",   "CollapseAll",         "MoveDown",
-                           "CopyXPath",  "Validate",   "ChooseSchema"};
+            << "rows" << false << QStringList{"Cut",        "Copy",       "AddProperty", "DeleteAllProperties",
+                                              "Parse",      "DeleteItem", "InsertItem",  "InsertComment",
+                                              "CommentOut", "ExpandAll",  "CollapseAll", "MoveDown",
+                                              "CopyXPath",  "Validate",   "ChooseSchema"};
         QTest::newRow("first child, a row selected")
             << "first"
             << "selected" << false
-            << QStringList{"Cut",      "Copy",       "AddProperty", "DeleteProperty", "DeleteAllProperties",
-                           "Parse",    "DeleteItem", "InsertItem",  "ExpandAll",      "CollapseAll",
-                           "MoveDown", "CopyXPath",  "Validate",    "ChooseSchema"};
+            << QStringList{"Cut",         "Copy",        "AddProperty", "DeleteProperty", "DeleteAllProperties",
+                           "Parse",       "DeleteItem",  "InsertItem",  "InsertComment",  "CommentOut",
+                           "ExpandAll",   "CollapseAll", "MoveDown",    "CopyXPath",      "Validate",
+                           "ChooseSchema"};
         QTest::newRow("text item") << "text"
                                    << "none" << true
-                                   << QStringList{"Cut",    "Copy",     "DeleteItem", "ExpandAll", "CollapseAll",
-                                                  "MoveUp", "MoveDown", "CopyXPath",  "Validate",  "ChooseSchema"};
+                                   << QStringList{"Cut",        "Copy",      "DeleteItem",  "InsertComment",
+                                                  "CommentOut", "ExpandAll", "CollapseAll", "MoveUp",
+                                                  "MoveDown",   "CopyXPath", "Validate",    "ChooseSchema"};
         QTest::newRow("element without properties, item remembered")
             << "middle"
-            << "none" << true << QStringList{"Cut",        "Copy",       "Paste",     "AddProperty", "Parse",
-                                             "DeleteItem", "InsertItem", "ExpandAll", "CollapseAll", "MoveUp",
-                                             "MoveDown",   "CopyXPath",  "Validate",  "ChooseSchema"};
+            << "none" << true
+            << QStringList{"Cut",        "Copy",          "Paste",      "AddProperty", "Parse",       "DeleteItem",
+                           "InsertItem", "InsertComment", "CommentOut", "ExpandAll",   "CollapseAll", "MoveUp",
+                           "MoveDown",   "CopyXPath",     "Validate",   "ChooseSchema"};
         QTest::newRow("last child") << "last"
                                     << "none" << false
-                                    << QStringList{"Cut",        "Copy",       "AddProperty", "Parse",
-                                                   "DeleteItem", "InsertItem", "ExpandAll",   "CollapseAll",
-                                                   "MoveUp",     "CopyXPath",  "Validate",    "ChooseSchema"};
+                                    << QStringList{"Cut",        "Copy",        "AddProperty",   "Parse",
+                                                   "DeleteItem", "InsertItem",  "InsertComment", "CommentOut",
+                                                   "ExpandAll",  "CollapseAll", "MoveUp",        "CopyXPath",
+                                                   "Validate",   "ChooseSchema"};
+        // Like a text item; not moved past the document element.
+        QTest::newRow("the DOCTYPE") << "doctype"
+                                     << "none" << false
+                                     << QStringList{"Cut",        "Copy",        "DeleteItem",  "InsertComment",
+                                                    "CommentOut", "ExpandAll",   "CollapseAll", "CopyXPath",
+                                                    "Validate",   "ChooseSchema"};
+        QTest::newRow("a comment") << "comment"
+                                   << "none" << true
+                                   << QStringList{"Cut",       "Copy",        "DeleteItem",  "InsertComment",
+                                                  "Uncomment", "ExpandAll",   "CollapseAll", "CopyXPath",
+                                                  "Validate",  "ChooseSchema"};
     }
     void rules()
     {
@@ -152,9 +173,9 @@ private slots:
         Doc d;
         if (select == "empty")
             d.doc.ClearTree();
-        const std::map<QString, TreeItem> items{{"", {}},           {"empty", {}},    {"root", d.root},
-                                                {"first", d.first}, {"text", d.text}, {"middle", d.middle},
-                                                {"last", d.last}};
+        const std::map<QString, TreeItem> items{{"", {}},           {"empty", {}},          {"root", d.root},
+                                                {"first", d.first}, {"text", d.text},       {"middle", d.middle},
+                                                {"last", d.last},   {"doctype", d.doctype}, {"comment", d.comment}};
         d.tree.SelectItem(items.at(select));
         if (rows != "none") {
             d.rows.InsertItem(0, "p", 0);
@@ -182,6 +203,36 @@ private slots:
         withSteps.loading = true;
         QVERIFY(!IsCommandEnabled(cmd::kEditUndo, withSteps));
         QVERIFY(!IsCommandEnabled(cmd::kEditRedo, withSteps));
+    }
+
+    // The DOCTYPE copied or cut is never pasted: it stands only at the top level. The
+    // tree's context menu offers the comment commands and Edit item by the same rules.
+    void pasteNeverTakesTheDoctypeAndTheMenuFollows()
+    {
+        Doc d;
+        d.tree.SelectItem(d.middle);
+        UpdateContext context{d.tree, d.rows, true};
+        context.rememberedItem = d.comment;
+        QVERIFY(IsCommandEnabled(cmd::kEditPaste, context));
+        context.rememberedItem = d.doctype;
+        QVERIFY(!IsCommandEnabled(cmd::kEditPaste, context));
+        const struct {
+            TreeItem item;
+            bool edit, commentOut, uncomment, toggle;
+        } cases[] = {
+            {d.doctype, true, true, false, true}, {d.comment, true, false, true, true},
+            {d.text, true, true, false, true},    {d.root, false, false, false, false},
+            {d.first, false, true, false, true},
+        };
+        for (const auto& c : cases) {
+            d.tree.SelectItem(c.item);
+            const UpdateContext menu{d.tree, d.rows};
+            QCOMPARE(IsTreeMenuCommandEnabled(cmd::kEditItem, menu), c.edit);
+            QCOMPARE(IsTreeMenuCommandEnabled(cmd::kCommentOut, menu), c.commentOut);
+            QCOMPARE(IsTreeMenuCommandEnabled(cmd::kUncomment, menu), c.uncomment);
+            QVERIFY(IsTreeMenuCommandEnabled(cmd::kInsertComment, menu));
+            QCOMPARE(IsCommandEnabled(cmd::kToggleComment, menu), c.toggle);
+        }
     }
 
     // While a file loads, whatever the tree and the rows hold, only the commands that

@@ -33,25 +33,6 @@ using namespace guitest;
 
 namespace {
 
-// Runs fn on the modal dialog once it is open (fn may leave it open for the next step).
-template <class Dialog> void WhenOpen(std::function<void(Dialog&)> fn)
-{
-    QTimer::singleShot(0, [fn] {
-        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-        QVERIFY2(dialog, "the dialog did not open");
-        fn(*dialog);
-    });
-}
-
-QPushButton* Button(QWidget& dialog, const char* text)
-{
-    for (QPushButton* b : dialog.findChildren<QPushButton*>()) {
-        if (b->text() == QString::fromUtf8(text))
-            return b;
-    }
-    return nullptr;
-}
-
 // Throws at the store's first report of an expansion while it lives.
 class CThrowOnExpand : public ITreeObserver {
 public:
@@ -513,6 +494,14 @@ private slots:
         QVERIFY(m_prompt.m_fileFilters.empty()); // no Save As dialog either
         if (document != "gone")
             QCOMPARE(ReadBytes(path), QByteArray("<kept></kept>\r\n\r\n"));
+        // Nor is a document of comments alone, which no parser would read back.
+        if (document == "file") {
+            Frame().GetDocument().InsertMarkup({}, InsertPos::AtLast(), TreeKind::Comment, "alone");
+            m_prompt.Clear();
+            QTest::keyClick(&Frame(), Qt::Key_S, Qt::ControlModifier);
+            QCOMPARE(m_prompt.Texts(), std::vector<std::string>{str::kNothingToSave});
+            QCOMPARE(ReadBytes(path), QByteArray("<kept></kept>\r\n\r\n"));
+        }
     }
 
     // A file nested 100,000 levels deep: the view opens at most kMaxViewDepth levels,

@@ -355,25 +355,19 @@ private slots:
 
     void contextMenu_data()
     {
-        QTest::addColumn<QString>("select"); // "", "book" (rows), "shelf" (no rows), "text"
+        QTest::addColumn<QString>("select"); // "", "book" (rows), "shelf" (no rows), "text", "comment"
         QTest::addColumn<bool>("clipboardText");
         QTest::addColumn<QStringList>("entries");
-        QTest::newRow("nothing selected") << "" << false << QStringList{"(&Copy to clipboard)",
-                                                                        "(&Paste from clipboard)",
-                                                                        "-",
-                                                                        "(&Add property...)",
-                                                                        "(Delete a&ll properties)",
-                                                                        "-",
-                                                                        "(&Delete item)",
-                                                                        "(&Insert item)"};
-        QTest::newRow("element with properties") << "book" << true << QStringList{"&Copy to clipboard",
-                                                                                  "&Paste from clipboard",
-                                                                                  "-",
-                                                                                  "&Add property...",
-                                                                                  "Delete a&ll properties",
-                                                                                  "-",
-                                                                                  "&Delete item",
-                                                                                  "&Insert item"};
+        QTest::newRow("nothing selected")
+            << "" << false << QStringList{"(&Copy to clipboard)", "(&Paste from clipboard)",  "-",
+                                          "(&Add property...)",   "(Delete a&ll properties)", "-",
+                                          "(&Delete item)",       "(&Insert item)",           "-",
+                                          "(Insert co&mment...)", "(Comment ou&t)",           "(&Uncomment)"};
+        QTest::newRow("element with properties")
+            << "book" << true << QStringList{"&Copy to clipboard", "&Paste from clipboard",  "-",
+                                             "&Add property...",   "Delete a&ll properties", "-",
+                                             "&Delete item",       "&Insert item",           "-",
+                                             "Insert co&mment...", "Comment ou&t",           "(&Uncomment)"};
         QTest::newRow("element without properties") << "shelf" << false
                                                     << QStringList{"&Copy to clipboard",
                                                                    "(&Paste from clipboard)",
@@ -382,12 +376,41 @@ private slots:
                                                                    "(Delete a&ll properties)",
                                                                    "-",
                                                                    "&Delete item",
-                                                                   "&Insert item"};
+                                                                   "&Insert item",
+                                                                   "-",
+                                                                   "Insert co&mment...",
+                                                                   "Comment ou&t",
+                                                                   "(&Uncomment)"};
         QTest::newRow("text item") << "text" << true
-                                   << QStringList{"&Copy to clipboard", "&Paste from clipboard",    "-",
-                                                  "(&Add property...)", "(Delete a&ll properties)", "-",
-                                                  "&Delete item",       "(&Insert item)",           "-",
+                                   << QStringList{"&Copy to clipboard",
+                                                  "&Paste from clipboard",
+                                                  "-",
+                                                  "(&Add property...)",
+                                                  "(Delete a&ll properties)",
+                                                  "-",
+                                                  "&Delete item",
+                                                  "(&Insert item)",
+                                                  "-",
+                                                  "Insert co&mment...",
+                                                  "Comment ou&t",
+                                                  "(&Uncomment)",
+                                                  "-",
                                                   "Edit item"};
+        QTest::newRow("comment") << "comment" << false
+                                 << QStringList{"&Copy to clipboard",
+                                                "(&Paste from clipboard)",
+                                                "-",
+                                                "(&Add property...)",
+                                                "(Delete a&ll properties)",
+                                                "-",
+                                                "&Delete item",
+                                                "(&Insert item)",
+                                                "-",
+                                                "Insert co&mment...",
+                                                "(Comment ou&t)",
+                                                "&Uncomment",
+                                                "-",
+                                                "Edit item"};
     }
     void contextMenu()
     {
@@ -395,7 +418,9 @@ private slots:
         QFETCH(bool, clipboardText);
         QFETCH(QStringList, entries);
         Catalog p;
-        const std::map<QString, TreeItem> items{{"", {}}, {"book", p.book}, {"shelf", p.shelf}, {"text", p.text}};
+        const TreeItem comment = p.doc.InsertMarkup(p.catalog, InsertPos::AtLast(), TreeKind::Comment, "c");
+        const std::map<QString, TreeItem> items{
+            {"", {}}, {"book", p.book}, {"shelf", p.shelf}, {"text", p.text}, {"comment", comment}};
         p.tree.SelectItem(items.at(select));
         if (clipboardText)
             QGuiApplication::clipboard()->setText("some text");
@@ -421,15 +446,15 @@ private slots:
             });
         };
         const QPoint shelf = RowPoint(p.view.get(), p.Index(p.shelf));
-        expectMenu(8);
+        expectMenu(12);
         QTest::mousePress(p.view->viewport(), Qt::RightButton, {}, shelf);
         QTest::mouseRelease(p.view->viewport(), Qt::RightButton, {}, shelf);
         QVERIFY(!QApplication::activePopupWidget());
         QCOMPARE(p.tree.GetSelectedItem(), p.shelf);
         p.tree.SelectItem(p.text);
-        expectMenu(10); // with Edit item
+        expectMenu(14); // with Edit item
         QTest::keyClick(p.view.get(), Qt::Key_F10, Qt::ShiftModifier);
-        expectMenu(10);
+        expectMenu(14);
         QTest::keyClick(p.view.get(), Qt::Key_Menu);
         QVERIFY(!QApplication::activePopupWidget());
     }

@@ -201,8 +201,9 @@ private slots:
                             "&Paste|Ctrl+V, -, Find by XPath...|Ctrl+Shift+F, Copy &XPath",
                             "&View: &Toolbar, &Status Bar, &XPath Pane, &Problems Pane",
                             "&Actions: &Add property..., &Delete property, Delete all properties, "
-                            "Parse property string..., -, Delete item, Insert item, -, Expand all, Collapse all, "
-                            "Move item up, Move item down, -, &Validate|F7, Choose &schema..., "
+                            "Parse property string..., -, Delete item, Insert item, -, "
+                            "Insert comment...|Ctrl+Shift+C, Comment out\tCtrl+/, Uncomment\tCtrl+/, -, Expand all, "
+                            "Collapse all, Move item up, Move item down, -, &Validate|F7, Choose &schema..., "
                             "Use the d&ocument's schema",
                             "&Help: &Other great products..., -, &About Veltrin...",
                         }));
@@ -222,34 +223,14 @@ private slots:
         // The XPath pane (show it, or hide it from inside; step through its list), and
         // validation (the Problems pane shown; step through its list).
         const std::map<QString, int> expected{
-            {"Ctrl+C", 57634},
-            {"Ctrl+F", 32780},
-            {"Ctrl+N", 57600},
-            {"Ctrl+O", 57601},
-            {"Ctrl+S", 57603},
-            {"Ctrl+V", 57637},
-            {"Alt+Backspace", 57643},
-            {"Ctrl+Del", 32771},
-            {"Shift+Del", 57635},
-            {"F6", 57680},
-            {"Shift+F6", 57681},
-            {"Ins", 32775},
-            {"Ctrl+Ins", 57634},
-            {"Shift+Ins", 57637},
-            {"Ctrl+X", 57635},
-            {"Ctrl+Z", 57643},
-            {"Ctrl+Q", 57665},
-            {"Ctrl+Y", 57644},
-            {"Ctrl+Shift+Z", 57644},
-            {"Ctrl+Shift+S", 57604},
-            {"Alt+Up", 32785},
-            {"Alt+Down", 32786},
-            {"Ctrl+Shift+F", 32800},
-            {"F3", 32802},
-            {"Shift+F3", 32803},
-            {"F7", 32805},
-            {"F8", 32808},
-            {"Shift+F8", 32809},
+            {"Ctrl+C", 57634},    {"Ctrl+F", 32780},       {"Ctrl+N", 57600},        {"Ctrl+O", 57601},
+            {"Ctrl+S", 57603},    {"Ctrl+V", 57637},       {"Alt+Backspace", 57643}, {"Ctrl+Del", 32771},
+            {"Shift+Del", 57635}, {"F6", 57680},           {"Shift+F6", 57681},      {"Ins", 32775},
+            {"Ctrl+Ins", 57634},  {"Shift+Ins", 57637},    {"Ctrl+X", 57635},        {"Ctrl+Z", 57643},
+            {"Ctrl+Q", 57665},    {"Ctrl+Y", 57644},       {"Ctrl+Shift+Z", 57644},  {"Ctrl+Shift+S", 57604},
+            {"Alt+Up", 32785},    {"Alt+Down", 32786},     {"Ctrl+Shift+F", 32800},  {"F3", 32802},
+            {"Shift+F3", 32803},  {"Ctrl+Shift+C", 32787}, {"Ctrl+/", 32790},        {"F7", 32805},
+            {"F8", 32808},        {"Shift+F8", 32809},
         };
         QCOMPARE(bound, expected);
     }

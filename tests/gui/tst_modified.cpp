@@ -267,7 +267,11 @@ private slots:
     void init()
     {
         m_prompt.Clear();
-        WriteBytes(File("catalog.xml"), kSavedCatalog);
+        // The saved catalogue with a comment in its second book, for Uncomment.
+        QByteArray catalog = kSavedCatalog;
+        catalog.replace("<book id=\"b2\"></book>\r\n\r\n",
+                        "<book id=\"b2\">\r\n        <!--<isbn></isbn>-->\r\n    </book>\r\n");
+        WriteBytes(File("catalog.xml"), catalog);
         WriteBytes(File("other.xml"), "<other/>");
         ShowFrame(QSize(900, 500));
         QVERIFY(Frame().OpenDocumentFile(Path("catalog.xml")));
@@ -382,6 +386,43 @@ const std::vector<Gesture> kGestures = {
          t.ClickRow(t.Text());
          t.Prompts().m_answers = {MsgAnswer::Yes};
          t.ClickMenu(str::kMenuActions, cmd::kDeleteItem);
+     }},
+    {"Insert comment: Ctrl+Shift+C and its dialog",
+     {cmd::kInsertComment},
+     Effect::Edit,
+     [](TestModified& t) {
+         t.ClickRow(t.Book(1));
+         const auto run = t.When<CEditItemDlg>([](CEditItemDlg* dlg) {
+             QTest::keyClicks(dlg->TextEdit(), "a note");
+             ClickDefault(dlg);
+         });
+         t.Key(t.Left(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+         QVERIFY(run->reached && !run->leftOpen);
+     }},
+    {"Comment out: the Actions menu",
+     {cmd::kCommentOut},
+     Effect::Edit,
+     [](TestModified& t) {
+         t.ClickRow(t.Book(0));
+         t.ClickMenu(str::kMenuActions, cmd::kCommentOut);
+         QVERIFY(t.Tree().IsMarkupItem(t.Tree().GetChildAt(t.Root(), 0)));
+     }},
+    {"Uncomment: the context menu",
+     {cmd::kUncomment},
+     Effect::Edit,
+     [](TestModified& t) {
+         t.Tree().Expand(t.Book(1), TreeExpand::Expand);
+         const TreeItem comment = t.Tree().GetChildItem(t.Book(1));
+         t.ClickContextMenu(t.TreePort(), t.At(comment), str::kCtxUncomment);
+         QCOMPARE(t.Tree().GetItemText(t.Tree().GetChildItem(t.Book(1))), std::string_view("isbn"));
+     }},
+    {"Comment out: Ctrl+/",
+     {cmd::kToggleComment},
+     Effect::Edit,
+     [](TestModified& t) {
+         t.ClickRow(t.Book(0));
+         t.Key(t.Left(), Qt::Key_Slash, Qt::ControlModifier);
+         QVERIFY(t.Tree().IsMarkupItem(t.Tree().GetChildAt(t.Root(), 0)));
      }},
     {"Edit item: the context menu and its dialog",
      {cmd::kEditItem},

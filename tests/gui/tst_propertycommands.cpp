@@ -132,6 +132,41 @@ private slots:
         QCOMPARE(p.Rows(), rows);
     }
 
+    // A value holding a character no XML file can hold (pasted: keys cannot type it)
+    // is refused where it is entered, with the character named: saved, the file would
+    // not open again.
+    void unstorableValuesAreRefused()
+    {
+        const std::string message = "The text holds a character that an XML file cannot hold (U+0001), so it was "
+                                    "not taken. Remove it and try again.";
+        Pane p({"a=1"});
+        bool stillOpen = false;
+        auto run = WhenModal<CAddPropertyDlg>([&](CAddPropertyDlg* dlg) {
+            TypeIntoFocus("b");
+            dlg->ValueEdit()->setText(QString::fromUtf8("x\x01y"));
+            dlg->ValueEdit()->setFocus();
+            KeyIntoFocus(Qt::Key_Return);
+            stillOpen = dlg->isVisible();
+            QCOMPARE(QApplication::focusWidget(), dlg->ValueEdit());
+            dlg->ValueEdit()->setText("xy");
+            KeyIntoFocus(Qt::Key_Return);
+        });
+        p.view->OnAddProperty();
+        QVERIFY(run->reached);
+        QVERIFY(stillOpen);
+        QCOMPARE(m_prompt.Texts(), std::vector<std::string>{message});
+        QCOMPARE(p.Rows(), (QStringList{"a=1", "b=xy"}));
+
+        m_prompt.m_shown.clear();
+        p.Click(0);
+        QTest::keyClick(p.view, Qt::Key_F2);
+        QVERIFY(p.Editor());
+        p.Editor()->setText(QString::fromUtf8("new\x01"));
+        QTest::keyClick(p.Editor(), Qt::Key_Return);
+        QCOMPARE(m_prompt.Texts(), std::vector<std::string>{message});
+        QCOMPARE(p.Rows(), (QStringList{"a=1", "b=xy"}));
+    }
+
     void addPropertyCancelAndOverwrite()
     {
         Pane p({"a=1"});

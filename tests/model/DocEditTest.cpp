@@ -141,8 +141,8 @@ TEST(DocEdit, SwapContentsExchangesTreesAndReleasesWhatWasKept)
     loadedTree.ContinueGenerationsOf(shownTree);
     loaded.InsertElement(loaded.InsertElement({}, InsertPos::AtLast(), "new"), InsertPos::AtLast(), "child");
     loaded.SetPathName("/new.xml");
-    XmlDroppedMarkup dropped;
-    dropped.comments = 2;
+    DroppedMarkup dropped;
+    dropped.cdataSections = 2;
     loaded.SetDroppedMarkup(dropped);
 
     shown.SwapContents(loaded);
@@ -152,7 +152,7 @@ TEST(DocEdit, SwapContentsExchangesTreesAndReleasesWhatWasKept)
     EXPECT_FALSE(shownTree.IsValid(kept));
     EXPECT_EQ(shown.GetPathName(), "/new.xml");
     EXPECT_EQ(loaded.GetPathName(), "/old.xml");
-    EXPECT_EQ(shown.GetDroppedMarkup().comments, 2u);
+    EXPECT_EQ(shown.GetDroppedMarkup().cdataSections, 2u);
     EXPECT_FALSE(loaded.GetDroppedMarkup().Any());
     loaded.ClearTree();
     EXPECT_EQ(DumpLabels(shownTree), "new(child)");

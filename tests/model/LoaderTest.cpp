@@ -51,7 +51,9 @@ protected:
 
 // ---------------------------------------------------------------------------
 // Text nodes: whitespace-only ones make no item; an element's only text is kept
-// exactly; texts among other children are trimmed.
+// exactly; texts among other children are trimmed. Comments, processing instructions,
+// CDATA sections and the document type declaration are items; inside
+// xml:space="preserve" every text is kept exactly.
 
 struct TextCase {
     const char* name;
@@ -79,20 +81,44 @@ const TextCase kTextCases[] = {
     {"TextAfterChildTrimmed", "<a><b/>  y  </a>", "a\n  b\n  \"y\"\n"},
     {"MixedContentInOrder", "<p> one <b>two</b> three <i>four</i>five</p>",
      "p\n  \"one\"\n  b\n    \"two\"\n  \"three\"\n  i\n    \"four\"\n  \"five\"\n"},
-    {"OnlyRemainingTextKept", "<a>\n  <!-- c -->\n  text \n</a>", "a\n  \"\n  \n  text \n\"\n"},
-    {"TextAcrossCommentIsOneNode", "<a>x<!-- c -->y</a>", "a\n  \"xy\"\n"},
-    {"TextAcrossPiIsOneNode", "<a>x<?pi d?>y</a>", "a\n  \"xy\"\n"},
-    {"CdataJoinsText", "<a>x <![CDATA[ <y> ]]> z</a>", "a\n  \"x  <y>  z\"\n"},
-    {"CdataAloneKeptExactly", "<a><![CDATA[  ]]></a>", "a\n"},
-    {"CdataAmongChildrenTrimmed", "<a><![CDATA[ c ]]><b/></a>", "a\n  \"c\"\n  b\n"},
-    {"TextOutsideDocumentIgnored", "<?xml version='1.0'?>\n<!-- c -->\n<a/>\n<!-- d -->\n", "a\n"},
+    {"TextBesideACommentTrimmed", "<a>\n  <!-- c -->\n  text \n</a>", "a\n  <!-- c -->\n  \"text\"\n"},
+    {"CommentSeparatesText", "<a>x<!-- c -->y</a>", "a\n  \"x\"\n  <!-- c -->\n  \"y\"\n"},
+    {"PiSeparatesText", "<a>x<?pi d?>y</a>", "a\n  \"x\"\n  <?pi d?>\n  \"y\"\n"},
+    {"PiWithoutData", "<a><?pi?><?pi   ?></a>", "a\n  <?pi?>\n  <?pi?>\n"},
+    {"CommentsKeptExactly", "<a><!----><!-- two\r\n lines --></a>", "a\n  <!---->\n  <!-- two\n lines -->\n"},
+    {"CdataMixedWithTextIsText", "<a>x <![CDATA[ <y> ]]> z</a>", "a\n  \"x  <y>  z\"\n"},
+    {"AdjacentCdataSectionsAreOne", "<a><![CDATA[x]]><![CDATA[y]]></a>", "a\n  <![CDATA[xy]]>\n"},
+    {"CdataSectionsApartAreText", "<a><![CDATA[x]]> <![CDATA[y]]></a>", "a\n  \"x y\"\n"},
+    {"CdataAloneKeptExactly", "<a><![CDATA[  ]]></a>", "a\n  <![CDATA[  ]]>\n"},
+    {"CdataWithLayoutAround", "<s>\n  <![CDATA[ if (a < b) ]]>\n</s>", "s\n  <![CDATA[ if (a < b) ]]>\n"},
+    {"EmptyCdataMakesNoItem", "<a><![CDATA[]]></a>", "a\n"},
+    {"CdataAmongChildrenKept", "<a><![CDATA[ c ]]><b/></a>", "a\n  <![CDATA[ c ]]>\n  b\n"},
+    {"CdataBesideTextFirst", "<a>  x  <![CDATA[c]]><!--d--></a>", "a\n  \"x  c\"\n  <!--d-->\n"},
+    {"MarkupAroundTheRoot", "<?xml version='1.0'?>\n<!-- c -->\n<?p d?><a/>\n<!-- d -->\n",
+     "<!-- c -->\n<?p d?>\na\n<!-- d -->\n"},
+    {"DoctypeWithIds", "<!DOCTYPE a PUBLIC '-//p' \"s.dtd\"><a/>", "<!DOCTYPE a PUBLIC '-//p' \"s.dtd\">\na\n"},
+    {"PreserveKeepsEveryText", "<a xml:space='preserve'>  <b> x </b>\n  </a>",
+     "a [xml:space=preserve]\n  \"  \"\n  b\n    \" x \"\n  \"\n  \"\n"},
+    {"PreserveIsInherited", "<a xml:space='preserve'><b> <c> y </c> </b></a>",
+     "a [xml:space=preserve]\n  b\n    \" \"\n    c\n      \" y \"\n    \" \"\n"},
+    {"DefaultSwitchesBack", "<a xml:space='preserve'><b xml:space='default'> <c/> z </b> </a>",
+     "a [xml:space=preserve]\n  b [xml:space=default]\n    c\n    \"z\"\n  \" \"\n"},
+    {"OtherValuesInherit", "<a xml:space='preserve'><b xml:space='keep'> <c/> </b></a>",
+     "a [xml:space=preserve]\n  b [xml:space=keep]\n    \" \"\n    c\n    \" \"\n"},
+    {"CommentInPreserveSeparates", "<a xml:space='preserve'> x <!--c--> y </a>",
+     "a [xml:space=preserve]\n  \" x \"\n  <!--c-->\n  \" y \"\n"},
+    {"CdataInPreserve", "<a xml:space='preserve'><b><![CDATA[ x ]]></b><c> <![CDATA[y]]></c></a>",
+     "a [xml:space=preserve]\n  b\n    <![CDATA[ x ]]>\n  c\n    \" y\"\n"},
     {"EntityText", "<a>a &amp; b</a>", "a\n  \"a & b\"\n"},
     {"CharacterReferenceTab", "<a>&#9;x&#9;</a>", "a\n  \"\tx\t\"\n"},
     {"CarriageReturnReferenceTrimmedAmongChildren", "<a>&#13;x&#13;<b/></a>", "a\n  \"x\"\n  b\n"},
     {"NonAsciiTextSurvives", "<a>\xC3\xA9t\xC3\xA9 \xE4\xB8\xAD\xE6\x96\x87 \xF0\x9F\x98\x80</a>",
      "a\n  \"\xC3\xA9t\xC3\xA9 \xE4\xB8\xAD\xE6\x96\x87 \xF0\x9F\x98\x80\"\n"},
     {"NonAsciiNames", "<\xC3\xA9l \xC3\xA0='\xC3\xBC'/>", "\xC3\xA9l [\xC3\xA0=\xC3\xBC]\n"},
-    {"EntityWithMarkup", "<!DOCTYPE a [<!ENTITY e '<b>i</b> t'>]><a>&e;</a>", "a\n  b\n    \"i\"\n  \"t\"\n"},
+    {"EntityWithMarkup", "<!DOCTYPE a [<!ENTITY e '<b>i</b> t'>]><a>&e;</a>",
+     "<!DOCTYPE a [<!ENTITY e '<b>i</b> t'>]>\na\n  b\n    \"i\"\n  \"t\"\n"},
+    {"MarkupInAnEntity", "<!DOCTYPE a [<!ENTITY e '<!--c--><?p?>'>]><a>&e;</a>",
+     "<!DOCTYPE a [<!ENTITY e '<!--c--><?p?>'>]>\na\n  <!--c-->\n  <?p?>\n"},
     {"Nested", "<r><a><b>deep</b></a><c/></r>", "r\n  a\n    b\n      \"deep\"\n  c\n"},
 };
 
@@ -319,27 +345,28 @@ TEST_F(LoaderTest, FailedLoadKeepsNothingOfTheFile)
     EXPECT_EQ(m_prompt.m_shown.size(), 1u);
 }
 
-// What the save format has no place for is counted on the document, also when the
-// file is parsed on the worker thread; a failed load counts nothing.
+// What the save format still has no place for (the markers of CDATA sections in mixed
+// text) is counted on the document, also when the file is parsed on the worker
+// thread; a failed load counts nothing and leaves nothing, the markup before the
+// error included.
 TEST_F(LoaderTest, CountsWhatTheSaveFormatDrops)
 {
     Load("<!DOCTYPE a><!-- c --><?p?><a><![CDATA[x]]><!-- d --></a>");
     ASSERT_TRUE(m_result);
-    const XmlDroppedMarkup& small = m_doc.GetDroppedMarkup();
-    EXPECT_EQ(small.comments, 2u);
-    EXPECT_EQ(small.processingInstructions, 1u);
-    EXPECT_TRUE(small.doctype);
-    EXPECT_EQ(small.cdataSections, 1u);
+    EXPECT_FALSE(m_doc.GetDroppedMarkup().Any());
+
+    Load("<a>t<![CDATA[x]]><b><![CDATA[]]></b></a>");
+    ASSERT_TRUE(m_result);
+    EXPECT_EQ(m_doc.GetDroppedMarkup().cdataSections, 2u);
 
     std::string big = "<a>";
     for (int i = 0; i < 100000; ++i)
-        big += "<b>t<!-- c --></b>";
+        big += "<b>t<![CDATA[c]]><!-- c --></b>";
     Load(big + "</a>");
     ASSERT_TRUE(m_result);
-    EXPECT_EQ(m_doc.GetDroppedMarkup().comments, 100000u);
-    EXPECT_FALSE(m_doc.GetDroppedMarkup().doctype);
+    EXPECT_EQ(m_doc.GetDroppedMarkup().cdataSections, 100000u);
 
-    Load("<!-- c --><a></b>");
+    EXPECT_EQ(Load("<!DOCTYPE a><!-- c --><a><![CDATA[x]]>t</b>"), "");
     EXPECT_FALSE(m_result);
     EXPECT_FALSE(m_doc.GetDroppedMarkup().Any());
 }

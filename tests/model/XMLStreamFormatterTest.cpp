@@ -144,6 +144,14 @@ TEST(StreamFormatter, GivesTheBytesOfALoadAndASave)
         {"empty root", "<root/>"},
         {"empty root with attributes", "<root a=\"1\"></root>"},
         {"a comment and a PI after the root", "<r>x</r><!-- after --><?pi after?>"},
+        {"markup before the root", "<?xml version='1.0'?><!--l--><!DOCTYPE r [<!ENTITY e 'x'>]><?s t?><r>&e;</r>"},
+        {"a lone CDATA, one split, one beside text",
+         "<a><![CDATA[x]]><b><![CDATA[]]]]><![CDATA[>]]></b>t<![CDATA[u]]></a>"},
+        {"comments and PIs as lone children", "<a><!----></a><!--\r\nx\r\n--><?p?>"},
+        {"xml:space preserved, nested, switched back",
+         "<r><p xml:space='preserve'> a <b/> <c>\n</c><!--c--><![CDATA[ d ]]><?p?><q xml:space='default'>\n <z/> "
+         "t \n<y>w</y></q> </p><s xml:space='preserve'/><u xml:space='preserve'>lone</u></r>"},
+        {"xml:space on the root", "<r xml:space='preserve'> <a/> </r><!--after-->"},
     };
     CTempDir dir;
     const std::string in = dir.File("in.xml");

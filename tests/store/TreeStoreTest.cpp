@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -985,6 +986,74 @@ TEST(TreeStore, ItemKindIsDecidedByTheItemData)
     t.DeleteItem(e);
     EXPECT_FALSE(t.IsElement(e));
     EXPECT_FALSE(t.IsTextItem(x)); // stale: neither
+}
+
+// The kinds of items without a record live in bits of the slot: they go with the item
+// through moves, detaching and attaching and its other changes, are told as changes,
+// and cost no memory (a slot stays 48 bytes).
+TEST(TreeStore, KindsOfItemsWithoutARecord)
+{
+    CTreeStore t;
+    std::optional<CRecorder> seen(t);
+    const TreeItem e = t.InsertItem("e", 1, 0);
+    t.SetItemData(e, 1);
+    const struct {
+        TreeKind kind;
+        bool text, markup;
+    } kinds[] = {
+        {TreeKind::Text, true, false},    {TreeKind::Cdata, true, false},
+        {TreeKind::Comment, false, true}, {TreeKind::ProcessingInstruction, false, true},
+        {TreeKind::Doctype, false, true},
+    };
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(static_cast<int>(k.kind));
+        const TreeItem x = t.InsertItem("x", 2, 2, e);
+        EXPECT_EQ(t.GetItemKind(x), TreeKind::Text); // a new item is text
+        seen->Take();
+        EXPECT_TRUE(t.SetItemKind(x, k.kind));
+        EXPECT_EQ(seen->Take(), "chg x");
+        EXPECT_EQ(t.GetItemKind(x), k.kind);
+        EXPECT_EQ(t.IsTextItem(x), k.text);
+        EXPECT_EQ(t.IsMarkupItem(x), k.markup);
+        EXPECT_FALSE(t.IsElement(x));
+        // Nothing else of the item touches it.
+        t.SetBold(x, true);
+        t.Expand(x, TreeExpand::Expand);
+        t.SetItemText(x, "y");
+        t.MoveItem(x, {}, InsertPos::AtFirst());
+        t.DetachItem(x);
+        EXPECT_EQ(t.GetItemKind(x), k.kind);
+        t.AttachItem(x, e, InsertPos::AtLast());
+        EXPECT_EQ(t.GetItemKind(x), k.kind);
+        EXPECT_TRUE(t.IsBold(x));
+        EXPECT_TRUE(t.IsExpanded(x));
+        t.DeleteItem(x);
+        EXPECT_EQ(t.GetItemKind(x), TreeKind::Element); // stale
+        EXPECT_FALSE(t.IsTextItem(x));
+        EXPECT_FALSE(t.IsMarkupItem(x));
+        EXPECT_FALSE(t.SetItemKind(x, k.kind));
+        // The freed slot comes back as text.
+        const TreeItem again = t.InsertItem("z", 2, 2, e);
+        EXPECT_EQ(t.GetItemKind(again), TreeKind::Text);
+        t.DeleteItem(again);
+    }
+    // A record makes an element, whatever the bits; Element is not a kind to set.
+    const TreeItem c = t.InsertItem("c", 4, 4, e);
+    EXPECT_TRUE(t.SetItemKind(c, TreeKind::Comment));
+    EXPECT_FALSE(t.SetItemKind(c, TreeKind::Element));
+    t.SetItemData(c, 2);
+    EXPECT_EQ(t.GetItemKind(c), TreeKind::Element);
+    EXPECT_FALSE(t.SetItemKind(c, TreeKind::Text));
+    EXPECT_EQ(t.GetItemKind(e), TreeKind::Element);
+    seen.reset();
+    const size_t before = t.MemoryUsage();
+    for (int i = 0; i < 1000; ++i)
+        t.SetItemKind(t.InsertItem("", 4, 4, e), TreeKind::Comment);
+    const size_t comments = t.MemoryUsage() - before;
+    const size_t texts0 = t.MemoryUsage();
+    for (int i = 0; i < 1000; ++i)
+        t.InsertItem("", 2, 2, e);
+    EXPECT_EQ(comments, t.MemoryUsage() - texts0);
 }
 
 // The memory report counts the slots in use; the slot array's spare capacity after

@@ -1,7 +1,9 @@
 #pragma once
-// A content handler that writes every event as text: <name a=1 b=2> 'text' </>, for
-// checking a parse's events and comparing two parses of one document event for
-// event. It also counts the elements, the text's bytes and the depth.
+// A content handler that writes every event as text: <name a=1 b=2> 'text' </>,
+// [[cdata]] (a section's first piece opens it with "[["), <!--comment-->,
+// <?target|data?> and <!DOCTYPE ...>, for checking a parse's events and comparing two
+// parses of one document event for event. It also counts the elements, the text's
+// bytes and the depth.
 
 #include <algorithm>
 #include <new>
@@ -53,15 +55,60 @@ public:
         }
         if (text.empty())
             return;
-        if (!m_inText)
+        if (m_inText != '\'') {
+            EndText();
             m_log += "'";
+        }
         m_log += text;
-        m_inText = true;
+        m_inText = '\'';
+    }
+    void CdataSection(std::string_view text, bool first) override
+    {
+        Count();
+        m_textBytes += text.size();
+        if (!m_joined) {
+            m_log += first ? "[[" : "[";
+            m_log += text;
+            m_log += "]";
+            return;
+        }
+        if (first || m_inText != '[') {
+            EndText();
+            m_log += first ? "[[" : "[";
+        }
+        m_log += text;
+        m_inText = '[';
+    }
+    void Comment(std::string_view text) override
+    {
+        Count();
+        EndText();
+        m_log += "<!--";
+        m_log += text;
+        m_log += "-->";
+    }
+    void ProcessingInstruction(std::string_view target, std::string_view data) override
+    {
+        Count();
+        EndText();
+        m_log += "<?";
+        m_log += target;
+        m_log += "|";
+        m_log += data;
+        m_log += "?>";
+    }
+    void DocumentType(std::string_view declaration) override
+    {
+        Count();
+        EndText();
+        m_log += "<!";
+        m_log += declaration;
+        m_log += ">";
     }
 
     // The log with a text that the events so far end in closed. (m_log leaves it open,
     // so that the log of a parse that stopped is a prefix of the whole parse's.)
-    std::string Log() const { return m_inText ? m_log + "'" : m_log; }
+    std::string Log() const { return m_inText ? m_log + std::string(Closing()) : m_log; }
 
     std::string m_log;
     size_t m_events = 0;
@@ -77,13 +124,14 @@ private:
         if (++m_events == m_throwAt)
             throw std::bad_alloc();
     }
+    std::string_view Closing() const { return m_inText == '[' ? "]]" : "'"; }
     void EndText()
     {
         if (m_inText)
-            m_log += "'";
-        m_inText = false;
+            m_log += Closing();
+        m_inText = 0;
     }
 
     bool m_joined;
-    bool m_inText = false;
+    char m_inText = 0; // joining: '\'' in a text, '[' in a CDATA section
 };

@@ -23,7 +23,24 @@ std::string DumpTree(const CTreeStore& tree)
                 out += "]";
             }
         } else {
-            out += "\"" + std::string(tree.GetItemText(item)) + "\"";
+            const std::string label(tree.GetItemText(item));
+            switch (tree.GetItemKind(item)) {
+            case TreeKind::Cdata:
+                out += "<![CDATA[" + label + "]]>";
+                break;
+            case TreeKind::Comment:
+                out += "<!--" + label + "-->";
+                break;
+            case TreeKind::ProcessingInstruction:
+                out += "<?" + label + "?>";
+                break;
+            case TreeKind::Doctype:
+                out += "<!" + label + ">";
+                break;
+            default:
+                out += "\"" + label + "\"";
+                break;
+            }
         }
         out += "\n";
     }

@@ -1,9 +1,14 @@
 #pragma once
 // A whole tree as text, so tests compare trees in one assertion:
+//   <!DOCTYPE catalog>
 //   catalog [version=1]
 //     book [id=b1 lang=en]
 //       "XML & You"
-// Two blanks per level; text items quoted; properties in map order.
+//       <![CDATA[a < b]]>
+//     <!--a comment-->
+//     <?target data?>
+// Two blanks per level; text items quoted, the other kinds in their markup (their
+// labels as they stand); properties in map order.
 
 #include <string>
 

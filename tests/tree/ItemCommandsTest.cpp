@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/TextServices.h"
+#include "model/NameRules.h"
 #include "model/StringTable.h"
 #include "services/Clipboard.h"
 #include "store/TreeWalk.h"
@@ -150,6 +152,59 @@ TEST(ItemCommands, ATextItemIsNeverEmpty)
         c.run(d);
         EXPECT_EQ(d.Dump(), "e\n  \"t\"\n");
         EXPECT_EQ(Texts(d.prompt), c.messages);
+        EXPECT_FALSE(d.doc.IsModified());
+    }
+}
+
+// A character no XML file can hold (a control character, U+FFFE, U+FFFF) is refused
+// wherever a text comes in, named in the message; tab and line breaks are kept.
+TEST(ItemCommands, TextsAnXmlFileCannotHoldAreRefused)
+{
+    const struct {
+        const char* text;
+        const char* code; // null: taken
+    } texts[] = {{"tab\tline\ncr\r", nullptr},
+                 {"\x7F \xEF\xBF\xBD \xF0\x9F\x98\x80", nullptr},
+                 {"a\x01"
+                  "b",
+                  "U+0001"},
+                 {"\x1F", "U+001F"},
+                 {"x\xEF\xBF\xBE", "U+FFFE"},
+                 {"\xEF\xBF\xBF", "U+FFFF"}};
+    for (const auto& t : texts) {
+        SCOPED_TRACE(t.text);
+        const std::optional<std::string> problem = UnstorableTextProblem(t.text);
+        EXPECT_EQ(problem.has_value(), t.code != nullptr);
+        if (problem && t.code) {
+            EXPECT_NE(problem->find(std::string("(") + t.code + ")"), std::string::npos) << *problem;
+        }
+    }
+
+    CMemoryClipboard clipboard;
+    CClipboardScope scope(clipboard);
+    const std::string message = text::Format(str::kTextHoldsUnstorableChar, {"U+0002"});
+    void (*const ways[])(Doc&) = {
+        [](Doc& d) {
+            d.tree.SelectItem(d["t"]);
+            d.commands.EditSelectedItem("x\x02");
+        },
+        [](Doc& d) {
+            Clipboard().SetText("x\x02");
+            d.tree.SelectItem(d["t"]);
+            d.commands.PasteFromClipboard();
+        },
+        [](Doc& d) { d.commands.RenameItem(d["t"], "x\x02"); },
+        [](Doc& d) {
+            d.tree.SelectItem(d["e"]);
+            d.commands.InsertNewItem("n", "x\x02");
+        },
+    };
+    for (auto way : ways) {
+        Doc d("e(\"t\")");
+        d.doc.SetModifiedFlag(false);
+        way(d);
+        EXPECT_EQ(d.Dump(), "e\n  \"t\"\n");
+        EXPECT_EQ(Texts(d.prompt), std::vector<std::string>{message});
         EXPECT_FALSE(d.doc.IsModified());
     }
 }

@@ -1,6 +1,15 @@
 #include "tree/TreeFixture.h"
 
+#include "support/TestSupport.h"
+
 namespace treetest {
+
+std::string UndoDoc::State()
+{
+    CStringSink sink;
+    doc.SaveTree(sink);
+    return sink.m_bytes + "--\n" + Dump();
+}
 
 void CFakePanes::StoreItemProperties(TreeItem item)
 {

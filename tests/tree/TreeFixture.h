@@ -9,6 +9,7 @@
 
 #include "model/XMLEditorDoc.h"
 #include "model/XMLItem.h"
+#include "qt/QtUndoHistory.h"
 #include "services/Prompt.h"
 #include "store/TreeStore.h"
 #include "support/TreeBuild.h"
@@ -50,6 +51,19 @@ struct Doc {
     ~Doc() { doc.SetPanes(nullptr); }
     TreeItem operator[](const std::string& label) { return items.at(label); }
     std::string Dump() const { return DumpTree(tree); }
+};
+
+// The same with the program's undo history.
+struct UndoDoc : Doc {
+    CQtUndoHistory history;
+    explicit UndoDoc(std::string_view spec) : Doc(spec) { doc.SetUndoHistory(&history); }
+    ~UndoDoc()
+    {
+        doc.ClearHistory();
+        doc.SetUndoHistory(nullptr);
+    }
+    // What a save writes, and the tree with its text items: both must come back.
+    std::string State();
 };
 
 // A chain of depth elements "d", each the only child of the one before.

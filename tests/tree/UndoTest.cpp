@@ -10,7 +10,6 @@
 
 #include "model/EditStep.h"
 #include "model/StringTable.h"
-#include "qt/QtUndoHistory.h"
 #include "services/Clipboard.h"
 #include "store/ListRows.h"
 #include "store/TreeWalk.h"
@@ -22,23 +21,6 @@ using namespace treetest;
 namespace {
 
 const char* kCatalog = "cat[v=1](book[id=1](\"Hello\"),shelf,box[k=2](\"t\"))";
-
-struct UndoDoc : Doc {
-    CQtUndoHistory history;
-    explicit UndoDoc(std::string_view spec) : Doc(spec) { doc.SetUndoHistory(&history); }
-    ~UndoDoc()
-    {
-        doc.ClearHistory();
-        doc.SetUndoHistory(nullptr);
-    }
-    // What a save writes, and the tree with its text items: both must come back.
-    std::string State()
-    {
-        CStringSink sink;
-        doc.SaveTree(sink);
-        return sink.m_bytes + "--\n" + Dump();
-    }
-};
 
 } // namespace
 

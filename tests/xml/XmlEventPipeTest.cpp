@@ -62,10 +62,6 @@ void ExpectSame(const Parsed& a, const Parsed& b)
     EXPECT_EQ(a.result.found, b.result.found);
     EXPECT_EQ(a.result.expected, b.result.expected);
     EXPECT_EQ(a.result.reason, b.result.reason);
-    EXPECT_EQ(a.result.dropped.comments, b.result.dropped.comments);
-    EXPECT_EQ(a.result.dropped.processingInstructions, b.result.dropped.processingInstructions);
-    EXPECT_EQ(a.result.dropped.doctype, b.result.dropped.doctype);
-    EXPECT_EQ(a.result.dropped.cdataSections, b.result.dropped.cdataSections);
     EXPECT_EQ(a.log.size(), b.log.size());
     EXPECT_TRUE(a.log == b.log); // not printed: the logs may be megabytes
 }
@@ -167,21 +163,34 @@ TEST(XmlEventPipe, ErrorAfterManyBatchesKeepsThePrefix)
     ExpectSame(direct, ByPipe(path));
 }
 
-// What the worker's parse counted reaches the caller, for a file of many batches.
-TEST(XmlEventPipe, DroppedMarkupCountsArrive)
+size_t Occurrences(const std::string& text, const std::string& what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
+        ++n;
+    return n;
+}
+
+// Comments, processing instructions, CDATA and the document type declaration cross the
+// pipe as they came, for a file of many batches, before, inside and after the root.
+TEST(XmlEventPipe, MarkupArrives)
 {
     CTempDir dir;
-    const std::string path = dir.File("dropped.xml");
-    std::string xml = "<?xml version='1.0'?><!DOCTYPE root [<!ENTITY e 'x'>]><!-- head --><root>";
+    const std::string path = dir.File("markup.xml");
+    // Lengths past a byte's too (the record's long form).
+    const std::string entity = "<!ENTITY e '" + std::string(300, 'x') + "'>";
+    const std::string head = "<!-- head " + std::string(300, 'h') + " -->";
+    const std::string pi = "<?long " + std::string(300, 'd') + "?>";
+    std::string xml = "<?xml version='1.0'?><!DOCTYPE root [" + entity + "]>" + head + pi + "<root>";
     for (int i = 0; i < 30'000; ++i)
-        xml += "<e><!-- c --><?p?><![CDATA[t]]></e>";
-    WriteFile(path, xml + "</root>");
+        xml += "<e><!-- c --><?p d?><![CDATA[t]]></e>";
+    WriteFile(path, xml + "</root><!-- tail --><?q?>");
     const Parsed piped = ByPipe(path);
     ASSERT_TRUE(piped.result) << piped.result.Description();
-    EXPECT_EQ(piped.result.dropped.comments, 30'001u);
-    EXPECT_EQ(piped.result.dropped.processingInstructions, 30'000u);
-    EXPECT_TRUE(piped.result.dropped.doctype);
-    EXPECT_EQ(piped.result.dropped.cdataSections, 30'000u);
+    EXPECT_EQ(
+        piped.log.find("<!DOCTYPE root [" + entity + "]>" + head + "<?long|" + std::string(300, 'd') + "?><root>"), 0u);
+    EXPECT_EQ(Occurrences(piped.log, "<e><!-- c --><?p|d?>[[t]</>"), 30'000u);
+    EXPECT_EQ(piped.log.substr(piped.log.size() - 22), "</><!-- tail --><?q|?>");
     ExpectSame(ByParser(path), piped);
 }
 

@@ -80,7 +80,7 @@ TEST(XmlParseSession, TheContextLivesOnlyWhileRunParses)
     }
 }
 
-// A text (character data and CDATA between two tags) or a start tag's attributes
+// A text (character data and CDATA between two other events) or a start tag's attributes
 // (names and values) longer than the block limit end the parse with a limit error on
 // their line; at the limit they load. (The limit is 4 GiB less two bytes; lowered here.)
 TEST(XmlParseSession, TextsAndAttributesOverTheBlockLimitFail)
@@ -92,8 +92,8 @@ TEST(XmlParseSession, TextsAndAttributesOverTheBlockLimitFail)
         const char* found;
     } cases[] = {
         {"text", "<a>\n<b>0123456789x</b></a>", XmlStatus::LimitError, "a text longer than 10 bytes"},
-        {"text across CDATA and a comment", "<a>\n01234<!-- c --><![CDATA[56789]]>x</a>", XmlStatus::LimitError,
-         "a text longer than 10 bytes"},
+        {"text across CDATA", "<a>\n01234<![CDATA[56789]]>x</a>", XmlStatus::LimitError, "a text longer than 10 bytes"},
+        {"texts either side of a comment", "<a>\n01234<!-- c --><![CDATA[56789]]>x</a>", XmlStatus::Ok, ""},
         {"text at the limit (its line end counts)", "<a>\n012345678</a>", XmlStatus::Ok, ""},
         {"texts between tags", "<a>\n01234567<b/>89012345</a>", XmlStatus::Ok, ""},
         {"attributes", "<a>\n<b x='12345' y='6789'/></a>", XmlStatus::LimitError,

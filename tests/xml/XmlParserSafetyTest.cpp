@@ -26,7 +26,15 @@ public:
     }
     void EndElement() override {}
     void Characters(std::string_view text) override { m_text += text.size(); }
+    void CdataSection(std::string_view text, bool) override { m_text += text.size(); }
+    void Comment(std::string_view text) override { m_markup += text.size(); }
+    void ProcessingInstruction(std::string_view target, std::string_view data) override
+    {
+        m_markup += target.size() + data.size();
+    }
+    void DocumentType(std::string_view declaration) override { m_markup += declaration.size(); }
     size_t m_elements = 0;
+    size_t m_markup = 0; // bytes of comments, processing instructions and the DOCTYPE
     size_t m_attributes = 0;
     size_t m_text = 0;
 };
@@ -124,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(All, XmlParserCrash, testing::ValuesIn(CrashCases()),
 // Exceptions never unwind through libxml2: each callback catches, the parse stops
 // and the exception reaches the caller, with nothing delivered after it.
 
-enum class Throw { Start, End, Text };
+enum class Throw { Start, End, Text, Cdata, Comment, Pi, Doctype };
 
 class CThrower : public IXmlContentHandler {
 public:
@@ -132,6 +140,10 @@ public:
     void StartElement(std::string_view, const XmlAttribute*, size_t) override { Event(Throw::Start); }
     void EndElement() override { Event(Throw::End); }
     void Characters(std::string_view) override { Event(Throw::Text); }
+    void CdataSection(std::string_view, bool) override { Event(Throw::Cdata); }
+    void Comment(std::string_view) override { Event(Throw::Comment); }
+    void ProcessingInstruction(std::string_view, std::string_view) override { Event(Throw::Pi); }
+    void DocumentType(std::string_view) override { Event(Throw::Doctype); }
     int m_events = 0;
     bool m_after = false; // an event arrived after the throw
 
@@ -162,7 +174,12 @@ const ThrowCase kThrowCases[] = {
     {"InStartTag", "<a><b/><c/></a>", Throw::Start, 2},
     {"InEndTag", "<a><b/><c/></a>", Throw::End, 1},
     {"InText", "<a>x<b/>y</a>", Throw::Text, 1},
-    {"InCdata", "<a><![CDATA[x\r\ny]]><b/></a>", Throw::Text, 1},
+    {"InCdata", "<a><![CDATA[x\r\ny]]><b/></a>", Throw::Cdata, 1},
+    {"InComment", "<!--c--><a><!--d--><b/></a>", Throw::Comment, 2},
+    {"InCommentAfterTheRoot", "<a/><!--c--><!--d-->", Throw::Comment, 1},
+    {"InProcessingInstruction", "<?p x?><a><?q?><b/></a>", Throw::Pi, 2},
+    {"InDoctype", "<!DOCTYPE a [<!ENTITY e 'x'>]><a>&e;</a>", Throw::Doctype, 1},
+    {"CommentInsideAnEntity", "<!DOCTYPE a [<!ENTITY e '<!--c--><b/>'>]><a>&e;<c/></a>", Throw::Comment, 1},
     {"InsideAnEntity", "<!DOCTYPE a [<!ENTITY e '<b>t</b><c/>'>]><a>&e;&e;</a>", Throw::Start, 3},
     {"TextInsideAnEntity", "<!DOCTYPE a [<!ENTITY e '<b>t</b>'>]><a>&e;<c/></a>", Throw::Text, 1},
 };

@@ -61,23 +61,28 @@ const EventCase kEventCases[] = {
     {"UndeclaredElementPrefixLoads", "<p:a/>", "<p:a></>"},
     {"UndeclaredAttributePrefixLoads", "<a q:b='1'/>", "<a q:b=1></>"},
     {"OddNamesKeptWhole", "<a:b:c/>", "<a:b:c></>"},
-    {"CdataJoinsText", "<a>x<![CDATA[<y>]]>z</a>", "<a>'x<y>z'</>"},
-    {"CommentAndPiDoNotSplitText", "<a>x<!-- c -->y<?p d?>z</a>", "<a>'xyz'</>"},
-    {"PrologAndEpilogGiveNothing", "<?xml version='1.0'?>\n<!-- c -->\n<a/>\n<?p?>\n", "<a></>"},
+    {"CdataBetweenText", "<a>x<![CDATA[<y>]]>z</a>", "<a>'x'[[<y>]]'z'</>"},
+    {"CommentAndPiBetweenText", "<a>x<!-- c -->y<?p d?>z</a>", "<a>'x'<!-- c -->'y'<?p|d?>'z'</>"},
+    {"PrologAndEpilog", "<?xml version='1.0'?>\n<!-- c -->\n<a/>\n<?p?>\n", "<!-- c --><a></><?p|?>"},
     {"PredefinedEntities", "<a v='&lt;&amp;&gt;'>&quot;&apos;&amp;</a>", "<a v=<&>>'\"'&'</>"},
     {"CharacterReferences", "<a v='&#65;&#x42;'>&#x10348;&#233;</a>", "<a v=AB>'\xF0\x90\x8D\x88\xC3\xA9'</>"},
-    {"InternalEntityInText", "<!DOCTYPE a [<!ENTITY e 'v&amp;w'>]><a>[&e;]</a>", "<a>'[v&w]'</>"},
+    {"InternalEntityInText", "<!DOCTYPE a [<!ENTITY e 'v&amp;w'>]><a>[&e;]</a>",
+     "<!DOCTYPE a [<!ENTITY e 'v&amp;w'>]><a>'[v&w]'</>"},
     {"InternalEntityWithMarkup", "<!DOCTYPE a [<!ENTITY e '<b>i</b>t'>]><a>&e;&e;</a>",
-     "<a><b>'i'</>'t'<b>'i'</>'t'</>"},
-    {"InternalEntityInAttribute", "<!DOCTYPE a [<!ENTITY e 'v'>]><a x='1&e;2'/>", "<a x=1v2></>"},
-    {"NestedEntities", "<!DOCTYPE a [<!ENTITY e 'e'><!ENTITY f '&e;&e;'>]><a>&f;</a>", "<a>'ee'</>"},
-    {"DtdDefaultsAreNotAdded", "<!DOCTYPE a [<!ATTLIST a d CDATA 'def'>]><a/>", "<a></>"},
-    {"ExternalSubsetNotNeeded", "<!DOCTYPE a SYSTEM 'nowhere.dtd'><a>t</a>", "<a>'t'</>"},
+     "<!DOCTYPE a [<!ENTITY e '<b>i</b>t'>]><a><b>'i'</>'t'<b>'i'</>'t'</>"},
+    {"InternalEntityInAttribute", "<!DOCTYPE a [<!ENTITY e 'v'>]><a x='1&e;2'/>",
+     "<!DOCTYPE a [<!ENTITY e 'v'>]><a x=1v2></>"},
+    {"NestedEntities", "<!DOCTYPE a [<!ENTITY e 'e'><!ENTITY f '&e;&e;'>]><a>&f;</a>",
+     "<!DOCTYPE a [<!ENTITY e 'e'><!ENTITY f '&e;&e;'>]><a>'ee'</>"},
+    {"DtdDefaultsAreNotAdded", "<!DOCTYPE a [<!ATTLIST a d CDATA 'def'>]><a/>",
+     "<!DOCTYPE a [<!ATTLIST a d CDATA 'def'>]><a></>"},
+    {"ExternalSubsetNotNeeded", "<!DOCTYPE a SYSTEM 'nowhere.dtd'><a>t</a>",
+     "<!DOCTYPE a SYSTEM 'nowhere.dtd'><a>'t'</>"},
     {"AttributeWhitespaceNormalised", "<a v='x\ty\nz'/>", "<a v=x y z></>"},
     {"LineEndsNormalised", "<a>x\r\ny\rz</a>", "<a>'x\ny\nz'</>"},
     {"EmptyAttributeValue", "<a v=''/>", "<a v=></>"},
-    {"CdataLineEndsNormalised", "<a><![CDATA[x\r\ny\rz\n]]></a>", "<a>'x\ny\nz\n'</>"},
-    {"CdataCrBeforeItsEnd", "<a><![CDATA[x\r]]><![CDATA[\ny]]></a>", "<a>'x\n\ny'</>"},
+    {"CdataLineEndsNormalised", "<a><![CDATA[x\r\ny\rz\n]]></a>", "<a>[[x\ny\nz\n]]</>"},
+    {"CdataCrBeforeItsEnd", "<a><![CDATA[x\r]]><![CDATA[\ny]]></a>", "<a>[[x\n]][[\ny]]</>"},
     {"CharacterReferenceCrStays", "<a v='&#13;'>x&#13;&#10;y</a>", "<a v=\r>'x\r\ny'</>"},
     // Every namespace declaration stays, as written.
     {"EmptyPrefixDeclaration", "<a xmlns:p=''/>", "<a xmlns:p=></>"},
@@ -92,18 +97,20 @@ const EventCase kEventCases[] = {
     {"AttributesInFileOrder", "<a z='1' xmlns:q='u' b='2'/>", "<a z=1 xmlns:q=u b=2></>"},
     {"DeclarationsInsideAnEntity",
      "<!DOCTYPE a [<!ENTITY e \"<b xmlns:q='' xmlns:xml='http://www.w3.org/XML/1998/namespace'/>\">]><a>&e;</a>",
+     "<!DOCTYPE a [<!ENTITY e \"<b xmlns:q='' xmlns:xml='http://www.w3.org/XML/1998/namespace'/>\">]>"
      "<a><b xmlns:q= xmlns:xml=http://www.w3.org/XML/1998/namespace></></>"},
     // DTD defaults are not part of the file, namespace declarations included.
     {"DtdNamespaceDefaultsAreNotAdded", "<!DOCTYPE e [<!ATTLIST e xmlns CDATA #FIXED '' xmlns:z CDATA 'u'>]><e/>",
-     "<e></>"},
+     "<!DOCTYPE e [<!ATTLIST e xmlns CDATA #FIXED '' xmlns:z CDATA 'u'>]><e></>"},
     {"DeclaredTokenTypesNormalised",
      "<!DOCTYPE a [<!ATTLIST a t NMTOKENS #IMPLIED c CDATA #IMPLIED i ID #IMPLIED>]><a t='  x \t y ' c=' x  y ' i=' "
      "z'/>",
-     "<a t=x y c= x  y  i=z></>"},
+     "<!DOCTYPE a [<!ATTLIST a t NMTOKENS #IMPLIED c CDATA #IMPLIED i ID #IMPLIED>]><a t=x y c= x  y  i=z></>"},
     {"FirstAttributeDeclarationBinds",
-     "<!DOCTYPE a [<!ATTLIST a t CDATA #IMPLIED><!ATTLIST a t NMTOKEN #IMPLIED>]><a t=' x'/>", "<a t= x></>"},
+     "<!DOCTYPE a [<!ATTLIST a t CDATA #IMPLIED><!ATTLIST a t NMTOKEN #IMPLIED>]><a t=' x'/>",
+     "<!DOCTYPE a [<!ATTLIST a t CDATA #IMPLIED><!ATTLIST a t NMTOKEN #IMPLIED>]><a t= x></>"},
     {"DtdDefaultsInsideAnEntityAreNotAdded", "<!DOCTYPE a [<!ATTLIST b d CDATA 'x'><!ENTITY e '<b/>'>]><a>&e;</a>",
-     "<a><b></></>"},
+     "<!DOCTYPE a [<!ATTLIST b d CDATA 'x'><!ENTITY e '<b/>'>]><a><b></></>"},
 };
 
 INSTANTIATE_TEST_SUITE_P(All, XmlParserEvents, testing::ValuesIn(kEventCases),
@@ -221,7 +228,8 @@ TEST(XmlParser, TruncatedPrefixesFailCleanly)
     }
     const Parsed full = Parse(doc);
     ASSERT_TRUE(full.result) << full.result.Description();
-    EXPECT_EQ(full.log, "<r a=1 b=x>'\n'<s>'t&Ac'</><t></>'\xC3\xA9'</>");
+    EXPECT_EQ(full.log, "<!DOCTYPE r [<!ENTITY e \"x\">]><r a=1 b=x><!-- c --><?pi|x?>'\n'<s>'t&A'[[c]]</><t></>"
+                        "'\xC3\xA9'</>");
 }
 
 // libxml2 hands long CDATA over in pieces of about 300 bytes: a CR LF cut between two
@@ -230,13 +238,12 @@ TEST(XmlParser, CdataLineEndsAcrossPieces)
 {
     for (size_t at = 290; at < 310; ++at) {
         const std::string doc = "<a><![CDATA[" + std::string(at, 'x') + "\r\ny" + std::string(400, 'z') + "]]></a>";
-        const std::string expected = "<a>'" + std::string(at, 'x') + "\ny" + std::string(400, 'z') + "'</>";
+        const std::string expected = "<a>[[" + std::string(at, 'x') + "\ny" + std::string(400, 'z') + "]]</>";
         for (size_t blockSize : {size_t(1), size_t(7), CXmlParser::kBlockSize}) {
             CEventLog recorder(CEventLog::Text::Joined);
             const XmlParseResult result = CXmlParser::ParseBuffer(doc, recorder, blockSize);
             ASSERT_TRUE(result) << result.Description();
             EXPECT_EQ(recorder.Log(), expected) << at << " in blocks of " << blockSize;
-            EXPECT_EQ(result.dropped.cdataSections, 1u) << at << " in blocks of " << blockSize;
         }
     }
 }
@@ -275,51 +282,86 @@ TEST(XmlParser, CdataRefusesWhatTextRefuses)
     const XmlParseResult fine =
         CXmlParser::ParseBuffer("<a><![CDATA[\xC3\xA9\xEF\xBF\xBD\xF0\x9F\x98\x80]]></a>", recorder, 1);
     EXPECT_TRUE(fine) << fine.Description();
-    EXPECT_EQ(recorder.Log(), "<a>'\xC3\xA9\xEF\xBF\xBD\xF0\x9F\x98\x80'</>");
+    EXPECT_EQ(recorder.Log(), "<a>[[\xC3\xA9\xEF\xBF\xBD\xF0\x9F\x98\x80]]</>");
 }
 
 // ---------------------------------------------------------------------------
-// What the save format drops is counted.
+// Comments, processing instructions, CDATA sections and the document type
+// declaration, as written, wherever the blocks end.
 
-struct DroppedCase {
+struct MarkupCase {
     const char* name;
     const char* xml;
-    size_t comments;
-    size_t processingInstructions;
-    bool doctype;
-    size_t cdataSections;
+    const char* log;
 };
 
-const DroppedCase kDroppedCases[] = {
-    {"Nothing", "<?xml version='1.0'?><a x='1'>t<b/></a>", 0, 0, false, 0},
-    {"CommentsEverywhere", "<!-- a --><a><!-- b -->x<!-- c --></a><!-- d -->", 4, 0, false, 0},
-    {"ProcessingInstructions", "<?xml version='1.0'?><?style x?><a><?p?></a><?q?>", 0, 3, false, 0},
+const MarkupCase kMarkupCases[] = {
+    {"Nothing", "<?xml version='1.0'?><a x='1'>t<b/></a>", "<a x=1>'t'<b></></>"},
+    {"CommentsEverywhere", "<!-- a --><a><!-- b -->x<!-- c --></a><!-- d -->",
+     "<!-- a --><a><!-- b -->'x'<!-- c --></><!-- d -->"},
+    {"EmptyAndMultiLineComments", "<a><!----><!--\r\n two\r lines\n--></a>", "<a><!----><!--\n two\n lines\n--></>"},
+    {"ProcessingInstructions", "<?xml version='1.0'?><?style x?><a><?p?><?q  spaced  data ?></a><?r?>",
+     "<?style|x?><a><?p|?><?q|spaced  data ?></><?r|?>"},
     {"DoctypeWithInternalSubset",
-     "<!DOCTYPE a [<!-- in the subset --><?pi in the subset?><!ENTITY e 'x'><!ATTLIST a d CDATA 'v'>]><a>&e;</a>", 0, 0,
-     true, 0},
-    {"DoctypeWithoutSubset", "<!DOCTYPE a SYSTEM 'a.dtd'><a/>", 0, 0, true, 0},
-    {"CdataSections", "<a><![CDATA[x]]><![CDATA[]]>y<b><![CDATA[<z>]]></b></a>", 0, 0, false, 3},
-    {"All", "<?xml version='1.0'?>\n<!DOCTYPE a>\n<!-- c --><?p?><a><![CDATA[x]]><!-- d --></a>", 2, 1, true, 1},
+     "<!DOCTYPE a [<!-- in the subset --><?pi in the subset?><!ENTITY e 'x'><!ATTLIST a d CDATA 'v'>]><a>&e;</a>",
+     "<!DOCTYPE a [<!-- in the subset --><?pi in the subset?><!ENTITY e 'x'><!ATTLIST a d CDATA 'v'>]><a>'x'</>"},
+    {"DoctypeWithoutSubset", "<!DOCTYPE a SYSTEM 'a.dtd'><a/>", "<!DOCTYPE a SYSTEM 'a.dtd'><a></>"},
+    {"DoctypePublicOnLines",
+     "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\"\r\n  "
+     "\"http://www.w3.org/xhtml1-strict.dtd\">\r\n<html/>",
+     "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\"\n  \"http://www.w3.org/xhtml1-strict.dtd\"><html></>"},
+    {"DoctypeAfterLookalikes",
+     "\xEF\xBB\xBF<?xml version='1.0'?><!-- <!DOCTYPE fake> --><?p <!DOCTYPE x>?>\n<!DOCTYPE a [<!ENTITY e "
+     "\"]>\">]><a>&e;</a>",
+     "<!-- <!DOCTYPE fake> --><?p|<!DOCTYPE x>?><!DOCTYPE a [<!ENTITY e \"]>\">]><a>']>'</>"},
+    {"DoctypeInLatin1", "<?xml version='1.0' encoding='ISO-8859-1'?><!DOCTYPE a [<!ENTITY e '\xE9'>]><a>&e;</a>",
+     "<!DOCTYPE a [<!ENTITY e '\xC3\xA9'>]><a>'\xC3\xA9'</>"},
+    {"CdataSections", "<a><![CDATA[x]]><![CDATA[]]>y<b><![CDATA[<z>]]></b></a>", "<a>[[x]][[]]'y'<b>[[<z>]]</></>"},
+    {"MarkupInsideAnEntity", "<!DOCTYPE a [<!ENTITY e '<!--c--><?p d?><![CDATA[x]]>'>]><a>&e;&e;</a>",
+     "<!DOCTYPE a [<!ENTITY e '<!--c--><?p d?><![CDATA[x]]>'>]><a><!--c--><?p|d?>[[x]]<!--c--><?p|d?>[[x]]</>"},
+    {"All", "<?xml version='1.0'?>\n<!DOCTYPE a>\n<!-- c --><?p?><a><![CDATA[x]]><!-- d --></a>",
+     "<!DOCTYPE a><!-- c --><?p|?><a>[[x]]<!-- d --></>"},
 };
 
-class XmlParserDropped : public testing::TestWithParam<DroppedCase> {};
+class XmlParserMarkup : public testing::TestWithParam<MarkupCase> {};
 
-TEST_P(XmlParserDropped, Counts)
+TEST_P(XmlParserMarkup, IsReportedAsWritten)
 {
-    const DroppedCase& c = GetParam();
+    const MarkupCase& c = GetParam();
     for (size_t blockSize : {size_t(1), size_t(7), CXmlParser::kBlockSize}) {
         CEventLog recorder(CEventLog::Text::Joined);
         const XmlParseResult result = CXmlParser::ParseBuffer(c.xml, recorder, blockSize);
-        ASSERT_TRUE(result) << result.Description();
-        EXPECT_EQ(result.dropped.comments, c.comments) << "blocks of " << blockSize;
-        EXPECT_EQ(result.dropped.processingInstructions, c.processingInstructions) << "blocks of " << blockSize;
-        EXPECT_EQ(result.dropped.doctype, c.doctype) << "blocks of " << blockSize;
-        EXPECT_EQ(result.dropped.cdataSections, c.cdataSections) << "blocks of " << blockSize;
+        ASSERT_TRUE(result) << result.Description() << " in blocks of " << blockSize;
+        EXPECT_EQ(recorder.Log(), c.log) << "blocks of " << blockSize;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(All, XmlParserDropped, testing::ValuesIn(kDroppedCases),
+INSTANTIATE_TEST_SUITE_P(All, XmlParserMarkup, testing::ValuesIn(kMarkupCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The declaration's text is taken from a copy of the input before the document
+// element, cut at the comments before it: a long prolog, a long declaration and a
+// declaration longer than libxml2's lookahead all come back whole.
+TEST(XmlParser, DoctypeAfterALongProlog)
+{
+    std::string comments;
+    for (int i = 0; i < 3000; ++i)
+        comments += "<!-- comment " + std::to_string(i) + " " + std::string(60, 'c') + " -->\n";
+    std::string entities;
+    for (int i = 0; i < 3000; ++i)
+        entities += "<!ENTITY e" + std::to_string(i) + " '" + std::string(40, 'v') + "'>\n";
+    const std::string declaration = "DOCTYPE r [\n" + entities + "]";
+    const std::string doc = comments + "<!" + declaration + ">\n<r>&e2999;</r>";
+    for (size_t blockSize : {size_t(13), size_t(4096), CXmlParser::kBlockSize}) {
+        CEventLog recorder(CEventLog::Text::Joined);
+        const XmlParseResult result = CXmlParser::ParseBuffer(doc, recorder, blockSize);
+        ASSERT_TRUE(result) << result.Description();
+        const std::string log = recorder.Log();
+        EXPECT_NE(log.find("<!" + declaration + "><r>'" + std::string(40, 'v') + "'</>"), std::string::npos)
+            << "blocks of " << blockSize;
+        EXPECT_EQ(log.find("<!-- comment 2999 "), log.rfind("<!-- comment ")) << "blocks of " << blockSize;
+    }
+}
 
 // ---------------------------------------------------------------------------
 // Encodings.
@@ -334,6 +376,27 @@ std::string Utf16(std::u16string_view text, bool bigEndian)
         out += bigEndian ? lo : hi;
     }
     return out;
+}
+
+// The document type declaration's text comes decoded, however libxml2 reads the file:
+// UTF-16 either way round, with or without a byte order mark, in blocks of any size.
+TEST(XmlParserEncoding, DoctypeOfAUtf16File)
+{
+    const std::u16string doc = u"<?xml version='1.0' encoding='UTF-16'?>\r\n<!-- \u4E2D -->\r\n<!DOCTYPE a "
+                               u"[\r\n<!ENTITY e '\u00E9'>]><a>&e;</a>";
+    for (const bool bigEndian : {false, true}) {
+        for (const bool bom : {false, true}) {
+            const std::string bytes = Utf16(bom ? u"\uFEFF" + doc : doc, bigEndian);
+            for (size_t blockSize : {size_t(1), size_t(7), CXmlParser::kBlockSize}) {
+                CEventLog recorder(CEventLog::Text::Joined);
+                const XmlParseResult result = CXmlParser::ParseBuffer(bytes, recorder, blockSize);
+                ASSERT_TRUE(result) << result.Description();
+                EXPECT_EQ(recorder.Log(),
+                          "<!-- \xE4\xB8\xAD --><!DOCTYPE a [\n<!ENTITY e '\xC3\xA9'>]><a>'\xC3\xA9'</>")
+                    << bigEndian << bom << blockSize;
+            }
+        }
+    }
 }
 
 TEST(XmlParserEncoding, Utf16WithByteOrderMark)
@@ -491,6 +554,10 @@ TEST(XmlParserFile, PublishesTheBytesRead)
         }
         void EndElement() override {}
         void Characters(std::string_view) override {}
+        void CdataSection(std::string_view, bool) override {}
+        void Comment(std::string_view) override {}
+        void ProcessingInstruction(std::string_view, std::string_view) override {}
+        void DocumentType(std::string_view) override {}
         std::vector<std::pair<size_t, uint64_t>> m_seen; // element number, bytes read then
 
     private:
@@ -536,6 +603,10 @@ TEST(XmlParserFile, AParseThatEndsEarlyStopsReading)
         void StartElement(std::string_view, const XmlAttribute*, size_t) override { throw std::runtime_error("full"); }
         void EndElement() override {}
         void Characters(std::string_view) override {}
+        void CdataSection(std::string_view, bool) override {}
+        void Comment(std::string_view) override {}
+        void ProcessingInstruction(std::string_view, std::string_view) override {}
+        void DocumentType(std::string_view) override {}
     } thrower;
     WriteFile(dir.File("good.xml"), "<r>" + blanks + "</r>");
     EXPECT_THROW(CXmlParser::ParseFile(dir.File("good.xml"), thrower), std::runtime_error);
@@ -670,6 +741,24 @@ TEST(XmlParserSafety, QuadraticBlowUpInText)
     EXPECT_EQ(result.expected, "at most 100 times as much text as input");
     // Stopped near the limit: 100 times the input, not the whole gigabyte.
     EXPECT_LT(recorder.m_textBytes, 100 * xml.size() + (1 << 20));
+}
+
+TEST(XmlParserSafety, QuadraticBlowUpInComments)
+{
+    // Comments and processing instructions in an entity's text are delivered at every
+    // reference: a 100,000-character comment referenced 10,000 times is stopped too.
+    for (const char* markup : {"<!--%-->", "<?p %?>"}) {
+        std::string value(markup);
+        value.replace(value.find('%'), 1, std::string(100000, 'x'));
+        std::string xml = "<!DOCTYPE a [<!ENTITY e '" + value + "'>]><a>";
+        for (int i = 0; i < 10000; ++i)
+            xml += "&e;";
+        xml += "</a>";
+        CEventLog recorder(CEventLog::Text::Joined);
+        const XmlParseResult result = CXmlParser::ParseBuffer(xml, recorder);
+        EXPECT_EQ(result.status, XmlStatus::AmplificationError) << markup << ": " << result.Description();
+        EXPECT_LT(recorder.m_log.size(), 100 * xml.size() + (1 << 20)) << markup;
+    }
 }
 
 TEST(XmlParserSafety, QuadraticBlowUpInAttributes)

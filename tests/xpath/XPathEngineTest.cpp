@@ -16,36 +16,24 @@
 
 namespace {
 
-// Marks text items as comments or processing instructions, as the comments issue
-// will make them items of their own.
-class CStandInKinds : public IXPathItemKinds {
-public:
-    bool IsComment(uint32_t slot) const override { return comments.count(slot) != 0; }
-    bool IsProcessingInstruction(uint32_t slot) const override { return pis.count(slot) != 0; }
-    std::set<uint32_t> comments;
-    std::set<uint32_t> pis;
-};
-
 const auto Render = CXPathFixture::Render;
 
-TEST(XPathEngine, CommentsAndProcessingInstructionsThroughAStandIn)
+TEST(XPathEngine, CommentsAndProcessingInstructions)
 {
-    // <!--head--> <r>one<?pi data here?><a/><!--in-->two</r> <?tail?>
+    // <!DOCTYPE r> <!--head--> <r>one<?pi data here?><a><![CDATA[!]]></a><!--in-->two</r> <?tail?>
+    // (the document type declaration is no node)
     CTreeStore tree;
     CXMLEditorDoc doc(tree);
-    CStandInKinds kinds;
-    const TreeItem head = tree.InsertItem("head", 2, 2);
+    doc.InsertMarkup({}, InsertPos::AtLast(), TreeKind::Doctype, "DOCTYPE r");
+    doc.InsertMarkup({}, InsertPos::AtLast(), TreeKind::Comment, "head");
     const TreeItem r = doc.InsertElement({}, InsertPos::AtLast(), "r");
     doc.InsertText(r, InsertPos::AtLast(), "one");
-    const TreeItem pi = tree.InsertItem("pi data here", 2, 2, r);
-    doc.InsertElement(r, InsertPos::AtLast(), "a");
-    const TreeItem in = tree.InsertItem("in", 2, 2, r);
+    doc.InsertMarkup(r, InsertPos::AtLast(), TreeKind::ProcessingInstruction, "pi data here");
+    doc.InsertMarkup(doc.InsertElement(r, InsertPos::AtLast(), "a"), InsertPos::AtLast(), TreeKind::Cdata, "!");
+    doc.InsertMarkup(r, InsertPos::AtLast(), TreeKind::Comment, "in");
     doc.InsertText(r, InsertPos::AtLast(), "two");
-    const TreeItem tail = tree.InsertItem("tail", 2, 2);
-    kinds.comments = {tree.SlotOf(head), tree.SlotOf(in)};
-    kinds.pis = {tree.SlotOf(pi), tree.SlotOf(tail)};
+    doc.InsertMarkup({}, InsertPos::AtLast(), TreeKind::ProcessingInstruction, "tail");
     CXPathRecords records(tree);
-    records.Doc().SetItemKinds(&kinds);
     records.Doc().LearnDeclarations();
     const CXPathPrefixTable prefixes;
 
@@ -59,15 +47,15 @@ TEST(XPathEngine, CommentsAndProcessingInstructionsThroughAStandIn)
         {"//processing-instruction()", "{/r[1]/processing-instruction('pi')[1], /processing-instruction('tail')[1]}"},
         {"//processing-instruction('pi')", "{/r[1]/processing-instruction('pi')[1]}"},
         {"//processing-instruction('none')", "{}"},
-        {"//text()", "{/r[1]/text()[1], /r[1]/text()[2]}"},
-        {"string(/r)", "onetwo"},
+        {"//text()", "{/r[1]/text()[1], /r[1]/a[1]/text()[1], /r[1]/text()[2]}"},
+        {"string(/r)", "one!two"},
         {"string(//processing-instruction())", "data here"},
         {"name(//processing-instruction())", "pi"},
         {"local-name(//processing-instruction())", "pi"},
         {"string(/comment())", "head"},
         {"name(/comment())", ""},
         {"count(/r/node())", "5"},
-        {"count(//node())", "8"},
+        {"count(//node())", "9"},
         {"/r/a/preceding-sibling::node()[1]", "{/r[1]/processing-instruction('pi')[1]}"},
         {"/r/a/following::node()", "{/r[1]/comment()[1], /r[1]/text()[2], /processing-instruction('tail')[1]}"},
         {"count(//*)", "2"},
@@ -222,6 +210,23 @@ TEST(XPathEngine, IdAnswersFromTheDeclaredIdAttributes)
     EXPECT_EQ(Render(records.Doc(), f.prefixes, "id(' b2  b1 b3 ')"), "{/r[1]/book[1], /r[1]/book[2]}");
     EXPECT_EQ(Render(records.Doc(), f.prefixes, "id(//x)"), "{/r[1]/book[1], /r[1]/book[2]}");
     EXPECT_EQ(Render(records.Doc(), f.prefixes, "id(//@ref)/@id"), "{/r[1]/book[1]/@id}");
+}
+
+// The kept document type declaration names the ID attributes: entities, comments and
+// literals holding markup do not confuse the reading, and another type is no ID.
+TEST(XPathEngine, IdAttributesComeFromTheDoctype)
+{
+    CXPathFixture& f = CXPathFixture::Of("<!DOCTYPE r SYSTEM 'x[y].dtd' [\n"
+                                         "<!ENTITY e '<!ATTLIST r n ID #IMPLIED>'>\n"
+                                         "<!-- <!ATTLIST note key ID #IMPLIED> -->\n"
+                                         "<!ATTLIST book lang CDATA 'en' id ID #REQUIRED\n"
+                                         "    kind (a|b) #FIXED 'a' ref IDREF #IMPLIED>\n"
+                                         "<!ATTLIST note key NOTATION (p) #IMPLIED code ID #IMPLIED>\n"
+                                         "]><r n='b1'><book id='b1'/><book id='b2'/><note key='b1' code='c1'/></r>");
+    const std::vector<std::pair<std::string, std::string>> expected = {{"book", "id"}, {"note", "code"}};
+    EXPECT_EQ(f.records.Doc().IdAttributes(), expected);
+    EXPECT_EQ(f.Run("id('b2 c1 b1')"), "{/r[1]/book[1], /r[1]/book[2], /r[1]/note[1]}");
+    EXPECT_EQ(f.Run("count(id('n'))"), "0");
 }
 
 // The document's declarations fill the table; the default namespace and a prefix
