@@ -76,10 +76,12 @@ inline constexpr char kSchemaNotLocal[] =
     "The schema location \"%s\" is not a local file: schemas are read only from local files, never from the "
     "network.";
 inline constexpr char kSchemaHasErrors[] = "The schema \"%s\" has errors and cannot be used.";
+inline constexpr char kDoctypeDtdHasErrors[] = "The DTD of the document's DOCTYPE has errors and cannot be used.";
 // A schema's message with its place (%s: the file, %d: the line, %s: libxml2's message).
 inline constexpr char kSchemaMessageAt[] = "%s:%d: %s";
 inline constexpr char kSchemaNoneNamed[] =
-    "The document names no schema: its root element has no xsi:noNamespaceSchemaLocation or xsi:schemaLocation.";
+    "The document names no schema: its root element has no xsi:noNamespaceSchemaLocation or xsi:schemaLocation, "
+    "and it has no DOCTYPE with a DTD.";
 inline constexpr char kSchemaLocationsUnpaired[] =
     "The xsi:schemaLocation \"%s\" does not pair each namespace with a location.";
 inline constexpr char kValidateNothing[] = "There is nothing to validate: the document has no element.";
@@ -323,6 +325,10 @@ inline constexpr char kTabProblems[] = "Problems";
 // The Problems pane (our own): the schema in use in its title, what a validation found.
 inline constexpr char kProblemsSchemaNamed[] = "Schema: %s (named by the document)";
 inline constexpr char kProblemsSchemasNamed[] = "Schemas: %s and %d more (named by the document)";
+inline constexpr char kProblemsDtdNamed[] = "DTD: %s (named by the document's DOCTYPE)";
+inline constexpr char kProblemsDtdNamedWithSubset[] =
+    "DTD: %s and the DOCTYPE's internal subset (named by the document's DOCTYPE)";
+inline constexpr char kProblemsDtdSubset[] = "DTD: the internal subset of the document's DOCTYPE";
 inline constexpr char kProblemsSchemaChosen[] = "Schema: %s (chosen)";
 inline constexpr char kProblemsNoSchema[] = "Schema: none (the document names none that can be used)";
 inline constexpr char kProblemsValidate[] = "Va&lidate";

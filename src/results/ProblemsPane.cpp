@@ -46,6 +46,15 @@ QString SchemaFilter()
     return ToQString(std::string(str::kProblemsSchemaFilter) + ";;" + str::kAllFilesFilter);
 }
 
+// The title for the DTD of the document's DOCTYPE: its file, its internal subset or both.
+std::string DtdTitle(const SchemaChoice& dtd)
+{
+    const bool subset = dtd.doctype.find('[') != std::string::npos;
+    if (dtd.files.empty())
+        return str::kProblemsDtdSubset;
+    return text::Format(subset ? str::kProblemsDtdNamedWithSubset : str::kProblemsDtdNamed, {dtd.SchemaFile()});
+}
+
 } // namespace
 
 CProblemsPane::CProblemsPane(CTreeStore& tree, CXPathContext& context, QWidget* parent)
@@ -146,6 +155,8 @@ void CProblemsPane::RefreshTitle()
         const std::optional<SchemaChoice> named = SchemaChoice::FromDocument(m_tree, DocumentPath(), error);
         if (!named)
             title = str::kProblemsNoSchema;
+        else if (!named->doctype.empty())
+            title = DtdTitle(*named);
         else if (named->files.size() == 1)
             title = text::Format(str::kProblemsSchemaNamed, {named->SchemaFile()});
         else

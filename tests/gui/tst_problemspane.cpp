@@ -2,7 +2,8 @@
 // problem (its item's path and libxml2's message), the count in the status bar and in
 // the pane, "The document is valid." when there is none; following a row (an element,
 // an attribute with its property row), F8 and Shift+F8; the schema in the pane's title,
-// Choose schema... and its memory across a restart, the document's own again; what
+// Choose schema... and its memory across a restart, the document's own again; the
+// DTD of the document's DOCTYPE; what
 // cannot be validated said in the pane; a validation in slices that holds edits back,
 // stopped by Escape or Cancel; the out-of-date mark after an edit; the two bottom panes
 // together as tabs, their keys kept apart; a hundred thousand problems at once; the
@@ -359,6 +360,64 @@ private slots:
         QCOMPARE(Title(), "Schemas: " + File("a.xsd") + " and 1 more (named by the document)");
     }
 
+    // A document without an xsi: location validates against its DOCTYPE's DTD: its
+    // internal subset, a SYSTEM file found from the document's folder, or both; the
+    // title names it, and changes once the DOCTYPE is deleted.
+    void theDocumentsOwnDtd_data()
+    {
+        QTest::addColumn<QByteArray>("doctype");
+        QTest::addColumn<QString>("title"); // %d: the test's folder
+        QTest::addColumn<QStringList>("rows");
+        const QByteArray subset = "[<!ELEMENT catalog (book+)> <!ELEMENT book (title, price)>"
+                                  " <!ATTLIST book id ID #REQUIRED> <!ELEMENT title (#PCDATA)>"
+                                  " <!ELEMENT price (#PCDATA)>]";
+        const QStringList problems = {"/catalog/book[2]/@colour\tNo declaration for attribute colour of element book",
+                                      "/catalog/book[3]\tElement book does not carry attribute id",
+                                      "/catalog/book[3]\tElement book content does not follow the DTD, Expecting "
+                                      "more child"};
+        QTest::newRow("internal subset") << "<!DOCTYPE catalog " + subset + ">"
+                                         << "DTD: the internal subset of the document's DOCTYPE" << problems;
+        QTest::newRow("SYSTEM file") << QByteArray("<!DOCTYPE catalog SYSTEM \"dtd/catalog.dtd\">")
+                                     << "DTD: %d/dtd/catalog.dtd (named by the document's DOCTYPE)" << problems;
+        QTest::newRow("both") << QByteArray("<!DOCTYPE catalog SYSTEM \"dtd/catalog.dtd\" "
+                                            "[<!ATTLIST book colour CDATA #IMPLIED>]>")
+                              << "DTD: %d/dtd/catalog.dtd and the DOCTYPE's internal subset (named by the "
+                                 "document's DOCTYPE)"
+                              << problems.mid(1);
+    }
+    void theDocumentsOwnDtd()
+    {
+        QFETCH(QByteArray, doctype);
+        QFETCH(QString, title);
+        QFETCH(QStringList, rows);
+        QVERIFY(QDir(m_files.path()).mkpath("dtd"));
+        WriteBytes(File("dtd/catalog.dtd"), kDtd);
+        Open("own.xml", doctype + "\n<catalog>\n"
+                                  "  <book id=\"b1\"><title>One</title><price>1.50</price></book>\n"
+                                  "  <book id=\"b2\" colour=\"red\"><title>Two</title><price>cheap</price></book>\n"
+                                  "  <book><title>Three</title></book>\n"
+                                  "</catalog>\n");
+        PressF7();
+        QCOMPARE(Title(), title.replace("%d", m_files.path()));
+        QCOMPARE(Listed(), rows);
+        QCOMPARE(Count(), rows.size() == 1 ? QString("1 problem") : QString("%1 problems").arg(rows.size()));
+        // Enter on a row selects its item, as for a schema's problem.
+        ClickListRow(View(), rows.size() - 1);
+        QTest::keyClick(View(), Qt::Key_Return);
+        VerifyFollowed(Frame(), "/catalog/book[3]", QString());
+        // The DOCTYPE deleted (Delete in the tree): no schema left; F7 says so.
+        const TreeItem declaration = Tree().GetRootItem();
+        QCOMPARE(Tree().GetItemKind(declaration), TreeKind::Doctype);
+        Tree().SelectItem(declaration);
+        Frame().GetLeftPane()->setFocus();
+        m_prompt.m_answers = {MsgAnswer::Yes};
+        QTest::keyClick(Frame().GetLeftPane(), Qt::Key_Delete);
+        QTRY_COMPARE(Title(), QString("Schema: none (the document names none that can be used)"));
+        QTRY_VERIFY(List().StaleMark()->isVisible());
+        PressF7();
+        QCOMPARE(Summary(), QString("The document could not be validated."));
+    }
+
     void choosingASchemaIsRememberedAcrossARestart()
     {
         OpenCatalog(BadCatalog());
@@ -408,10 +467,15 @@ private slots:
                                  "xsi:noNamespaceSchemaLocation=\"%1\"/>";
         QTest::newRow("none named") << QByteArray("<catalog/>") << ""
                                     << QStringList{"\tThe document names no schema: its root element has no "
-                                                   "xsi:noNamespaceSchemaLocation or xsi:schemaLocation."};
+                                                   "xsi:noNamespaceSchemaLocation or xsi:schemaLocation, and it "
+                                                   "has no DOCTYPE with a DTD."};
         QTest::newRow("on the network")
             << QByteArray(named).replace("%1", "http://127.0.0.1:9/c.xsd") << ""
             << QStringList{"\tThe schema location \"http://127.0.0.1:9/c.xsd\" is not a local file: schemas are "
+                           "read only from local files, never from the network."};
+        QTest::newRow("a DOCTYPE on the network")
+            << QByteArray("<!DOCTYPE catalog SYSTEM \"http://127.0.0.1:9/c.dtd\"><catalog/>") << ""
+            << QStringList{"\tThe schema location \"http://127.0.0.1:9/c.dtd\" is not a local file: schemas are "
                            "read only from local files, never from the network."};
         QTest::newRow("absent") << QByteArray(named).replace("%1", "none.xsd") << ""
                                 << QStringList{"\tCannot read the schema \"%d/none.xsd\": No such file or directory."};
