@@ -2,12 +2,11 @@
 // problem (its item's path and libxml2's message), the count in the status bar and in
 // the pane, "The document is valid." when there is none; following a row (an element,
 // an attribute with its property row), F8 and Shift+F8; the schema in the pane's title,
-// Choose schema... and its memory across a restart, the document's own again; the
-// DTD of the document's DOCTYPE; what
-// cannot be validated said in the pane; a validation in slices that holds edits back,
-// stopped by Escape or Cancel; the out-of-date mark after an edit; the two bottom panes
-// together as tabs, their keys kept apart; a hundred thousand problems at once; the
-// rows under Qt's model tester.
+// Choose schema... and its memory across a restart, the document's own again; the DTD
+// of the document's DOCTYPE; what cannot be validated said in the pane; a validation
+// in slices that holds edits back, stopped by Escape or Cancel; the out-of-date mark
+// after an edit; the two bottom panes together as tabs, their keys kept apart; a
+// hundred thousand problems at once; the rows under Qt's model tester.
 
 #include <QAbstractItemModelTester>
 #include <QComboBox>
