@@ -1,11 +1,12 @@
 #pragma once
-// What the bottom panes' benchmarks share: the heap in use, a run timed until it is
-// over with the longest the window's event loop was held meanwhile, and a list painted
-// a new page at a time from its middle.
+// What the bottom panes' benchmarks share: the heap in use, waiting for a run, a run
+// timed until it is over with the longest the window's event loop was held meanwhile,
+// and a list painted a new page at a time from its middle.
 
 #include <benchmark/benchmark.h>
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
@@ -14,6 +15,7 @@
 #include <functional>
 #include <malloc.h>
 
+#include "ToolSupport.h"
 #include "frame/MainFrame.h"
 #include "widgets/ElidedLabel.h"
 
@@ -24,6 +26,14 @@ inline double HeapInUseMiB()
 {
     const struct mallinfo2 info = mallinfo2();
     return double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+}
+
+// Turns the event loop until the pane's run is over, then lets the window settle.
+template <class Pane> void WaitIdle(const Pane& pane)
+{
+    while (pane.IsRunning())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    tool::Settle();
 }
 
 // Starts a run, turns the event loop until running() says it is over, then paints the

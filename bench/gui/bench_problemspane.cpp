@@ -59,12 +59,7 @@ struct CWindow {
         WaitIdle();
     }
     CProblemsPane& Pane() { return *frame.GetProblemsPane(); }
-    void WaitIdle()
-    {
-        while (Pane().IsRunning())
-            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        tool::Settle();
-    }
+    void WaitIdle() { panebench::WaitIdle(Pane()); }
 };
 
 CWindow& Window()

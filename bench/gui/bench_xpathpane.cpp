@@ -48,12 +48,7 @@ struct CWindow {
         WaitIdle();
     }
     CXPathPane& Pane() { return *frame.GetXPathPane(); }
-    void WaitIdle()
-    {
-        while (Pane().IsRunning())
-            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        tool::Settle();
-    }
+    void WaitIdle() { panebench::WaitIdle(Pane()); }
 };
 
 CWindow& Window()

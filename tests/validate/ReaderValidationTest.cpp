@@ -10,10 +10,7 @@
 #include <vector>
 
 #include "base/TextServices.h"
-#include "model/StringTable.h"
-#include "validate/SchemaChoice.h"
 #include "validate/ValidationFixture.h"
-#include "validate/ValidationJob.h"
 
 namespace {
 
@@ -201,11 +198,7 @@ protected:
 TEST_P(DoctypeValidationTest, ReportsEachProblemAtItsItem)
 {
     const DoctypeCase& c = GetParam();
-    std::string error;
-    std::optional<SchemaChoice> choice = SchemaChoice::FromDocument(m_tree, m_documentPath, error);
-    ASSERT_TRUE(choice) << error;
-    CValidationJob job(m_tree, *choice);
-    const CValidated result = Collect(job.Run());
+    const CValidated result = ValidateNamed();
     EXPECT_EQ(result.status, c.problems.empty() ? ValidationStatus::Valid : ValidationStatus::Invalid)
         << Lines(result.messages);
     EXPECT_EQ(Lines(result.problems), Lines(c.problems));
@@ -217,11 +210,8 @@ TEST_P(DoctypeValidationTest, GivesXmllintsVerdict)
     const std::optional<int> xmllint = Xmllint({"--valid", m_documentPath});
     if (!xmllint)
         GTEST_SKIP() << "xmllint is not installed";
-    std::string error;
-    std::optional<SchemaChoice> choice = SchemaChoice::FromDocument(m_tree, m_documentPath, error);
-    ASSERT_TRUE(choice) << error;
-    CValidationJob job(m_tree, *choice);
-    EXPECT_EQ(job.Run().status == ValidationStatus::Valid, *xmllint == 0) << "xmllint's exit status: " << *xmllint;
+    EXPECT_EQ(ValidateNamed().status == ValidationStatus::Valid, *xmllint == 0)
+        << "xmllint's exit status: " << *xmllint;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DoctypeValidationTest, testing::ValuesIn(kDoctypeCases),
@@ -255,11 +245,7 @@ TEST_F(ValidationFixture, DoctypesDtdThatCannotBeUsedSaysWhy)
         if (c.dtd)
             WriteSchema("dtd/bad.dtd", c.dtd);
         ASSERT_TRUE(Load("<!DOCTYPE catalog SYSTEM 'dtd/bad.dtd'><catalog/>"));
-        std::string error;
-        std::optional<SchemaChoice> choice = SchemaChoice::FromDocument(m_tree, m_documentPath, error);
-        ASSERT_TRUE(choice) << error;
-        CValidationJob job(m_tree, *choice);
-        const CValidated result = Collect(job.Run());
+        const CValidated result = ValidateNamed();
         EXPECT_EQ(result.status, ValidationStatus::Failed);
         std::vector<std::string> expected;
         for (const std::string& message : c.messages)

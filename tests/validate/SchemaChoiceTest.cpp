@@ -110,16 +110,10 @@ TEST_F(ValidationFixture, DocumentsSchemaLocationsResolveAgainstItsFolder)
     for (const LocationCase& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(Load(c.root));
-        std::string error;
-        const std::optional<SchemaChoice> choice = SchemaChoice::FromDocument(m_tree, m_documentPath, error);
-        if (c.error) {
-            EXPECT_FALSE(choice);
-            EXPECT_EQ(error, c.error);
+        const std::optional<SchemaChoice> choice = Named(c.error);
+        if (!choice)
             continue;
-        }
-        ASSERT_TRUE(choice) << error;
         EXPECT_EQ(choice->kind, SchemaKind::Xsd);
-        EXPECT_TRUE(choice->fromDocument);
         ASSERT_EQ(choice->files.size(), c.files.size());
         for (size_t i = 0; i < c.files.size(); ++i) {
             const std::string expected =
@@ -159,16 +153,10 @@ TEST_F(ValidationFixture, DocumentsDoctypeNamesItsDtd)
     for (const DoctypeCase& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(Load(c.document)) << Lines(m_prompt.Texts());
-        std::string error;
-        const std::optional<SchemaChoice> choice = SchemaChoice::FromDocument(m_tree, m_documentPath, error);
-        if (c.error) {
-            EXPECT_FALSE(choice);
-            EXPECT_EQ(error, c.error);
+        const std::optional<SchemaChoice> choice = Named(c.error);
+        if (!choice)
             continue;
-        }
-        ASSERT_TRUE(choice) << error;
         EXPECT_EQ(choice->kind, SchemaKind::Dtd);
-        EXPECT_TRUE(choice->fromDocument);
         const std::string file =
             *c.file ? (std::filesystem::path(m_dir.Path()) / c.file).lexically_normal().string() : std::string();
         EXPECT_EQ(choice->SchemaFile(), file);
@@ -177,9 +165,8 @@ TEST_F(ValidationFixture, DocumentsDoctypeNamesItsDtd)
     }
     // An xsi: location comes first.
     ASSERT_TRUE(Load("<!DOCTYPE r SYSTEM \"r.dtd\"><r xmlns:xsi=" XSI_NS " xsi:noNamespaceSchemaLocation=\"r.xsd\"/>"));
-    std::string error;
-    const std::optional<SchemaChoice> choice = SchemaChoice::FromDocument(m_tree, m_documentPath, error);
-    ASSERT_TRUE(choice) << error;
+    const std::optional<SchemaChoice> choice = Named();
+    ASSERT_TRUE(choice);
     EXPECT_EQ(choice->kind, SchemaKind::Xsd);
     EXPECT_EQ(choice->SchemaFile(), m_dir.File("r.xsd"));
     EXPECT_EQ(choice->doctype, "");
@@ -196,9 +183,8 @@ TEST_F(ValidationFixture, SchemaLocationPairsValidateTogether)
         <xs:element name="n" type="xs:int"/></xs:schema>)");
     ASSERT_TRUE(Load("<r xmlns=\"urn:a\" xmlns:b=\"urn:b\" xmlns:xsi=" XSI_NS
                      " xsi:schemaLocation=\"urn:a a.xsd urn:b b.xsd\"><b:n>x</b:n></r>"));
-    std::string error;
-    std::optional<SchemaChoice> choice = SchemaChoice::FromDocument(m_tree, m_documentPath, error);
-    ASSERT_TRUE(choice) << error;
+    std::optional<SchemaChoice> choice = Named();
+    ASSERT_TRUE(choice);
     CValidationJob job(m_tree, *choice);
     const CValidated result = Collect(job.Run());
     EXPECT_EQ(result.status, ValidationStatus::Invalid) << Lines(result.messages);

@@ -49,6 +49,29 @@ CValidated ValidationFixture::Validate(const std::string& schemaPath)
     return Collect(job.Run());
 }
 
+std::optional<SchemaChoice> ValidationFixture::Named(const char* expectedError)
+{
+    std::string error;
+    std::optional<SchemaChoice> choice = SchemaChoice::FromDocument(m_tree, m_documentPath, error);
+    if (expectedError) {
+        EXPECT_FALSE(choice);
+        EXPECT_EQ(error, expectedError);
+        return std::nullopt;
+    }
+    EXPECT_TRUE(choice) << error;
+    EXPECT_TRUE(!choice || choice->fromDocument);
+    return choice;
+}
+
+CValidated ValidationFixture::ValidateNamed()
+{
+    std::optional<SchemaChoice> choice = Named();
+    if (!choice)
+        return {ValidationStatus::Failed, {}, {}};
+    CValidationJob job(m_tree, *choice);
+    return Collect(job.Run());
+}
+
 CValidated ValidationFixture::Validate(std::string_view schemaName, std::string_view schema, std::string_view document)
 {
     const std::string path = WriteSchema(schemaName, schema);
