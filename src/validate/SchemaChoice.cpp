@@ -97,6 +97,12 @@ std::optional<SchemaKind> KindOf(const std::string& path, int fd)
     return std::nullopt;
 }
 
+// XML's white space.
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
 // Where the system literal of a DOCTYPE's text ("DOCTYPE r SYSTEM 'r.dtd' [...]" or
 // "DOCTYPE r PUBLIC 'id' 'r.dtd'") starts, past its quote, and its length; at is npos
 // when the declaration has no external identifier.
@@ -107,10 +113,9 @@ struct Literal {
 
 Literal SystemLiteral(std::string_view label)
 {
-    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
     size_t i = label.starts_with("DOCTYPE") ? 7 : 0;
     auto skipBlanks = [&] {
-        while (i < label.size() && blank(label[i]))
+        while (i < label.size() && IsBlank(label[i]))
             ++i;
     };
     // A quoted literal at i, i past it; false when there is none.
@@ -125,7 +130,7 @@ Literal SystemLiteral(std::string_view label)
         return true;
     };
     skipBlanks();
-    while (i < label.size() && !blank(label[i]) && label[i] != '[')
+    while (i < label.size() && !IsBlank(label[i]) && label[i] != '[')
         ++i;
     skipBlanks();
     Literal system;
@@ -166,14 +171,13 @@ std::string Absolute(const std::string& path)
 
 std::vector<std::string_view> ListTokens(std::string_view text)
 {
-    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
     std::vector<std::string_view> tokens;
     size_t i = 0;
     while (i < text.size()) {
-        while (i < text.size() && blank(text[i]))
+        while (i < text.size() && IsBlank(text[i]))
             ++i;
         const size_t start = i;
-        while (i < text.size() && !blank(text[i]))
+        while (i < text.size() && !IsBlank(text[i]))
             ++i;
         if (i > start)
             tokens.push_back(text.substr(start, i - start));
