@@ -2,7 +2,9 @@
 # Makes docs/screenshot.png: the editor window on the offscreen platform with
 # samples/catalog.xml open, the tree expanded and the first book selected;
 # docs/xpath_pane.png, the same with the XPath pane open below, an expression
-# evaluated on the sample and its second hit followed (not for another FILE);
+# evaluated on the sample and its second hit followed, and docs/problems_pane.png, the
+# sample validated against samples/catalog.xsd in the Problems pane, its second problem
+# followed (both not for another FILE);
 # docs/dialog_*.png and docs/dlg_*.png, both panes' dialogs (also at twice the scale),
 # the About box and the products dialog; docs/pane_value_editor.png, a value edited in place;
 # docs/menu_*.png, the window with a main-menu popup open; and docs/icons_1x.png and
@@ -26,7 +28,7 @@ while [ $# -gt 0 ]; do
     --build) build=$2; shift 2 ;;
     --size) size=$2; shift 2 ;;
     --loading) loading=--loading; shift ;;
-    -h | --help) sed -n '2,15p' "$0"; exit 0 ;;
+    -h | --help) sed -n '2,19p' "$0"; exit 0 ;;
     -*) echo "unknown option: $1" >&2; exit 2 ;;
     *) break ;;
     esac
@@ -62,6 +64,8 @@ mkdir -p "$(dirname "$out")"
 if [ -z "$loading" ] && [ $# -eq 0 ]; then
     "$build/tools/veltrin_screenshot" --size "$size" --xpath "//book[@lang != 'en']/title | //@currency" \
         "$file" "$repo/docs/xpath_pane.png" 2>"$work/run.err" || { cat "$work/run.err" >&2; exit 1; }
+    "$build/tools/veltrin_screenshot" --size "$size" --validate "$repo/samples/catalog.xsd" \
+        "$file" "$repo/docs/problems_pane.png" 2>"$work/run.err" || { cat "$work/run.err" >&2; exit 1; }
 fi
 "$build/tools/veltrin_dialog_screenshots" "$repo/docs" 2>"$work/run.err" ||
     { cat "$work/run.err" >&2; exit 1; }

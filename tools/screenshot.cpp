@@ -1,10 +1,13 @@
-// veltrin_screenshot [--size WxH] [--loading | --xpath EXPR] FILE OUT.png: the editor
-// window with FILE open, its tree expanded and the first element below the top one
-// selected (the first <book> of samples/catalog.xml), grabbed as a picture. With
-// --loading, the window while FILE loads instead: the status bar's progress past half
-// way (FILE must be large enough to take a second or so). With --xpath, the XPath pane
-// open below, EXPR evaluated and its second row followed. Runs on the offscreen
-// platform unless QT_QPA_PLATFORM says otherwise; settings go to a temporary folder.
+// veltrin_screenshot [--size WxH] [--loading | --xpath EXPR | --validate SCHEMA] FILE OUT.png:
+// the editor window with FILE open, its tree expanded and the first element below the
+// top one selected (the first <book> of samples/catalog.xml), grabbed as a picture.
+// With --loading, the window while FILE loads instead: the status bar's progress past
+// half way (FILE must be large enough to take a second or so). With --xpath, the XPath
+// pane open below, EXPR evaluated and its second row followed. With --validate, the
+// XPath pane and then the Problems pane in front of it, FILE validated against SCHEMA
+// (chosen as Choose schema... takes it) and its second problem followed. Runs on the
+// offscreen platform unless QT_QPA_PLATFORM says otherwise; settings go to a temporary
+// folder.
 
 #include <QApplication>
 #include <QComboBox>
@@ -25,7 +28,9 @@
 #include "frame/LoadProgress.h"
 #include "frame/MainFrame.h"
 #include "model/XMLEditorDoc.h"
+#include "results/ProblemsPane.h"
 #include "results/XPathPane.h"
+#include "services/Prompt.h"
 #include "store/TreeStore.h"
 #include "tree/LeftView.h"
 
@@ -33,7 +38,8 @@ namespace {
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: veltrin_screenshot [--size WxH] [--loading | --xpath EXPR] FILE OUT.png\n");
+    std::fprintf(
+        stderr, "usage: veltrin_screenshot [--size WxH] [--loading | --xpath EXPR | --validate SCHEMA] FILE OUT.png\n");
     return 2;
 }
 
@@ -57,12 +63,15 @@ int main(int argc, char* argv[])
     std::vector<std::string> paths;
     bool loading = false;
     const char* xpath = nullptr;
+    const char* schema = nullptr;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--loading") {
             loading = true;
         } else if (arg == "--xpath" && i + 1 < argc) {
             xpath = argv[++i];
+        } else if (arg == "--validate" && i + 1 < argc) {
+            schema = argv[++i];
         } else if (arg == "--size" && i + 1 < argc) {
             if (std::sscanf(argv[++i], "%dx%d", &width, &height) != 2 || width < 200 || height < 150)
                 return Usage();
@@ -72,7 +81,7 @@ int main(int argc, char* argv[])
             return Usage();
         }
     }
-    if (paths.size() != 2 || (loading && xpath))
+    if (paths.size() != 2 || int(loading) + int(xpath != nullptr) + int(schema != nullptr) > 1)
         return Usage();
 
     tool::UseOffscreenByDefault();
@@ -124,6 +133,20 @@ int main(int argc, char* argv[])
             pane->Step(1);
             pane->Step(1);
             pane->FocusExpression();
+        }
+        if (schema) {
+            // The XPath pane's tab beside the Problems pane's, which comes to the front.
+            frame.OnCommand(cmd::kViewXPathPane);
+            tool::Settle();
+            CScriptedPrompt prompt;
+            prompt.m_paths = {schema};
+            CPromptScope scope(prompt);
+            frame.OnCommand(cmd::kChooseSchema);
+            CProblemsPane* pane = frame.GetProblemsPane();
+            while (pane->IsRunning())
+                QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            frame.OnCommand(cmd::kNextProblem);
+            frame.OnCommand(cmd::kNextProblem);
         }
         tool::Settle();
         picture = frame.grab();

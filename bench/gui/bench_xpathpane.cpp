@@ -15,15 +15,12 @@
 #include <QElapsedTimer>
 #include <QTableView>
 #include <QTemporaryDir>
-#include <QTimer>
-
-#include <algorithm>
 
 #include <cstdio>
-#include <malloc.h>
 #include <string>
 #include <unistd.h>
 
+#include "ResultListBench.h"
 #include "ToolSupport.h"
 #include "XmlGenerator.h"
 #include "frame/MainFrame.h"
@@ -51,25 +48,13 @@ struct CWindow {
         WaitIdle();
     }
     CXPathPane& Pane() { return *frame.GetXPathPane(); }
-    void WaitIdle()
-    {
-        while (Pane().IsRunning())
-            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        tool::Settle();
-    }
+    void WaitIdle() { panebench::WaitIdle(Pane()); }
 };
 
 CWindow& Window()
 {
     static CWindow* s_window = new CWindow; // kept to the end: freeing it is not timed
     return *s_window;
-}
-
-// The bytes the heap holds in use (every arena, and the blocks mapped on their own), in MiB.
-double HeapInUseMiB()
-{
-    const struct mallinfo2 info = mallinfo2();
-    return double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
 }
 
 void Counters(benchmark::State& state, CWindow& w)
@@ -102,26 +87,8 @@ void Evaluate(benchmark::State& state, const char* expression)
     double held = 0;
     for (auto _ : state) {
         w.frame.GetXPath().MarkChanged(); // the declarations learnt again, as after an edit
-        QEventLoop loop;
-        QTimer tick;
-        tick.setInterval(0);
-        QElapsedTimer since;
-        QObject::connect(&tick, &QTimer::timeout, [&] {
-            held = std::max(held, double(since.nsecsElapsed()) / 1e6);
-            since.restart();
-            if (!w.Pane().IsRunning())
-                loop.quit();
-        });
-        QElapsedTimer t;
-        t.start();
-        since.start();
-        w.Pane().Evaluate();
-        tick.start();
-        loop.exec();
-        since.restart();
-        w.Pane().List()->View()->viewport()->repaint();
-        held = std::max(held, double(since.nsecsElapsed()) / 1e6);
-        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        state.SetIterationTime(panebench::TimeUntilDone(
+            [&] { w.Pane().Evaluate(); }, [&] { return w.Pane().IsRunning(); }, w.Pane().List()->View(), held));
     }
     state.counters["held_ms"] = held;
     Counters(state, w);
@@ -143,9 +110,9 @@ void BM_EvaluateEveryElement(benchmark::State& state)
     w.Pane().ExpressionBox()->setEditText("count(//*)");
     w.Pane().Evaluate();
     w.WaitIdle();
-    const double before = HeapInUseMiB();
+    const double before = panebench::HeapInUseMiB();
     Evaluate(state, "//*");
-    state.counters["list_mib"] = HeapInUseMiB() - before;
+    state.counters["list_mib"] = panebench::HeapInUseMiB() - before;
 }
 
 // The list of every element, scrolled to its middle and painted: the rows' paths and
@@ -158,16 +125,7 @@ void BM_PaintListMiddle(benchmark::State& state)
         w.Pane().Evaluate();
         w.WaitIdle();
     }
-    QTableView* view = w.Pane().List()->View();
-    int row = w.Pane().HitCount() / 2;
-    for (auto _ : state) {
-        view->scrollTo(w.Pane().List()->Model()->index(row, 0), QAbstractItemView::PositionAtTop);
-        QElapsedTimer t;
-        t.start();
-        view->viewport()->repaint();
-        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
-        row += 997; // a new page of rows each time
-    }
+    panebench::PaintFromMiddle(state, w.Pane().List()->View());
     Counters(state, w);
 }
 
@@ -176,14 +134,7 @@ void BM_PaintListMiddle(benchmark::State& state)
 void BM_StepAndStatusPath(benchmark::State& state)
 {
     CWindow& w = Window();
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        w.Pane().Step(1);
-        w.frame.UpdateActions();
-        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
-    }
-    state.SetLabel(w.frame.GetPathPane()->text().left(60).toStdString());
+    panebench::StepAndStatusPath(state, w.frame, [&] { w.Pane().Step(1); });
     Counters(state, w);
 }
 

@@ -8,7 +8,7 @@
 #include "model/StringTable.h"
 #include "model/XMLEditorDoc.h"
 #include "services/Prompt.h"
-#include "validate/ItemPath.h"
+#include "validate/ProblemPaths.h"
 #include "validate/ValidationJob.h"
 
 namespace {
@@ -47,7 +47,7 @@ int RunValidateCommand(const std::string& schema, const std::string& in)
 
     CStdoutSink stdoutSink;
     CBufferedSink out(stdoutSink);
-    CItemPathBuilder paths(doc.Tree());
+    CProblemPaths paths(doc.Tree());
     const CProblemList& problems = result.problems;
     for (size_t i = 0; i < problems.Count(); ++i) {
         out.Append(text::Format(str::kCliProblem,

@@ -59,6 +59,18 @@ const CommandInfo kCommands[] = {
      &F::OnPreviousHit},
     {cmd::kViewXPathPane, str::kMenuXPathPane, nullptr, nullptr, str::kPromptXPathPane, true, nullptr, nullptr,
      &F::OnViewXPathPane},
+    // F7 validates and shows the Problems pane; F8 and Shift+F8 step through its list
+    // while it is shown.
+    {cmd::kValidate, str::kMenuValidate, "F7", nullptr, str::kPromptValidate, false, nullptr, nullptr, &F::OnValidate},
+    {cmd::kChooseSchema, str::kMenuChooseSchema, nullptr, nullptr, str::kPromptChooseSchema, false, nullptr, nullptr,
+     &F::OnChooseSchema},
+    {cmd::kUseDocumentSchema, str::kMenuUseDocumentSchema, nullptr, nullptr, str::kPromptUseDocumentSchema, false,
+     nullptr, nullptr, &F::OnUseDocumentSchema},
+    {cmd::kNextProblem, nullptr, "F8", nullptr, str::kPromptNextProblem, false, nullptr, nullptr, &F::OnNextProblem},
+    {cmd::kPreviousProblem, nullptr, "Shift+F8", nullptr, str::kPromptPreviousProblem, false, nullptr, nullptr,
+     &F::OnPreviousProblem},
+    {cmd::kViewProblemsPane, str::kMenuProblemsPane, nullptr, nullptr, str::kPromptProblemsPane, true, nullptr, nullptr,
+     &F::OnViewProblemsPane},
     {cmd::kFileNew, str::kMenuNew, "Ctrl+N", ":/res/tb_new.svg", str::kPromptNew, false, nullptr, nullptr,
      &F::OnFileNew},
     {cmd::kFileOpen, str::kMenuOpen, "Ctrl+O", ":/res/tb_open.svg", str::kPromptOpen, false, nullptr, nullptr,
@@ -94,7 +106,7 @@ constexpr int kFileMenu[] = {cmd::kFileNew, cmd::kFileOpen, cmd::kFileSave, cmd:
 constexpr int kEditMenu[] = {
     cmd::kEditUndo,  cmd::kEditRedo, 0, cmd::kFind, 0, cmd::kEditCut, cmd::kEditCopy, cmd::kEditPaste, 0,
     cmd::kFindXPath, cmd::kCopyXPath};
-constexpr int kViewMenu[] = {cmd::kViewToolbar, cmd::kViewStatusBar, cmd::kViewXPathPane};
+constexpr int kViewMenu[] = {cmd::kViewToolbar, cmd::kViewStatusBar, cmd::kViewXPathPane, cmd::kViewProblemsPane};
 constexpr int kActionsMenu[] = {cmd::kAddProperty,
                                 cmd::kDeleteProperty,
                                 cmd::kDeleteAllProperties,
@@ -110,7 +122,11 @@ constexpr int kActionsMenu[] = {cmd::kAddProperty,
                                 cmd::kExpandAll,
                                 cmd::kCollapseAll,
                                 cmd::kMoveItemUp,
-                                cmd::kMoveItemDown};
+                                cmd::kMoveItemDown,
+                                0,
+                                cmd::kValidate,
+                                cmd::kChooseSchema,
+                                cmd::kUseDocumentSchema};
 constexpr int kHelpMenu[] = {cmd::kOtherProducts, 0, cmd::kAppAbout};
 
 const MenuLayout kMainMenu[] = {

@@ -37,6 +37,13 @@ enum : int {
     kNextHit = 32802,
     kPreviousHit = 32803,
     kViewXPathPane = 32804,
+    // Validation and the Problems pane (our own).
+    kValidate = 32805,
+    kChooseSchema = 32806,
+    kUseDocumentSchema = 32807,
+    kNextProblem = 32808,
+    kPreviousProblem = 32809,
+    kViewProblemsPane = 32810,
     kFileNew = 57600,
     kFileOpen = 57601,
     kFileSave = 57603,

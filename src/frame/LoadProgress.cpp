@@ -28,7 +28,6 @@ CLoadProgress::CLoadProgress(QWidget* window, QWidget* parent) : QWidget(parent)
     m_pBar->setTextVisible(true);
     m_pBar->setFormat(kShareFormat);
     m_pCancel = new QPushButton(ToQString(str::kCancelLoad), this);
-    m_pCancel->setToolTip(ToQString(str::kCancelLoadTip));
     m_pCancel->setCursor(Qt::ArrowCursor); // the window shows the wait cursor meanwhile
     m_pCancel->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(m_pBar);
@@ -42,8 +41,9 @@ CLoadProgress::CLoadProgress(QWidget* window, QWidget* parent) : QWidget(parent)
     hide();
 }
 
-void CLoadProgress::Begin(bool cancellable)
+void CLoadProgress::Begin(bool cancellable, const QString& cancelTip)
 {
+    m_pCancel->setToolTip(cancelTip.isEmpty() ? ToQString(str::kCancelLoadTip) : cancelTip);
     m_bActive = true;
     m_since.start();
     m_pBar->setRange(0, kSteps);

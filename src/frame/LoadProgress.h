@@ -1,10 +1,11 @@
 #pragma once
-// The status bar's progress for a long load or save: a bar with the share done (or,
-// when the share cannot be told, the bytes read or a busy bar) and, for a load, a
-// Cancel button (Escape does the same). It stays hidden for the first half second, so
-// a file that opens quickly shows nothing.
+// The status bar's progress for a long load, save or validation: a bar with the share
+// done (or, when the share cannot be told, the bytes read or a busy bar) and, for a
+// load or a validation, a Cancel button (Escape does the same). It stays hidden for
+// the first half second, so a file that opens quickly shows nothing.
 
 #include <QElapsedTimer>
+#include <QString>
 #include <QWidget>
 
 class QProgressBar;
@@ -19,8 +20,9 @@ public:
     // window: where Escape cancels.
     CLoadProgress(QWidget* window, QWidget* parent);
 
-    // A new task; cancellable: whether the button (and Escape) can stop it.
-    void Begin(bool cancellable);
+    // A new task; cancellable: whether the button (and Escape) can stop it, with the
+    // button's tip (empty: a load's).
+    void Begin(bool cancellable, const QString& cancelTip = {});
     // share done, 0 to 1, or negative when it cannot be told: then the bytes read,
     // when they are given (a load), or a busy bar.
     void SetProgress(double share, qint64 bytesRead = -1);

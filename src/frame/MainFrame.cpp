@@ -35,6 +35,8 @@
 #include "qt/ListRowsModel.h"
 #include "qt/QtString.h"
 #include "qt/TreeStoreModel.h"
+#include "results/BottomPanes.h"
+#include "results/ProblemsPane.h"
 #include "results/TreeChangeWatch.h"
 #include "results/XPathPane.h"
 #include "services/Clipboard.h"
@@ -89,7 +91,7 @@ CMainFrame::CMainFrame(QWidget* parent)
     resize(CWindowLayout::FitToScreen(*this, QSize(kInitialWidth, kInitialHeight)));
 
     CreatePanes();
-    // Any change of the tree's content: the XPath pane's list was made before it.
+    // Any change of the tree's content: the bottom panes' lists were made before it.
     m_pChangeWatch = std::make_unique<CTreeChangeWatch>(m_tree, [this] { OnDocumentChanged(); });
     CreateActions();
     CreateMenus();
@@ -106,7 +108,7 @@ CMainFrame::CMainFrame(QWidget* parent)
     m_pFindDlg->m_bWholeWords = false;
     m_pFindDlg->UpdateData(false);
     m_pFindDlg->hide();
-    CWindowLayout::Restore(*this, {*m_pSplitter, *m_pBottomSplitter, *m_pToolBar, *statusBar(), *m_pXPathPane},
+    CWindowLayout::Restore(*this, {*m_pSplitter, *m_pBottomSplitter, *m_pToolBar, *statusBar(), *m_pBottomPanes},
                            QSize(kInitialWidth, kInitialHeight));
     connect(m_pFindDlg, &CFindDlg::findRequested, this, &CMainFrame::OnFindDlgFind);
 
@@ -142,10 +144,14 @@ CMainFrame::~CMainFrame()
     // Nothing of the panes is asked while they go.
     qApp->removeEventFilter(this);
     disconnect(m_pXPathPane, nullptr, this, nullptr);
+    disconnect(m_pProblemsPane, nullptr, this, nullptr);
+    disconnect(m_pBottomPanes, nullptr, this, nullptr);
     m_pXPathPane = nullptr;
+    m_pProblemsPane = nullptr;
+    m_pBottomPanes = nullptr;
     // The panes refer to the store, the rows and the document: they go first (the
-    // XPath pane waits for its worker), and the controller, with the document, after
-    // the window.
+    // XPath pane waits for its worker, a validation stops), and the controller, with
+    // the document, after the window.
     delete m_pBottomSplitter;
     m_pBottomSplitter = nullptr;
     m_pSplitter = nullptr;
@@ -157,7 +163,7 @@ CMainFrame::~CMainFrame()
 
 void CMainFrame::CreatePanes()
 {
-    // The two panes above, the XPath pane (hidden until asked for) along the bottom.
+    // The two panes above, the bottom panes (hidden until asked for) along the bottom.
     m_pBottomSplitter = new QSplitter(Qt::Vertical, this);
     m_pSplitter = new QSplitter(Qt::Horizontal, m_pBottomSplitter);
     m_pLeft = new CLeftView(m_tree, m_doc, m_rows, m_pSplitter);
@@ -173,13 +179,22 @@ void CMainFrame::CreatePanes()
     // The tree pane can be made narrow, never squeezed away.
     m_pSplitter->setCollapsible(0, false);
     m_pBottomSplitter->addWidget(m_pSplitter);
-    m_pXPathPane = new CXPathPane(m_xpath, m_pBottomSplitter);
-    m_pBottomSplitter->addWidget(m_pXPathPane);
+    m_pBottomPanes = new CBottomPanes(m_pBottomSplitter);
+    m_pXPathPane = new CXPathPane(m_xpath);
+    m_pXPathPane->setObjectName(QLatin1String(CWindowLayout::kXPathPaneName));
+    m_pBottomPanes->AddPane(m_pXPathPane, ToQString(str::kTabXPath));
+    m_pProblemsPane = new CProblemsPane(m_tree, m_xpath);
+    m_pProblemsPane->setObjectName(QLatin1String(CWindowLayout::kProblemsPaneName));
+    m_pBottomPanes->AddPane(m_pProblemsPane, ToQString(str::kTabProblems));
+    m_pBottomSplitter->addWidget(m_pBottomPanes);
     m_pBottomSplitter->setStretchFactor(0, 1);
     m_pBottomSplitter->setStretchFactor(1, 0);
     m_pBottomSplitter->setCollapsible(0, false);
-    m_pXPathPane->hide();
     setCentralWidget(m_pBottomSplitter);
+    // A tab closed hides its pane; the View menu's marks follow what is shown.
+    connect(m_pBottomPanes, &CBottomPanes::closeRequested, this,
+            [this](QWidget* pane) { ShowBottomPane(pane, false); });
+    connect(m_pBottomPanes, &CBottomPanes::changed, this, &CMainFrame::ScheduleUpdate);
 
     // The tree pane's Add property runs the property pane's command (the panes do not
     // know each other); its context menu follows the same rules as the main menu.
@@ -194,7 +209,7 @@ void CMainFrame::CreatePanes()
     m_pLeft->SetCopyXPathCommand([this] { Clipboard().SetText(m_xpath.PathOf(m_tree.GetSelectedItem(), {}, true)); });
     // A followed row selects its item (and property row); the commands wait while the
     // pane's worker reads the document, and follow its list's rows.
-    connect(m_pXPathPane, &CXPathPane::followed, this, &CMainFrame::OnXPathFollowed);
+    connect(m_pXPathPane, &CXPathPane::followed, this, &CMainFrame::OnResultFollowed);
     connect(m_pXPathPane, &CXPathPane::runningChanged, this, [this](bool running) {
         if (!running)
             UpdateActions();
@@ -202,6 +217,7 @@ void CMainFrame::CreatePanes()
     connect(m_pXPathPane, &CXPathPane::runSlow, this, &CMainFrame::UpdateActions);
     connect(m_pXPathPane, &CXPathPane::hitsChanged, this, &CMainFrame::ScheduleUpdate);
     connect(m_pXPathPane, &CXPathPane::prefixesChanged, this, &CMainFrame::ScheduleUpdate);
+    ConnectProblemsPane();
 
     // The rules follow the store and the rows: re-evaluated once the events are done.
     const CTreeStoreModel* tree = m_pLeft->Model();
@@ -326,13 +342,17 @@ void CMainFrame::CreateStatusBar()
         bar->addPermanentWidget(label);
         return label;
     };
-    // Left of the indicators, shown while a long load or save runs.
+    // The last validation's count, then (left of the indicators, shown while a long
+    // load, save or validation runs) the progress.
+    m_pProblemCount = new QLabel(bar);
+    m_pProblemCount->hide();
+    bar->addPermanentWidget(m_pProblemCount);
     m_pLoadProgress = new CLoadProgress(this, bar);
     bar->addPermanentWidget(m_pLoadProgress);
     m_pIndicatorCaps = indicator(str::kIndicatorCaps);
     m_pIndicatorNum = indicator(str::kIndicatorNum);
     m_pIndicatorScroll = indicator(str::kIndicatorScroll);
-    connect(m_pLoadProgress, &CLoadProgress::cancelRequested, this, &CMainFrame::CancelLoad);
+    connect(m_pLoadProgress, &CLoadProgress::cancelRequested, this, &CMainFrame::OnCancelRequested);
 }
 
 void CMainFrame::UpdateRecentFiles()
@@ -371,8 +391,9 @@ void CMainFrame::CommitEdits()
 
 void CMainFrame::ClearPanes()
 {
-    // A worker reading the old tree stops first.
+    // A worker reading the old tree, or a validation, stops first.
     m_pXPathPane->OnDocumentReplaced();
+    m_pProblemsPane->OnDocumentReplaced();
     m_pPathPane->SetFullText({});
     m_pLeft->Model()->ShowEmptyUntilReset();
     m_pLeft->OnInitialUpdate();
@@ -386,7 +407,7 @@ void CMainFrame::BeginTask(DocumentTask task, const std::string& message)
     // the document are off meanwhile, and the window shows the wait cursor.
     if (task != DocumentTask::Save) {
         m_pSplitter->setEnabled(false);
-        m_pXPathPane->setEnabled(false);
+        m_pBottomPanes->setEnabled(false);
     }
     setCursor(Qt::WaitCursor);
     if (!message.empty())
@@ -409,7 +430,7 @@ void CMainFrame::EndTask(DocumentTask task)
     m_pMessagePane->setText(ToQString(str::kReady));
     if (task != DocumentTask::Save) {
         m_pSplitter->setEnabled(true);
-        m_pXPathPane->setEnabled(true);
+        m_pBottomPanes->setEnabled(true);
     }
 }
 
@@ -418,6 +439,9 @@ void CMainFrame::UpdateTitle()
     // "catalog.xml[*] - Veltrin": Qt shows the marker while the document is modified.
     setWindowTitle(ToQString(m_doc.GetTitle()) + QStringLiteral("[*] - ") + ToQString(str::kAppTitle));
     setWindowModified(m_doc.IsModified());
+    // The schema the document names is found from its folder, which a save may change.
+    if (m_pProblemsPane)
+        m_pProblemsPane->RefreshTitle();
 }
 
 void CMainFrame::OnLoadFinished(CDocumentLoader::Outcome outcome)
@@ -425,6 +449,7 @@ void CMainFrame::OnLoadFinished(CDocumentLoader::Outcome outcome)
     if (isActiveWindow() && !QApplication::focusWidget())
         m_pLeft->setFocus(); // it left the panes while they were disabled
     m_pXPathPane->OnDocumentLoaded();
+    m_pProblemsPane->OnDocumentLoaded();
     ScheduleUpdate();
     if (outcome == CDocumentLoader::Outcome::Cleared)
         emit documentCleared();
@@ -436,11 +461,12 @@ void CMainFrame::closeEvent(QCloseEvent* event)
 {
     // The question about changes may save, which reads the records a worker may read.
     m_pXPathPane->Cancel();
+    m_pProblemsPane->Cancel();
     if (!m_controller.QueryClose()) {
         event->ignore();
         return;
     }
-    CWindowLayout::Save(*this, {*m_pSplitter, *m_pBottomSplitter, *m_pToolBar, *statusBar(), *m_pXPathPane});
+    CWindowLayout::Save(*this, {*m_pSplitter, *m_pBottomSplitter, *m_pToolBar, *statusBar(), *m_pBottomPanes});
     // Gone from the screen before a large document is freed, so no frozen window
     // stays there meanwhile. A load under way stops first.
     hide();
@@ -451,8 +477,8 @@ void CMainFrame::closeEvent(QCloseEvent* event)
 void CMainFrame::dragEnterEvent(QDragEnterEvent* event)
 {
     const QMimeData* data = event->mimeData();
-    if (!m_controller.IsLoading() && !m_pXPathPane->IsRunning() && data->hasUrls() && !data->urls().isEmpty() &&
-        data->urls().constFirst().isLocalFile())
+    if (!m_controller.IsLoading() && !m_pXPathPane->IsRunning() && !m_pProblemsPane->IsRunning() && data->hasUrls() &&
+        !data->urls().isEmpty() && data->urls().constFirst().isLocalFile())
         event->acceptProposedAction();
 }
 
@@ -504,14 +530,18 @@ UpdateContext CMainFrame::RuleContext() const
     context.canRedo = m_history.CanRedo();
     if (m_pLeft)
         context.rememberedItem = m_pLeft->RememberedItem();
-    context.xpathPaneShown = m_pXPathPane && !m_pXPathPane->isHidden();
+    context.xpathPaneShown = m_pXPathPane && IsBottomPaneShown(m_pXPathPane);
     context.xpathHits = m_pXPathPane ? m_pXPathPane->HitCount() : 0;
+    context.problemsPaneShown = m_pProblemsPane && IsBottomPaneShown(m_pProblemsPane);
+    context.problems = m_pProblemsPane ? m_pProblemsPane->ProblemCount() : 0;
+    context.schemaChosen = m_pProblemsPane && m_pProblemsPane->HasChosenSchema();
     return context;
 }
 
 bool CMainFrame::IsDocumentBusy() const
 {
-    return m_controller.IsBusy() || (m_pXPathPane && m_pXPathPane->IsRunning());
+    return m_controller.IsBusy() || (m_pXPathPane && m_pXPathPane->IsRunning()) ||
+           (m_pProblemsPane && m_pProblemsPane->IsRunning());
 }
 
 bool CMainFrame::IsCommandEnabled(int id) const
@@ -533,7 +563,8 @@ void CMainFrame::UpdateActions()
     UpdateUndoTexts();
     m_actions.at(cmd::kViewToolbar)->setChecked(!m_pToolBar->isHidden());
     m_actions.at(cmd::kViewStatusBar)->setChecked(!statusBar()->isHidden());
-    m_actions.at(cmd::kViewXPathPane)->setChecked(m_pXPathPane && !m_pXPathPane->isHidden());
+    m_actions.at(cmd::kViewXPathPane)->setChecked(m_pXPathPane && IsBottomPaneShown(m_pXPathPane));
+    m_actions.at(cmd::kViewProblemsPane)->setChecked(m_pProblemsPane && IsBottomPaneShown(m_pProblemsPane));
     UpdateStatusPath();
 }
 
@@ -790,8 +821,8 @@ void CMainFrame::OnFind()
 
 void CMainFrame::OnFindDlgFind()
 {
-    if (m_pXPathPane->IsRunning())
-        return; // selecting the hit would write a record the worker may read
+    if (m_pXPathPane->IsRunning() || m_pProblemsPane->IsRunning())
+        return; // selecting the hit would write a record the worker or the validation may read
     const CFindDlg& d = *m_pFindDlg;
     m_pLeft->FindString(d.m_strFind, d.m_nDirection, d.m_bItemNames, d.m_bItemValues, d.m_bProperties, d.m_bMatchCase,
                         d.m_bWholeWords);

@@ -1,7 +1,8 @@
 #pragma once
-// The main window: toolbar, status bar (with the selection's path), the splitter with
-// the tree pane on the left and the property pane on the right, the XPath pane along
-// the bottom, and the hidden Find dialog. It routes every command along the active
+// The main window: toolbar, status bar (with the selection's path and the problems'
+// count), the splitter with the tree pane on the left and the property pane on the
+// right, the bottom panes (XPath, Problems) as tabs along the bottom, and the hidden
+// Find dialog. It routes every command along the active
 // pane and then itself, and enables the commands by one set of rules. The document
 // and its life (new, open, save, close, the file on disk) are the document
 // controller's (frame/DocumentController.h); the window shows them. The panes never
@@ -18,8 +19,10 @@
 #include "frame/DocumentController.h"
 #include "results/XPathContext.h"
 
+class CBottomPanes;
 class CElidedLabel;
 class CFindDlg;
+class CProblemsPane;
 class CTreeChangeWatch;
 class CXPathPane;
 struct ResultTarget;
@@ -50,9 +53,14 @@ public:
     CXMLEditorView* GetRightPane() const { return m_pRight; }
     CFindDlg* GetFindDialog() const { return m_pFindDlg; }
     QSplitter* GetSplitter() const { return m_pSplitter; }
-    // Between the two panes above and the bottom pane.
+    // Between the two panes above and the bottom panes.
     QSplitter* GetBottomSplitter() const { return m_pBottomSplitter; }
+    // The bottom panes' tabs, and the panes.
+    CBottomPanes* GetBottomPanes() const { return m_pBottomPanes; }
     CXPathPane* GetXPathPane() const { return m_pXPathPane; }
+    CProblemsPane* GetProblemsPane() const { return m_pProblemsPane; }
+    // The status bar's count of the problems (or "The document is valid.").
+    QLabel* GetProblemCount() const { return m_pProblemCount; }
     // The status bar's path of the selection.
     CElidedLabel* GetPathPane() const { return m_pPathPane; }
     CXPathContext& GetXPath() { return m_xpath; }
@@ -134,6 +142,12 @@ public:
     void OnNextHit();
     void OnPreviousHit();
     void OnViewXPathPane();
+    void OnValidate();
+    void OnChooseSchema();
+    void OnUseDocumentSchema();
+    void OnNextProblem();
+    void OnPreviousProblem();
+    void OnViewProblemsPane();
     // The short path of the selected item (ending in /@name with a property row
     // selected), with the XPath pane's prefixes: what Copy XPath copies (fillTable:
     // the prefixes learnt from the document first, whatever its size).
@@ -171,10 +185,17 @@ private:
     void UpdateUndoTexts();
     void OnLoadFinished(CDocumentLoader::Outcome outcome);
     UpdateContext RuleContext() const;
-    // The document may be read by a worker now: nothing may change it.
+    // The document may be read by a worker or a validation now: nothing may change it.
     bool IsDocumentBusy() const;
-    void ShowXPathPane(bool shown);
-    void OnXPathFollowed(const ResultTarget& target);
+    // A bottom pane shown (its tab in front) or hidden.
+    void ShowBottomPane(QWidget* pane, bool shown);
+    bool IsBottomPaneShown(const QWidget* pane) const;
+    void ConnectProblemsPane();
+    // A row of a bottom pane was followed: its item selected and revealed.
+    void OnResultFollowed(const ResultTarget& target);
+    // The status bar's Cancel button or Escape: a validation under way, else a load.
+    void OnCancelRequested();
+    void UpdateProblemCount();
     void OnDocumentChanged();
     void UpdateStatusPath();
     bool IsPaneInput(QObject* watched, QEvent* event) const;
@@ -202,10 +223,13 @@ private:
     QSplitter* m_pSplitter = nullptr;
     CLeftView* m_pLeft = nullptr;
     CXMLEditorView* m_pRight = nullptr;
+    CBottomPanes* m_pBottomPanes = nullptr;
     CXPathPane* m_pXPathPane = nullptr;
+    CProblemsPane* m_pProblemsPane = nullptr;
     QToolBar* m_pToolBar = nullptr;
     QLabel* m_pMessagePane = nullptr;
     CElidedLabel* m_pPathPane = nullptr;
+    QLabel* m_pProblemCount = nullptr;
     QLabel* m_pIndicatorCaps = nullptr;
     QLabel* m_pIndicatorNum = nullptr;
     QLabel* m_pIndicatorScroll = nullptr;

@@ -19,6 +19,7 @@ bool WorksWithoutDocument(int id)
     case cmd::kViewToolbar:
     case cmd::kViewStatusBar:
     case cmd::kViewXPathPane:
+    case cmd::kViewProblemsPane:
     case cmd::kFindXPath:
     case cmd::kNextPane:
     case cmd::kPrevPane:
@@ -50,6 +51,14 @@ bool IsCommandEnabled(int id, const UpdateContext& context)
     case cmd::kNextHit:
     case cmd::kPreviousHit:
         return context.xpathPaneShown && context.xpathHits > 0;
+    case cmd::kNextProblem:
+    case cmd::kPreviousProblem:
+        return context.problemsPaneShown && context.problems > 0;
+    case cmd::kValidate:
+    case cmd::kChooseSchema:
+        return bool(tree.GetRootItem());
+    case cmd::kUseDocumentSchema:
+        return context.schemaChosen;
     case cmd::kEditPaste:
         // Never the document type declaration into an element.
         return context.remembersItem && element && tree.GetItemKind(context.rememberedItem) != TreeKind::Doctype;

@@ -10,21 +10,24 @@ class CListRows;
 struct UpdateContext {
     const CTreeStore& tree;
     const CListRows& rows;
-    bool remembersItem = false;    // the tree pane holds a copied or a cut item
-    bool clipboardHasText = false; // the system clipboard holds text
-    bool loading = false;          // a file is being loaded (or saved): the document is not there
-    bool canUndo = false;          // the history has a step to undo
-    bool canRedo = false;          // ... to redo
-    TreeItem rememberedItem{};     // the item the tree pane holds copied or cut, when known
-    bool xpathPaneShown = false;   // the XPath pane is shown
-    int xpathHits = 0;             // ... and lists that many rows
+    bool remembersItem = false;     // the tree pane holds a copied or a cut item
+    bool clipboardHasText = false;  // the system clipboard holds text
+    bool loading = false;           // a file is being loaded (or saved): the document is not there
+    bool canUndo = false;           // the history has a step to undo
+    bool canRedo = false;           // ... to redo
+    TreeItem rememberedItem{};      // the item the tree pane holds copied or cut, when known
+    bool xpathPaneShown = false;    // the XPath pane is shown
+    int xpathHits = 0;              // ... and lists that many rows
+    bool problemsPaneShown = false; // the Problems pane is shown
+    int problems = 0;               // ... and lists that many problems
+    bool schemaChosen = false;      // a schema is chosen for the document (not the one it names)
 };
 
 // Whether the command may run now. Commands without a rule of their own are enabled
 // when some object handles them. Undo and Redo follow the history. While a
-// file loads (or an XPath evaluation reads the document) only the commands that do
-// not touch the document stay enabled (Exit, the bars and the XPath pane, the panes,
-// the information dialogs).
+// file loads (or an XPath evaluation or a validation reads the document) only the
+// commands that do not touch the document stay enabled (Exit, the bars and the bottom
+// panes, the panes, the information dialogs).
 bool IsCommandEnabled(int id, const UpdateContext& context);
 
 // The property pane's context menu (Add property, Delete property, Parse property

@@ -8,6 +8,7 @@
 
 #include "model/StringTable.h"
 #include "qt/QtString.h"
+#include "results/BottomPanes.h"
 
 namespace {
 
@@ -56,7 +57,14 @@ bool CWindowLayout::Restore(QMainWindow& window, const Parts& parts, QSize initi
         parts.bottom.restoreState(bottom);
     parts.toolBar.setVisible(settings.value(Key("ToolBar"), true).toBool());
     parts.statusBar.setVisible(settings.value(Key("StatusBar"), true).toBool());
-    parts.bottomPane.setVisible(settings.value(Key("BottomPane"), false).toBool());
+    // The bottom panes shown, by name; a profile of before the Problems pane has only
+    // whether the XPath pane was.
+    if (settings.contains(Key("BottomPanes"))) {
+        parts.bottomPanes.ShowNamed(settings.value(Key("BottomPanes")).toStringList(),
+                                    settings.value(Key("BottomCurrent")).toString());
+    } else if (settings.value(Key("BottomPane"), false).toBool()) {
+        parts.bottomPanes.ShowNamed({QString::fromLatin1(kXPathPaneName)}, {});
+    }
     return !geometry.isEmpty();
 }
 
@@ -68,5 +76,7 @@ void CWindowLayout::Save(const QMainWindow& window, const Parts& parts)
     settings.setValue(Key("BottomSplitter"), parts.bottom.saveState());
     settings.setValue(Key("ToolBar"), !parts.toolBar.isHidden());
     settings.setValue(Key("StatusBar"), !parts.statusBar.isHidden());
-    settings.setValue(Key("BottomPane"), !parts.bottomPane.isHidden());
+    settings.setValue(Key("BottomPanes"), parts.bottomPanes.ShownNames());
+    settings.setValue(Key("BottomCurrent"), parts.bottomPanes.CurrentName());
+    settings.remove(Key("BottomPane"));
 }

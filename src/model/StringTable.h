@@ -36,6 +36,7 @@ inline constexpr char kOpeningFile[] = "Opening %s...";
 inline constexpr char kSavingFile[] = "Saving %s...";
 inline constexpr char kCancelLoad[] = "Cancel";
 inline constexpr char kCancelLoadTip[] = "Stop loading the file (Esc)";
+inline constexpr char kCancelValidationTip[] = "Stop validating the document (Esc)";
 // Beside the bar, when the file's size is not known (a pipe): %s is ShortByteSize's.
 inline constexpr char kBytesRead[] = "%s read";
 
@@ -75,10 +76,12 @@ inline constexpr char kSchemaNotLocal[] =
     "The schema location \"%s\" is not a local file: schemas are read only from local files, never from the "
     "network.";
 inline constexpr char kSchemaHasErrors[] = "The schema \"%s\" has errors and cannot be used.";
+inline constexpr char kDoctypeDtdHasErrors[] = "The DTD of the document's DOCTYPE has errors and cannot be used.";
 // A schema's message with its place (%s: the file, %d: the line, %s: libxml2's message).
 inline constexpr char kSchemaMessageAt[] = "%s:%d: %s";
 inline constexpr char kSchemaNoneNamed[] =
-    "The document names no schema: its root element has no xsi:noNamespaceSchemaLocation or xsi:schemaLocation.";
+    "The document names no schema: its root element has no xsi:noNamespaceSchemaLocation or xsi:schemaLocation, "
+    "and it has no DOCTYPE with a DTD.";
 inline constexpr char kSchemaLocationsUnpaired[] =
     "The xsi:schemaLocation \"%s\" does not pair each namespace with a location.";
 inline constexpr char kValidateNothing[] = "There is nothing to validate: the document has no element.";
@@ -139,6 +142,11 @@ inline constexpr char kMenuFind[] = "Find...\tCtrl+F";
 inline constexpr char kMenuFindXPath[] = "Find by XPath...\tCtrl+Shift+F";
 inline constexpr char kMenuCopyXPath[] = "Copy &XPath";
 inline constexpr char kMenuXPathPane[] = "&XPath Pane";
+// Our own: validation and the Problems pane.
+inline constexpr char kMenuValidate[] = "&Validate\tF7";
+inline constexpr char kMenuChooseSchema[] = "Choose &schema...";
+inline constexpr char kMenuUseDocumentSchema[] = "Use the d&ocument's schema";
+inline constexpr char kMenuProblemsPane[] = "&Problems Pane";
 inline constexpr char kMenuCut[] = "Cu&t\tCtrl+X";
 inline constexpr char kMenuCopy[] = "&Copy\tCtrl+C";
 inline constexpr char kMenuPaste[] = "&Paste\tCtrl+V";
@@ -188,6 +196,13 @@ inline constexpr char kPromptFindXPath[] = "Find the items an XPath expression s
 inline constexpr char kPromptCopyXPath[] = "Copy the XPath of the selected item to the clipboard\nCopy XPath";
 inline constexpr char kPromptNextHit[] = "Select the next item the XPath pane lists";
 inline constexpr char kPromptPreviousHit[] = "Select the previous item the XPath pane lists";
+// Our own: validation and the Problems pane's commands.
+inline constexpr char kPromptValidate[] = "Validate the document against its schema and list its problems\nValidate";
+inline constexpr char kPromptChooseSchema[] = "Choose the schema file to validate the document against\nChoose schema";
+inline constexpr char kPromptUseDocumentSchema[] =
+    "Validate against the schema the document names instead of the one chosen\nUse the document's schema";
+inline constexpr char kPromptNextProblem[] = "Select the item of the next problem the Problems pane lists";
+inline constexpr char kPromptPreviousProblem[] = "Select the item of the previous problem the Problems pane lists";
 inline constexpr char kPromptExpandAll[] = "Expand all tree view items\nExpand all";
 inline constexpr char kPromptCollapseAll[] = "Collapse all tree view items\nColapse all";
 inline constexpr char kPromptParsePropertyString[] = "Parse a given property string\nParse property string";
@@ -215,6 +230,7 @@ inline constexpr char kPromptPrevPane[] = "Switch back to the previous window pa
 inline constexpr char kPromptToolbar[] = "Show or hide the toolbar\nToggle ToolBar";
 inline constexpr char kPromptStatusBar[] = "Show or hide the status bar\nToggle StatusBar";
 inline constexpr char kPromptXPathPane[] = "Show or hide the XPath pane\nToggle XPath Pane";
+inline constexpr char kPromptProblemsPane[] = "Show or hide the Problems pane\nToggle Problems Pane";
 inline constexpr char kPromptRecentFile[] = "Open this document";
 
 // Command line (our own).
@@ -302,6 +318,36 @@ inline constexpr char kResultColumnPath[] = "Path";
 inline constexpr char kResultColumnText[] = "Text";
 inline constexpr char kResultStale[] = "The document has changed since this list was made.";
 inline constexpr char kResultGone[] = "(no longer in the document)";
+// The bottom panes' tabs (our own).
+inline constexpr char kTabXPath[] = "XPath";
+inline constexpr char kTabProblems[] = "Problems";
+
+// The Problems pane (our own): the schema in use in its title, what a validation found.
+inline constexpr char kProblemsSchemaNamed[] = "Schema: %s (named by the document)";
+inline constexpr char kProblemsSchemasNamed[] = "Schemas: %s and %d more (named by the document)";
+inline constexpr char kProblemsDtdNamed[] = "DTD: %s (named by the document's DOCTYPE)";
+inline constexpr char kProblemsDtdNamedWithSubset[] =
+    "DTD: %s and the DOCTYPE's internal subset (named by the document's DOCTYPE)";
+inline constexpr char kProblemsDtdSubset[] = "DTD: the internal subset of the document's DOCTYPE";
+inline constexpr char kProblemsSchemaChosen[] = "Schema: %s (chosen)";
+inline constexpr char kProblemsNoSchema[] = "Schema: none (the document names none that can be used)";
+inline constexpr char kProblemsValidate[] = "Va&lidate";
+inline constexpr char kProblemsValidateTip[] = "Validate the document (F7)";
+inline constexpr char kProblemsChoose[] = "Choose s&chema...";
+inline constexpr char kProblemsChooseTip[] = "Choose the schema file to validate against";
+inline constexpr char kProblemsUseDocument[] = "&Document's schema";
+inline constexpr char kProblemsUseDocumentTip[] = "Validate against the schema the document names again";
+inline constexpr char kProblemsSchemaFilter[] = "Schemas (*.xsd *.rng *.dtd)";
+inline constexpr char kProblemsColumnMessage[] = "Message";
+inline constexpr char kProblemsValid[] = "The document is valid.";
+inline constexpr char kProblemsValidOneWarning[] = "The document is valid, with 1 warning.";
+inline constexpr char kProblemsValidWarnings[] = "The document is valid, with %s warnings."; // %s: digits grouped
+inline constexpr char kProblemsOne[] = "1 problem";
+inline constexpr char kProblemsMany[] = "%s problems"; // %s: the count, digits grouped
+inline constexpr char kProblemsValidating[] = "Validating...";
+inline constexpr char kProblemsStopped[] = "The validation was stopped.";
+inline constexpr char kProblemsNotValidated[] = "The document could not be validated.";
+inline constexpr char kProblemWarning[] = "Warning: %s";
 inline constexpr char kEllipsis[] = "\u2026"; // where a long text is cut
 
 // Property pane: deleting rows; recent files in the File menu (our own: "&1 path").

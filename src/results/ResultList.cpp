@@ -7,6 +7,7 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "model/StringTable.h"
 #include "qt/QtString.h"
@@ -99,19 +100,42 @@ void CResultList::SetStale(bool stale)
     m_pStale->setVisible(stale);
 }
 
+bool CResultList::IsListed() const
+{
+    return m_pModel->Rows() || !m_pSummary->text().isEmpty();
+}
+
+void CResultList::NoteDocumentChanged()
+{
+    if (m_bStalePending || !IsListed())
+        return;
+    m_bStalePending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_bStalePending = false;
+            if (!IsListed())
+                return;
+            SetStale(true);
+            Refresh();
+        },
+        Qt::QueuedConnection);
+}
+
 void CResultList::Refresh()
 {
     m_pModel->Refresh();
 }
 
-bool CResultList::Step(int step)
+bool CResultList::Step(int step, int first)
 {
-    const int count = Count();
-    if (count == 0)
+    first = std::max(first, 0);
+    const int count = Count() - first;
+    if (count <= 0)
         return false;
     const QModelIndex current = m_pView->currentIndex();
-    const int from = current.isValid() ? current.row() : (step > 0 ? -1 : count);
-    const int row = static_cast<int>(((static_cast<long long>(from) + step) % count + count) % count);
+    const int from = current.isValid() && current.row() >= first ? current.row() - first : (step > 0 ? -1 : count);
+    const int row = first + static_cast<int>(((static_cast<long long>(from) + step) % count + count) % count);
     m_pView->setCurrentIndex(m_pModel->index(row, CResultListModel::kPathColumn));
     m_pView->scrollTo(m_pView->currentIndex());
     Follow(row);

@@ -29,13 +29,20 @@ public:
     // The document changed since the rows were made.
     void SetStale(bool stale);
     bool IsStale() const { return m_bStale; }
+    // Rows, or a summary, are shown.
+    bool IsListed() const;
+    // The document has changed (the store reports every item of a large change): once
+    // the events are done, a list that shows something is marked stale and its texts
+    // are asked for again, once.
+    void NoteDocumentChanged();
     // The rows' texts again (their paths read differently now).
     void Refresh();
 
     // Makes the row step away from the current one current (+1 the next, -1 the
     // previous; from no current row the first or the last), round the ends, and
-    // follows it. False when there are no rows.
-    bool Step(int step);
+    // follows it; rows before first are passed over. False when there are no rows
+    // from first on.
+    bool Step(int step, int first = 0);
     // Follows the current row.
     void FollowCurrent();
 
@@ -59,4 +66,5 @@ private:
     QTableView* m_pView;
     CResultListModel* m_pModel;
     bool m_bStale = false;
+    bool m_bStalePending = false; // NoteDocumentChanged's mark is on its way
 };

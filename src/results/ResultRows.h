@@ -20,10 +20,17 @@ struct ResultTarget {
 
 class IResultRows {
 public:
+    // The longest path a row shows, in bytes (a path keeps its end).
+    static constexpr size_t kMaxPathBytes = 1024;
+
     virtual ~IResultRows() = default;
     virtual size_t Count() const = 0;
     virtual ResultTarget Target(size_t row) = 0;
     // The row's texts, as shown: one line each, cut to a length a list can show.
     virtual std::string Path(size_t row) = 0;
     virtual std::string Text(size_t row) = 0;
+
+    // A path as a row shows it: the end of a long one, which says most (where in its
+    // parent the item is), after an ellipsis.
+    static std::string ShownPath(std::string path);
 };

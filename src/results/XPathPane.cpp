@@ -12,7 +12,6 @@
 #include <QShortcut>
 #include <QSplitter>
 #include <QTableWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <utility>
@@ -23,6 +22,7 @@
 #include "model/XPathErrorText.h"
 #include "qt/QtString.h"
 #include "results/ResultList.h"
+#include "results/WaitCursorLater.h"
 #include "results/XPathContext.h"
 #include "results/XPathResultRows.h"
 
@@ -150,19 +150,13 @@ CXPathPane::CXPathPane(CXPathContext& context, QWidget* parent) : QWidget(parent
     m_pEscape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     m_pEscape->setContext(Qt::WindowShortcut);
     m_pEscape->setEnabled(false);
-    m_pSlowTimer = new QTimer(this);
-    m_pSlowTimer->setSingleShot(true);
-    m_pSlowTimer->setInterval(kWaitCursorMs);
+    m_pWaitCursor = new CWaitCursorLater(this);
 
     connect(m_pExpression->lineEdit(), &QLineEdit::returnPressed, this, &CXPathPane::Evaluate);
     connect(m_pEvaluate, &QPushButton::clicked, this, &CXPathPane::Evaluate);
     connect(m_pCancel, &QPushButton::clicked, this, &CXPathPane::Cancel);
     connect(m_pEscape, &QShortcut::activated, this, &CXPathPane::Cancel);
-    connect(m_pSlowTimer, &QTimer::timeout, this, [this] {
-        if (!IsRunning())
-            return;
-        window()->setCursor(Qt::WaitCursor);
-        m_bWaitCursor = true;
+    connect(m_pWaitCursor, &CWaitCursorLater::slow, this, [this] {
         if (m_bEvaluating)
             m_pList->SetSummary(ToQString(str::kXPathEvaluating));
         emit runSlow();
@@ -185,8 +179,7 @@ CXPathPane::~CXPathPane()
     m_context.SetPrefixesListener({});
     m_runner.Stop();
     m_context.SetWorkerReading(false);
-    if (m_bWaitCursor)
-        window()->unsetCursor();
+    m_pWaitCursor->Stop();
 }
 
 void CXPathPane::FocusExpression()
@@ -251,7 +244,7 @@ void CXPathPane::Start(XPathRunRequest request)
         QMetaObject::invokeMethod(
             this, [this, run] { OnRunFinished(run); }, Qt::QueuedConnection);
     });
-    m_pSlowTimer->start();
+    m_pWaitCursor->Start();
     emit runningChanged(true);
 }
 
@@ -284,11 +277,7 @@ void CXPathPane::Cancel()
 
 void CXPathPane::EndRun()
 {
-    m_pSlowTimer->stop();
-    if (m_bWaitCursor) {
-        window()->unsetCursor();
-        m_bWaitCursor = false;
-    }
+    m_pWaitCursor->Stop();
     SetRunningLook(false);
     emit runningChanged(false);
 }
@@ -371,25 +360,7 @@ bool CXPathPane::Step(int step)
 void CXPathPane::OnDocumentChanged()
 {
     m_context.MarkChanged();
-    // The store reports every item of a large change: the list is shown afresh once.
-    if (m_bRefreshPending || !IsListed())
-        return;
-    m_bRefreshPending = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_bRefreshPending = false;
-            if (!IsListed())
-                return;
-            m_pList->SetStale(true);
-            m_pList->Refresh();
-        },
-        Qt::QueuedConnection);
-}
-
-bool CXPathPane::IsListed() const
-{
-    return m_pRows || !m_pList->Summary()->text().isEmpty();
+    m_pList->NoteDocumentChanged();
 }
 
 void CXPathPane::OnDocumentReplaced()
@@ -401,7 +372,7 @@ void CXPathPane::OnDocumentReplaced()
         m_context.SetWorkerReading(false);
         EndRun();
     }
-    const bool listed = IsListed();
+    const bool listed = m_pList->IsListed();
     // The rows stand for items of the old tree, whose slots the new one reuses.
     ClearRows();
     m_pList->SetStale(listed);

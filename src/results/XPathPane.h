@@ -16,6 +16,7 @@
 #include "results/XPathRunner.h"
 
 class CResultList;
+class CWaitCursorLater;
 class CXPathContext;
 class CXPathResultRows;
 class QComboBox;
@@ -24,7 +25,6 @@ class QPushButton;
 class QShortcut;
 class QSplitter;
 class QTableWidget;
-class QTimer;
 
 class CXPathPane : public QWidget {
     Q_OBJECT
@@ -33,8 +33,6 @@ public:
     static constexpr char kSettingsSection[] = "XPath";
     static constexpr char kHistoryKey[] = "History";
     static constexpr int kHistorySize = 20;
-    // How long a run goes before the wait cursor shows.
-    static constexpr int kWaitCursorMs = 500;
 
     explicit CXPathPane(CXPathContext& context, QWidget* parent = nullptr);
     ~CXPathPane() override;
@@ -98,16 +96,13 @@ private:
     void FillPrefixTable();
     void OnPrefixEdited();
     void SetRunningLook(bool running);
-    bool IsListed() const; // rows, a value or a message are shown
 
     CXPathContext& m_context;
     CXPathRunner m_runner;
     unsigned m_nRun = 0;             // the run under way (finished runs of older numbers are ignored)
     bool m_bEvaluating = false;      // the run under way evaluates (not only learns)
     bool m_bFillingPrefixes = false; // the table is being filled, not edited
-    bool m_bWaitCursor = false;
-    bool m_bEvaluateNext = false;   // Enter was pressed while the declarations were learnt
-    bool m_bRefreshPending = false; // the list is to say that the document changed
+    bool m_bEvaluateNext = false;    // Enter was pressed while the declarations were learnt
     std::unique_ptr<CXPathResultRows> m_pRows;
 
     QComboBox* m_pExpression;
@@ -118,5 +113,5 @@ private:
     CResultList* m_pList;
     QTableWidget* m_pPrefixes;
     QShortcut* m_pEscape;
-    QTimer* m_pSlowTimer;
+    CWaitCursorLater* m_pWaitCursor;
 };

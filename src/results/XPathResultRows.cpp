@@ -39,11 +39,7 @@ std::string CXPathResultRows::Path(size_t row)
 {
     if (row >= m_nodes.size() || !IsLive(m_nodes[row]))
         return {};
-    std::string path = m_context.Paths().Short(m_nodes[row]);
-    if (path.size() <= kMaxPathBytes)
-        return path;
-    // The end of a long path says most: where in its parent the node is.
-    return str::kEllipsis + std::string(text::Tail(path, kMaxPathBytes));
+    return ShownPath(m_context.Paths().Short(m_nodes[row]));
 }
 
 std::string CXPathResultRows::Text(size_t row)

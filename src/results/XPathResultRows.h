@@ -13,8 +13,7 @@ class CXPathContext;
 
 class CXPathResultRows final : public IResultRows {
 public:
-    // The longest path and text a row shows, in bytes (a path keeps its end).
-    static constexpr size_t kMaxPathBytes = 1024;
+    // The longest text a row shows, in bytes.
     static constexpr size_t kMaxTextBytes = 512;
     // The most items read below an element for its text.
     static constexpr size_t kMaxTextItems = 4096;

@@ -104,15 +104,25 @@ bool CReaderRun::Start()
     }
     const bool dtd = m_result.schema.kind == SchemaKind::Dtd;
     if (dtd) {
-        if (!CheckDtd(m_result.schema, m_result.messages))
+        const SchemaChoice& schema = m_result.schema;
+        // A DTD file is read once first, so that its errors are the schema's; an internal
+        // subset is read with the text.
+        const bool subsetOnly = schema.files.empty() && !schema.doctype.empty();
+        if (!subsetOnly && !CheckDtd(schema, m_result.messages))
             return false;
-        // The chosen DTD as the text's external subset. (A document type declaration of
-        // the document's own would be written here in its place.)
-        m_pending = "<!DOCTYPE ";
-        m_pending += m_tree.GetItemText(root);
-        m_pending += " SYSTEM \"";
-        m_pending += FileUrl(m_result.schema.SchemaFile());
-        m_pending += "\">\r\n";
+        if (!schema.doctype.empty()) {
+            // The document's own declaration, its external subset named by its URL.
+            m_pending = "<!";
+            m_pending += schema.doctype;
+            m_pending += ">\r\n";
+        } else {
+            // The chosen DTD as the text's external subset.
+            m_pending = "<!DOCTYPE ";
+            m_pending += m_tree.GetItemText(root);
+            m_pending += " SYSTEM \"";
+            m_pending += FileUrl(schema.SchemaFile());
+            m_pending += "\">\r\n";
+        }
     } else {
         m_relaxNg = LoadRelaxNg(m_result.schema, m_result.messages);
         if (!m_relaxNg)
@@ -171,8 +181,9 @@ void CReaderRun::Finish(bool readToEnd)
         throw std::bad_alloc();
     PlaceUnknownReferences();
     if (m_schemaBroken) {
-        m_result.messages.insert(m_result.messages.begin(),
-                                 text::Format(str::kSchemaHasErrors, {m_result.schema.SchemaFile()}));
+        const std::string& file = m_result.schema.SchemaFile();
+        m_result.messages.insert(m_result.messages.begin(), file.empty() ? std::string(str::kDoctypeDtdHasErrors)
+                                                                         : text::Format(str::kSchemaHasErrors, {file}));
         m_result.status = ValidationStatus::Failed;
     } else if (!readToEnd && m_result.problems.ErrorCount() == 0) {
         throw std::bad_alloc(); // stopped without a word: the text could not be produced

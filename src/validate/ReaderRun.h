@@ -2,8 +2,8 @@
 // DTD and RELAX NG validation: libxml2's validating reader over the save format's
 // lines as the writer's walk produces them (CXMLLineWalk, without the indentation),
 // a block at a time through the reader's input callback: no file and no second copy
-// of the document. For a DTD the text starts with a document type declaration that
-// names the chosen file.
+// of the document. For a DTD the text starts with a document type declaration: one
+// that names the chosen file, or the document's own (its SYSTEM file by its URL).
 //
 // A problem comes with libxml2's node; each element node is given its item as
 // libxml2 creates it (a node-creation callback on this thread, for the reads only):

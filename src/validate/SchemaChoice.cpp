@@ -97,6 +97,69 @@ std::optional<SchemaKind> KindOf(const std::string& path, int fd)
     return std::nullopt;
 }
 
+// XML's white space.
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// Where the system literal of a DOCTYPE's text ("DOCTYPE r SYSTEM 'r.dtd' [...]" or
+// "DOCTYPE r PUBLIC 'id' 'r.dtd'") starts, past its quote, and its length; at is npos
+// when the declaration has no external identifier.
+struct Literal {
+    size_t at = std::string_view::npos;
+    size_t size = 0;
+};
+
+Literal SystemLiteral(std::string_view label)
+{
+    size_t i = label.starts_with("DOCTYPE") ? 7 : 0;
+    auto skipBlanks = [&] {
+        while (i < label.size() && IsBlank(label[i]))
+            ++i;
+    };
+    // A quoted literal at i, i past it; false when there is none.
+    auto literal = [&](Literal& found) {
+        if (i >= label.size() || (label[i] != '"' && label[i] != '\''))
+            return false;
+        const size_t end = label.find(label[i], i + 1);
+        if (end == std::string_view::npos)
+            return false;
+        found = {i + 1, end - i - 1};
+        i = end + 1;
+        return true;
+    };
+    skipBlanks();
+    while (i < label.size() && !IsBlank(label[i]) && label[i] != '[')
+        ++i;
+    skipBlanks();
+    Literal system;
+    if (label.substr(i).starts_with("SYSTEM")) {
+        i += 6;
+        skipBlanks();
+        literal(system);
+    } else if (label.substr(i).starts_with("PUBLIC")) {
+        i += 6;
+        skipBlanks();
+        Literal publicId;
+        if (literal(publicId)) {
+            skipBlanks();
+            literal(system);
+        }
+    }
+    return system;
+}
+
+// The document's DOCTYPE, among the items before its element; null when it has none.
+TreeItem DoctypeItem(const CTreeStore& tree)
+{
+    for (TreeItem item = tree.GetRootItem(); item && !tree.IsElement(item); item = tree.GetNextSiblingItem(item)) {
+        if (tree.GetItemKind(item) == TreeKind::Doctype)
+            return item;
+    }
+    return {};
+}
+
 std::string Absolute(const std::string& path)
 {
     std::error_code ec;
@@ -108,14 +171,13 @@ std::string Absolute(const std::string& path)
 
 std::vector<std::string_view> ListTokens(std::string_view text)
 {
-    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
     std::vector<std::string_view> tokens;
     size_t i = 0;
     while (i < text.size()) {
-        while (i < text.size() && blank(text[i]))
+        while (i < text.size() && IsBlank(text[i]))
             ++i;
         const size_t start = i;
-        while (i < text.size() && !blank(text[i]))
+        while (i < text.size() && !IsBlank(text[i]))
             ++i;
         if (i > start)
             tokens.push_back(text.substr(start, i - start));
@@ -263,9 +325,26 @@ std::optional<SchemaChoice> SchemaChoice::FromDocument(const CTreeStore& tree, c
         if (!location.empty() && !add(location.front(), {}))
             return std::nullopt;
     }
-    if (choice.files.empty()) {
-        error = str::kSchemaNoneNamed;
-        return std::nullopt;
+    if (!choice.files.empty())
+        return choice;
+    // No location: the DTD of the document's own DOCTYPE, if it has one.
+    if (const TreeItem doctype = DoctypeItem(tree)) {
+        const std::string_view label = tree.GetItemText(doctype);
+        const Literal system = SystemLiteral(label);
+        const bool external = system.at != std::string_view::npos;
+        const bool subset = label.find('[', external ? system.at + system.size + 1 : 0) != std::string_view::npos;
+        if (external || subset) {
+            choice.kind = SchemaKind::Dtd;
+            choice.doctype = label;
+            if (external) {
+                const std::string_view location = label.substr(system.at, system.size);
+                if (!add(location, {}))
+                    return std::nullopt;
+                choice.doctype.replace(system.at, system.size, FileUrl(choice.files.front().path));
+            }
+            return choice;
+        }
     }
-    return choice;
+    error = str::kSchemaNoneNamed;
+    return std::nullopt;
 }

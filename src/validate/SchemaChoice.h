@@ -1,7 +1,8 @@
 #pragma once
 // Which schema a document is validated against: a file the user chose, or the
 // locations the document names on its root element (xsi:noNamespaceSchemaLocation,
-// xsi:schemaLocation), resolved against the document's folder.
+// xsi:schemaLocation), resolved against the document's folder, or else the DTD of its
+// own document type declaration.
 
 #include <optional>
 #include <string>
@@ -23,6 +24,11 @@ struct SchemaChoice {
     // namespaces: then one per namespace, validated together.
     std::vector<SchemaDocument> files;
     bool fromDocument = false; // named by the document rather than chosen
+    // The document's own DOCTYPE as the validating reader reads it, when that is the
+    // schema: its text with the system identifier made the file: URL of the DTD it
+    // names (then the one file), so that it reads the same from any folder. May hold
+    // an internal subset alone (then no file). Empty otherwise.
+    std::string doctype;
 
     // The first file, for the problems pane's title.
     const std::string& SchemaFile() const;
@@ -31,11 +37,11 @@ struct SchemaChoice {
     // error, when it cannot be read or its kind cannot be told.
     static std::optional<SchemaChoice> FromFile(const std::string& path, std::string& error);
     // The schema the document's root element names, resolved against documentPath's
-    // folder (the working folder for a document never saved). Nothing, with the
-    // message in error, when it names none, names one that is not a local file, or
-    // pairs xsi:schemaLocation's namespaces and locations wrongly.
-    // (The document's own document type declaration is a DTD it names too; once the
-    // store keeps it, it is the choice after these.)
+    // folder (the working folder for a document never saved); without one, the DTD of
+    // the document's DOCTYPE (its internal subset, its SYSTEM file resolved the same
+    // way, or both). Nothing, with the message in error, when it names none, names one
+    // that is not a local file, or pairs xsi:schemaLocation's namespaces and locations
+    // wrongly.
     static std::optional<SchemaChoice> FromDocument(const CTreeStore& tree, const std::string& documentPath,
                                                     std::string& error);
 };

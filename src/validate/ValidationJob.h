@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "store/TreeStore.h"
 #include "validate/ValidationResult.h"
@@ -47,6 +48,8 @@ public:
     uint64_t ItemsTotal() const { return m_total; }
 
     const CValidationResult& Result() const { return m_result; }
+    // The result, moved out once the job is done (the window keeps it as its rows).
+    CValidationResult TakeResult() { return std::move(m_result); }
     // The schema in use, for a title.
     const SchemaChoice& Schema() const { return m_result.schema; }
 

@@ -1,6 +1,7 @@
 #include "xpath/XPathPaths.h"
 
 #include <algorithm>
+#include <functional>
 
 CXPathPaths::CXPathPaths(const CXPathDocument& doc, const CXPathPrefixTable& prefixes)
     : m_doc(doc), m_tree(doc.Tree()), m_prefixes(prefixes), m_scope(doc)
@@ -10,11 +11,18 @@ CXPathPaths::CXPathPaths(const CXPathDocument& doc, const CXPathPrefixTable& pre
 namespace {
 constexpr uint32_t kWideParent = 256; // more children than this: count them all once
 constexpr size_t kWideKept = 4;
+
+uint32_t StepHash(const std::string& step)
+{
+    const size_t hash = std::hash<std::string>()(step);
+    return static_cast<uint32_t>(hash ^ (hash >> 32));
+}
 } // namespace
 
 void CXPathPaths::Forget()
 {
     m_wide.clear();
+    m_cursors.clear();
     m_scope.Reset();
 }
 
@@ -24,6 +32,11 @@ void CXPathPaths::StepOf(uint32_t slot, std::string& out)
     switch (m_doc.KindOf(slot)) {
     case XPathNodeKind::Element: {
         const std::string_view label = m_doc.Label(slot);
+        // Without a table every name stands as written (xml's own prefix is xml anyway).
+        if (m_prefixes.Entries().empty()) {
+            out.append(label);
+            return;
+        }
         const auto uri = m_scope.ElementNamespace(slot);
         if (uri && !uri->empty()) {
             if (const auto prefix = m_prefixes.PrefixFor(*uri)) {
@@ -61,6 +74,10 @@ void CXPathPaths::AttributeStep(uint32_t slot, std::string_view name, std::strin
         return;
     }
     out.append("@");
+    if (m_prefixes.Entries().empty()) {
+        out.append(name);
+        return;
+    }
     const auto uri = m_scope.AttributeNamespace(slot, name);
     if (uri && !uri->empty()) {
         if (const auto prefix = m_prefixes.PrefixFor(*uri)) {
@@ -95,8 +112,49 @@ const CXPathPaths::Siblings* CXPathPaths::Wide(uint32_t parent)
     return m_wide.front().get();
 }
 
-void CXPathPaths::Count(uint32_t parent, uint32_t slot, const std::string& step, uint32_t& position, uint32_t& total,
-                        bool needTotal)
+void CXPathPaths::Remember(LevelCursors& level, const Cursor& cursor)
+{
+    size_t at = level.size() - 1; // the oldest, unless the step has one
+    for (size_t i = 0; i < level.size(); ++i) {
+        if (!level[i].slot || level[i].stepHash == cursor.stepHash) {
+            at = i;
+            break;
+        }
+    }
+    std::move_backward(level.begin(), level.begin() + static_cast<std::ptrdiff_t>(at),
+                       level.begin() + static_cast<std::ptrdiff_t>(at) + 1);
+    level.front() = cursor;
+}
+
+uint32_t CXPathPaths::FromCursor(LevelCursors& level, uint32_t parent, uint32_t slot, const std::string& step,
+                                 uint32_t hash)
+{
+    for (const Cursor& c : level) {
+        if (!c.slot || c.stepHash != hash || c.slot >= m_tree.SlotCount() || m_tree.SlotGen(c.slot) != c.gen ||
+            m_tree.SlotParent(c.slot) != parent)
+            continue;
+        uint32_t position = c.position;
+        if (c.slot != slot) {
+            StepOf(c.slot, m_other);
+            if (m_other != step)
+                continue; // another step of the same hash
+            uint32_t s = m_tree.SlotNext(c.slot);
+            for (; s && s != slot; s = m_tree.SlotNext(s)) {
+                StepOf(s, m_other);
+                position += m_other == step;
+            }
+            if (!s)
+                continue; // the cursor stands after the item
+            ++position;
+        }
+        Remember(level, {slot, m_tree.SlotGen(slot), position, hash});
+        return position;
+    }
+    return 0;
+}
+
+void CXPathPaths::Count(uint32_t parent, uint32_t slot, const std::string& step, size_t depth, uint32_t& position,
+                        uint32_t& total, bool needTotal)
 {
     if (m_tree.SlotChildCount(parent) > kWideParent) {
         const Siblings* w = Wide(parent);
@@ -106,10 +164,18 @@ void CXPathPaths::Count(uint32_t parent, uint32_t slot, const std::string& step,
         total = t == w->totals.end() ? 1 : t->second;
         return;
     }
-    position = 1;
-    for (uint32_t s = m_tree.SlotPrev(slot); s; s = m_tree.SlotPrev(s)) {
-        StepOf(s, m_other);
-        position += m_other == step;
+    if (m_cursors.size() <= depth)
+        m_cursors.resize(depth + 1);
+    LevelCursors& level = m_cursors[depth];
+    const uint32_t hash = StepHash(step);
+    position = FromCursor(level, parent, slot, step, hash);
+    if (position == 0) {
+        position = 1;
+        for (uint32_t s = m_tree.SlotPrev(slot); s; s = m_tree.SlotPrev(s)) {
+            StepOf(s, m_other);
+            position += m_other == step;
+        }
+        Remember(level, {slot, m_tree.SlotGen(slot), position, hash});
     }
     total = position;
     if (!needTotal)
@@ -129,11 +195,12 @@ void CXPathPaths::AppendPath(const XPathNode& node, bool canonical, std::string&
         m_chain.push_back(s);
     std::reverse(m_chain.begin(), m_chain.end());
     uint32_t parent = 0;
-    for (const uint32_t s : m_chain) {
+    for (size_t depth = 0; depth < m_chain.size(); ++depth) {
+        const uint32_t s = m_chain[depth];
         StepOf(s, m_key);
         uint32_t position = 1;
         uint32_t total = 1;
-        Count(parent, s, m_key, position, total, !canonical);
+        Count(parent, s, m_key, depth, position, total, !canonical);
         out.push_back('/');
         out.append(m_key);
         if (canonical || total > 1)
@@ -162,6 +229,17 @@ std::string CXPathPaths::Canonical(const XPathNode& node)
     std::string s;
     AppendPath(node, true, s);
     return s;
+}
+
+std::string CXPathPaths::Canonical(TreeItem item, int property)
+{
+    const uint32_t slot = m_tree.SlotOf(item);
+    if (!slot)
+        return {};
+    XPathNode node = m_doc.NodeAt(slot);
+    if (property >= 0 && m_doc.IsElementSlot(slot) && static_cast<size_t>(property) < m_doc.PropertyCount(slot))
+        node.sub = XPathNode::kAttribute | static_cast<uint32_t>(property);
+    return Canonical(node);
 }
 
 std::string CXPathPaths::Short(const XPathNode& node)

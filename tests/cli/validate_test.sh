@@ -62,6 +62,22 @@ run --validate "$dir/catalog.dtd" "$dir/bad.xml" >"$dir/out.txt" 2>"$dir/err.txt
 [ $? -eq 1 ] || fail "dtd, invalid: exit status"
 grep -qxF "$dir/bad.xml: /catalog[1]/book[2]/@colour: No declaration for attribute colour of element book" "$dir/out.txt" ||
     fail "dtd, invalid: $(cat "$dir/out.txt")"
+# The document's own DOCTYPE with auto: its SYSTEM file from the document's folder
+# (run from another), its internal subset; a DTD on the network is never fetched.
+mkdir "$dir/dtd"
+cp "$dir/catalog.dtd" "$dir/dtd/catalog.dtd"
+printf '<!DOCTYPE catalog SYSTEM "dtd/catalog.dtd">\n<catalog>\n  <book id="b1"><price>1.50</price></book>\n</catalog>\n' >"$dir/own.xml"
+cd / || exit 1
+check "auto, the DOCTYPE's file, valid" 0 "$dir/own.xml validates" "" --validate auto "$dir/own.xml"
+cd - >/dev/null || exit 1
+printf '<!DOCTYPE catalog [\n<!ELEMENT catalog (book+)>\n<!ELEMENT book (price)>\n<!ATTLIST book id ID #REQUIRED>\n<!ELEMENT price (#PCDATA)>\n]>\n<catalog>\n  <book><price>1</price></book>\n  <book id="b2"/>\n</catalog>\n' >"$dir/subset.xml"
+check "auto, the internal subset, invalid" 1 "$dir/subset.xml: /catalog[1]/book[1]: Element book does not carry attribute id
+$dir/subset.xml: /catalog[1]/book[2]: Element book content does not follow the DTD, Expecting more child
+$dir/subset.xml fails to validate" "" --validate auto "$dir/subset.xml"
+printf '<!DOCTYPE catalog SYSTEM "http://127.0.0.1:9/catalog.dtd">\n<catalog/>\n' >"$dir/netdtd.xml"
+check "auto, a DOCTYPE on the network" 1 "" \
+    "The schema location \"http://127.0.0.1:9/catalog.dtd\" is not a local file: schemas are read only from local files, never from the network." \
+    --validate auto "$dir/netdtd.xml"
 printf '<element name="catalog" xmlns="http://relaxng.org/ns/structure/1.0"><zeroOrMore><attribute><anyName/></attribute></zeroOrMore><oneOrMore><element name="book"><attribute name="id"/><element name="price"><text/></element></element></oneOrMore></element>\n' >"$dir/catalog.rng"
 check "rng, valid" 0 "$dir/good.xml validates" "" --validate "$dir/catalog.rng" "$dir/good.xml"
 run --validate "$dir/catalog.rng" "$dir/bad.xml" >"$dir/out.txt" 2>"$dir/err.txt"
@@ -82,9 +98,9 @@ printf '<xs:schema xmlns:xs="http://www.w3.org/2001/XMLSchema">\n<xs:element nam
 check "broken schema" 1 "" "The schema \"$dir/broken.xsd\" has errors and cannot be used.
 $dir/broken.xsd:2: element decl. 'catalog', attribute 'type': The QName value 'nothing' does not resolve to a(n) type definition." \
     --validate "$dir/broken.xsd" "$dir/good.xml"
-printf '<catalog/>\n' >"$dir/plain.xml"
+printf '<!DOCTYPE catalog>\n<catalog/>\n' >"$dir/plain.xml"
 check "auto, no schema named" 1 "" \
-    "The document names no schema: its root element has no xsi:noNamespaceSchemaLocation or xsi:schemaLocation." \
+    "The document names no schema: its root element has no xsi:noNamespaceSchemaLocation or xsi:schemaLocation, and it has no DOCTYPE with a DTD." \
     --validate auto "$dir/plain.xml"
 printf '<catalog xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance" xsi:noNamespaceSchemaLocation="http://127.0.0.1:9/c.xsd"/>\n' >"$dir/net.xml"
 check "auto, network" 1 "" \

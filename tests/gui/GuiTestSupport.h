@@ -6,10 +6,12 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QFile>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -25,9 +27,13 @@
 #include "model/StringTable.h"
 #include "model/XMLEditorDoc.h"
 #include "model/XMLItem.h"
+#include "props/XMLEditorView.h"
+#include "qt/TreeStoreModel.h"
+#include "results/ResultListModel.h"
 #include "services/Prompt.h"
 #include "store/ListRows.h"
 #include "store/TreeStore.h"
+#include "tree/LeftView.h"
 
 namespace guitest {
 
@@ -120,6 +126,61 @@ inline QStringList ShownTexts(const CScriptedPrompt& prompt)
 inline QPoint RowPoint(const QAbstractItemView* view, const QModelIndex& index)
 {
     return view->visualRect(index).center();
+}
+
+// Renames an element in place, as a user does: selected, F2, the name typed, Enter.
+inline void RenameInPlace(CMainFrame& frame, TreeItem item, const QString& name)
+{
+    CLeftView* tree = frame.GetLeftPane();
+    frame.GetTree().SelectItem(item);
+    tree->setFocus();
+    QTest::keyClick(tree, Qt::Key_F2);
+    QLineEdit* editor = tree->findChild<QLineEdit*>();
+    QVERIFY(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, name);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_COMPARE(QString::fromUtf8(frame.GetTree().GetItemText(item)), name);
+}
+
+// A bottom pane's result list as text: "path\ttext" per row.
+inline QStringList ListedRows(const CResultListModel& model)
+{
+    QStringList out;
+    for (int r = 0; r < model.rowCount(); ++r)
+        out << model.index(r, 0).data().toString() + QLatin1Char('\t') + model.index(r, 1).data().toString();
+    return out;
+}
+
+// A click on a row of a list, scrolled into view first; twice: a double click (a
+// click, then the second press the platform reports as one).
+inline void ClickListRow(QTableView* view, int row, bool twice = false)
+{
+    const QModelIndex index = view->model()->index(row, 0);
+    view->scrollTo(index);
+    const QPoint at = RowPoint(view, index);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    if (twice)
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+}
+
+// After a bottom pane's row was followed: an item selected in the tree, at path (the
+// status bar's, with /@name for a property row), the way to it open and its row the
+// tree's current one; for a property, its row the one selected in the property pane.
+inline void VerifyFollowed(CMainFrame& frame, const QString& path, const QString& property)
+{
+    const CTreeStore& tree = frame.GetTree();
+    const TreeItem item = tree.GetSelectedItem();
+    QVERIFY(item);
+    QCOMPARE(QString::fromStdString(frame.SelectionPath()), path);
+    const CListRows& rows = frame.GetRows();
+    const int row = rows.GetNextSelected();
+    QCOMPARE(row < 0 ? QString() : QString::fromStdString(rows.GetItemText(row, 0)), property);
+    for (TreeItem p = tree.GetParentItem(item); p; p = tree.GetParentItem(p))
+        QVERIFY(tree.IsExpanded(p));
+    QCOMPARE(frame.GetLeftPane()->currentIndex(), frame.GetLeftPane()->Model()->indexFor(item));
+    if (row >= 0)
+        QVERIFY(frame.GetRightPane()->selectionModel()->isRowSelected(row, QModelIndex()));
 }
 
 // Runs fn on the modal dialog once it is open (fn may leave it open for the next step).

@@ -57,9 +57,13 @@ const std::vector<std::pair<int, const char*>> kMenuCommands = {
     {32800, "FindXPath"},
     {32801, "CopyXPath"},
     {32804, "XPathPane"},
+    {32805, "Validate"},
+    {32806, "ChooseSchema"},
+    {32807, "DocumentSchema"},
+    {32810, "ProblemsPane"},
 };
-const QStringList kAlways = {"New",     "Open",      "Save",          "SaveAs", "Exit",      "Find",
-                             "Toolbar", "StatusBar", "OtherProducts", "About",  "FindXPath", "XPathPane"};
+const QStringList kAlways = {"New",       "Open",          "Save",  "SaveAs",    "Exit",      "Find",        "Toolbar",
+                             "StatusBar", "OtherProducts", "About", "FindXPath", "XPathPane", "ProblemsPane"};
 // Commands whose work is not built yet: none is left.
 const QStringList kNotBuilt = {};
 
@@ -108,49 +112,57 @@ private slots:
         QTest::addColumn<QStringList>("enabled"); // besides the commands that are always enabled
         QTest::newRow("empty tree") << "empty"
                                     << "none" << false << QStringList{"InsertItem"};
-        QTest::newRow("nothing selected") << ""
-                                          << "none" << false << QStringList{"ExpandAll", "CollapseAll"};
+        // Validate and Choose schema need a document, whatever is selected.
+        QTest::newRow("nothing selected")
+            << ""
+            << "none" << false << QStringList{"ExpandAll", "CollapseAll", "Validate", "ChooseSchema"};
         // Not moved above the DOCTYPE, nor commented out: the top level keeps its element.
         QTest::newRow("root, after the DOCTYPE")
             << "root"
-            << "none" << false << QStringList{"Cut",        "Copy",          "AddProperty", "Parse",       "DeleteItem",
-                                              "InsertItem", "InsertComment", "ExpandAll",   "CollapseAll", "CopyXPath"};
+            << "none" << false
+            << QStringList{"Cut",           "Copy",      "AddProperty", "Parse",     "DeleteItem", "InsertItem",
+                           "InsertComment", "ExpandAll", "CollapseAll", "CopyXPath", "Validate",   "ChooseSchema"};
         QTest::newRow("first child, rows shown")
             << "first"
-            << "rows" << false
-            << QStringList{"Cut",         "Copy",       "AddProperty",   "DeleteAllProperties", "Parse",
-                           "DeleteItem",  "InsertItem", "InsertComment", "CommentOut",          "ExpandAll",
-                           "CollapseAll", "MoveDown",   "CopyXPath"};
+            << "rows" << false << QStringList{"Cut",        "Copy",       "AddProperty", "DeleteAllProperties",
+                                              "Parse",      "DeleteItem", "InsertItem",  "InsertComment",
+                                              "CommentOut", "ExpandAll",  "CollapseAll", "MoveDown",
+                                              "CopyXPath",  "Validate",   "ChooseSchema"};
         QTest::newRow("first child, a row selected")
             << "first"
             << "selected" << false
-            << QStringList{"Cut",       "Copy",        "AddProperty", "DeleteProperty", "DeleteAllProperties",
-                           "Parse",     "DeleteItem",  "InsertItem",  "InsertComment",  "CommentOut",
-                           "ExpandAll", "CollapseAll", "MoveDown",    "CopyXPath"};
+            << QStringList{"Cut",         "Copy",        "AddProperty", "DeleteProperty", "DeleteAllProperties",
+                           "Parse",       "DeleteItem",  "InsertItem",  "InsertComment",  "CommentOut",
+                           "ExpandAll",   "CollapseAll", "MoveDown",    "CopyXPath",      "Validate",
+                           "ChooseSchema"};
         QTest::newRow("text item") << "text"
                                    << "none" << true
                                    << QStringList{"Cut",        "Copy",      "DeleteItem",  "InsertComment",
                                                   "CommentOut", "ExpandAll", "CollapseAll", "MoveUp",
-                                                  "MoveDown",   "CopyXPath"};
+                                                  "MoveDown",   "CopyXPath", "Validate",    "ChooseSchema"};
         QTest::newRow("element without properties, item remembered")
             << "middle"
-            << "none" << true << QStringList{"Cut",         "Copy",       "Paste",         "AddProperty", "Parse",
-                                             "DeleteItem",  "InsertItem", "InsertComment", "CommentOut",  "ExpandAll",
-                                             "CollapseAll", "MoveUp",     "MoveDown",      "CopyXPath"};
+            << "none" << true
+            << QStringList{"Cut",        "Copy",          "Paste",      "AddProperty", "Parse",       "DeleteItem",
+                           "InsertItem", "InsertComment", "CommentOut", "ExpandAll",   "CollapseAll", "MoveUp",
+                           "MoveDown",   "CopyXPath",     "Validate",   "ChooseSchema"};
         QTest::newRow("last child") << "last"
                                     << "none" << false
                                     << QStringList{"Cut",        "Copy",        "AddProperty",   "Parse",
                                                    "DeleteItem", "InsertItem",  "InsertComment", "CommentOut",
-                                                   "ExpandAll",  "CollapseAll", "MoveUp",        "CopyXPath"};
+                                                   "ExpandAll",  "CollapseAll", "MoveUp",        "CopyXPath",
+                                                   "Validate",   "ChooseSchema"};
         // Like a text item; not moved past the document element.
         QTest::newRow("the DOCTYPE") << "doctype"
                                      << "none" << false
-                                     << QStringList{"Cut",        "Copy",      "DeleteItem",  "InsertComment",
-                                                    "CommentOut", "ExpandAll", "CollapseAll", "CopyXPath"};
+                                     << QStringList{"Cut",        "Copy",        "DeleteItem",  "InsertComment",
+                                                    "CommentOut", "ExpandAll",   "CollapseAll", "CopyXPath",
+                                                    "Validate",   "ChooseSchema"};
         QTest::newRow("a comment") << "comment"
                                    << "none" << true
-                                   << QStringList{"Cut",       "Copy",      "DeleteItem",  "InsertComment",
-                                                  "Uncomment", "ExpandAll", "CollapseAll", "CopyXPath"};
+                                   << QStringList{"Cut",       "Copy",        "DeleteItem",  "InsertComment",
+                                                  "Uncomment", "ExpandAll",   "CollapseAll", "CopyXPath",
+                                                  "Validate",  "ChooseSchema"};
     }
     void rules()
     {
@@ -237,8 +249,8 @@ private slots:
             if (IsCommandEnabled(id, context))
                 enabled << name;
         }
-        QCOMPARE(enabled,
-                 (QStringList{"Exit", "Toolbar", "StatusBar", "OtherProducts", "About", "FindXPath", "XPathPane"}));
+        QCOMPARE(enabled, (QStringList{"Exit", "Toolbar", "StatusBar", "OtherProducts", "About", "FindXPath",
+                                       "XPathPane", "ProblemsPane"}));
         QVERIFY(IsCommandEnabled(cmd::kNextPane, context));
         QVERIFY(!IsCommandEnabled(cmd::kFileMruFirst, context));
         QVERIFY(IsCommandEnabled(cmd::kFileMruFirst, UpdateContext{d.tree, d.rows}));
@@ -278,6 +290,46 @@ private slots:
         d.tree.SelectItem(d.text);
         QCOMPARE(IsCommandEnabled(cmd::kCopyXPath, context), !loading);
         QCOMPARE(IsTreeMenuCommandEnabled(cmd::kCopyXPath, context), !loading);
+    }
+
+    // F8 and Shift+F8 step through the Problems pane's list: while it is shown and lists
+    // problems, and not while the document is busy (a load, a validation). Going back
+    // to the document's schema needs one chosen; Validate waits while the document is busy.
+    void rulesOfTheProblemsPanesCommands_data()
+    {
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<int>("problems");
+        QTest::addColumn<bool>("chosen");
+        QTest::addColumn<bool>("loading");
+        QTest::addColumn<bool>("steps");
+        QTest::newRow("shown, problems") << true << 3 << false << false << true;
+        QTest::newRow("shown, none") << true << 0 << true << false << false;
+        QTest::newRow("hidden, problems") << false << 3 << true << false << false;
+        QTest::newRow("shown, problems, busy") << true << 3 << true << true << false;
+    }
+    void rulesOfTheProblemsPanesCommands()
+    {
+        QFETCH(bool, shown);
+        QFETCH(int, problems);
+        QFETCH(bool, chosen);
+        QFETCH(bool, loading);
+        QFETCH(bool, steps);
+        Doc d;
+        UpdateContext context{d.tree, d.rows, false, false, loading};
+        context.problemsPaneShown = shown;
+        context.problems = problems;
+        context.schemaChosen = chosen;
+        QCOMPARE(IsCommandEnabled(cmd::kNextProblem, context), steps);
+        QCOMPARE(IsCommandEnabled(cmd::kPreviousProblem, context), steps);
+        QCOMPARE(IsCommandEnabled(cmd::kUseDocumentSchema, context), chosen && !loading);
+        QCOMPARE(IsCommandEnabled(cmd::kValidate, context), !loading);
+        QCOMPARE(IsCommandEnabled(cmd::kChooseSchema, context), !loading);
+        QVERIFY(IsCommandEnabled(cmd::kViewProblemsPane, context));
+        // The XPath pane's keys are its own.
+        QVERIFY(!IsCommandEnabled(cmd::kNextHit, context));
+        d.doc.ClearTree();
+        QVERIFY(!IsCommandEnabled(cmd::kValidate, context));
+        QVERIFY(!IsCommandEnabled(cmd::kChooseSchema, context));
     }
 
     void actionsFollowTheSelectionWhenIdle()

@@ -28,6 +28,8 @@
 #include "model/StringTable.h"
 #include "props/XMLEditorView.h"
 #include "qt/TreeStoreModel.h"
+#include "results/BottomPanes.h"
+#include "results/ProblemsPane.h"
 #include "results/XPathPane.h"
 #include "services/Prompt.h"
 #include "store/ListRows.h"
@@ -109,12 +111,16 @@ private slots:
         QStringList labels;
         for (const QLabel* label : Frame().statusBar()->findChildren<QLabel*>())
             labels << label->text();
-        // The message, the selection's path (none yet), the lock keys.
-        QCOMPARE(labels, QStringList({"Ready", "", "CAP", "NUM", "SCRL"}));
-        // The XPath pane is below the two panes, hidden until asked for.
+        // The message, the selection's path (none yet), the problems' count (hidden until
+        // a validation), the lock keys.
+        QCOMPARE(labels, QStringList({"Ready", "", "", "CAP", "NUM", "SCRL"}));
+        QVERIFY(Frame().GetProblemCount()->isHidden());
+        // The bottom panes are below the two panes, as tabs, hidden until asked for.
         QCOMPARE(Frame().GetBottomSplitter()->widget(0), Frame().GetSplitter());
-        QCOMPARE(Frame().GetBottomSplitter()->widget(1), static_cast<QWidget*>(Frame().GetXPathPane()));
+        QCOMPARE(Frame().GetBottomSplitter()->widget(1), static_cast<QWidget*>(Frame().GetBottomPanes()));
+        QVERIFY(Frame().GetBottomPanes()->isHidden());
         QVERIFY(Frame().GetXPathPane()->isHidden());
+        QVERIFY(Frame().GetProblemsPane()->isHidden());
     }
 
     void toolbarButtonsInOrder()
@@ -193,11 +199,12 @@ private slots:
                             "&File: &New|Ctrl+N, &Open...|Ctrl+O, &Save|Ctrl+S, Save &As..., -, E&xit",
                             "&Edit: &Undo|Ctrl+Z, &Redo|Ctrl+Y, -, Find...|Ctrl+F, -, Cu&t|Ctrl+X, &Copy|Ctrl+C, "
                             "&Paste|Ctrl+V, -, Find by XPath...|Ctrl+Shift+F, Copy &XPath",
-                            "&View: &Toolbar, &Status Bar, &XPath Pane",
+                            "&View: &Toolbar, &Status Bar, &XPath Pane, &Problems Pane",
                             "&Actions: &Add property..., &Delete property, Delete all properties, "
                             "Parse property string..., -, Delete item, Insert item, -, "
                             "Insert comment...|Ctrl+Shift+C, Comment out\tCtrl+/, Uncomment\tCtrl+/, -, Expand all, "
-                            "Collapse all, Move item up, Move item down",
+                            "Collapse all, Move item up, Move item down, -, &Validate|F7, Choose &schema..., "
+                            "Use the d&ocument's schema",
                             "&Help: &Other great products..., -, &About Veltrin...",
                         }));
         QCOMPARE(Frame().menuBar()->actions().size(), 5);
@@ -213,7 +220,8 @@ private slots:
                 bound[name] = action->data().toInt();
             }
         }
-        // The last three: the XPath pane (show it, or hide it from inside; step through its list).
+        // The XPath pane (show it, or hide it from inside; step through its list), and
+        // validation (the Problems pane shown; step through its list).
         const std::map<QString, int> expected{
             {"Ctrl+C", 57634},    {"Ctrl+F", 32780},       {"Ctrl+N", 57600},        {"Ctrl+O", 57601},
             {"Ctrl+S", 57603},    {"Ctrl+V", 57637},       {"Alt+Backspace", 57643}, {"Ctrl+Del", 32771},
@@ -221,7 +229,8 @@ private slots:
             {"Ctrl+Ins", 57634},  {"Shift+Ins", 57637},    {"Ctrl+X", 57635},        {"Ctrl+Z", 57643},
             {"Ctrl+Q", 57665},    {"Ctrl+Y", 57644},       {"Ctrl+Shift+Z", 57644},  {"Ctrl+Shift+S", 57604},
             {"Alt+Up", 32785},    {"Alt+Down", 32786},     {"Ctrl+Shift+F", 32800},  {"F3", 32802},
-            {"Shift+F3", 32803},  {"Ctrl+Shift+C", 32787}, {"Ctrl+/", 32790},
+            {"Shift+F3", 32803},  {"Ctrl+Shift+C", 32787}, {"Ctrl+/", 32790},        {"F7", 32805},
+            {"F8", 32808},        {"Shift+F8", 32809},
         };
         QCOMPARE(bound, expected);
     }

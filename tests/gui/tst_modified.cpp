@@ -38,6 +38,7 @@
 #include "qt/ListRowsModel.h"
 #include "qt/QtClipboard.h"
 #include "qt/TreeStoreModel.h"
+#include "results/ProblemsPane.h"
 #include "results/XPathPane.h"
 #include "services/Clipboard.h"
 #include "support/TestSupport.h"
@@ -782,6 +783,39 @@ const std::vector<Gesture> kGestures = {
          t.ClickMenu(str::kMenuEdit, cmd::kCopyXPath);
          QCOMPARE(QApplication::clipboard()->text(), QString("/catalog/book[2]"));
          t.ClickMenu(str::kMenuView, cmd::kViewXPathPane);
+         QVERIFY(!pane->isVisible());
+     }},
+    {"Choose schema, Validate, the problems stepped through, the document's schema, the pane hidden: keys and "
+     "menus",
+     {cmd::kChooseSchema, cmd::kValidate, cmd::kNextProblem, cmd::kPreviousProblem, cmd::kUseDocumentSchema,
+      cmd::kViewProblemsPane},
+     Effect::NoEdit,
+     [](TestModified& t) {
+         // A schema that allows the books' ids only: the catalogue's version, the first
+         // book's empty and lang are not allowed.
+         WriteBytes(QString::fromStdString(t.PathOf("catalog.xsd")),
+                    "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\"><xs:element name=\"catalog\">"
+                    "<xs:complexType><xs:sequence><xs:element name=\"book\" maxOccurs=\"unbounded\">"
+                    "<xs:complexType><xs:sequence><xs:element name=\"title\" minOccurs=\"0\"/></xs:sequence>"
+                    "<xs:attribute name=\"id\"/></xs:complexType></xs:element></xs:sequence></xs:complexType>"
+                    "</xs:element></xs:schema>");
+         t.Prompts().m_paths = {t.PathOf("catalog.xsd")};
+         t.ClickMenu(str::kMenuActions, cmd::kChooseSchema);
+         CProblemsPane* pane = t.Win().GetProblemsPane();
+         QTRY_COMPARE(pane->ProblemCount(), 3);
+         t.Focus(t.Left()); // the window active again after the menu
+         QSignalSpy runs(pane, &CProblemsPane::runningChanged);
+         t.Key(t.Left(), Qt::Key_F7);
+         QCOMPARE(runs.size(), 2); // began and ended
+         QCOMPARE(pane->StatusText(), QString("3 problems"));
+         t.Key(t.Left(), Qt::Key_F8);
+         t.Key(t.Left(), Qt::Key_F8);
+         QCOMPARE(QString::fromStdString(t.Win().SelectionPath()), QString("/catalog/book[1]/@empty"));
+         t.Key(t.Left(), Qt::Key_F8, Qt::ShiftModifier);
+         QCOMPARE(QString::fromStdString(t.Win().SelectionPath()), QString("/catalog/@version"));
+         t.ClickMenu(str::kMenuActions, cmd::kUseDocumentSchema);
+         QCOMPARE(pane->ProblemCount(), 0);
+         t.ClickMenu(str::kMenuView, cmd::kViewProblemsPane);
          QVERIFY(!pane->isVisible());
      }},
     {"Undo and Redo with nothing to undo: the toolbar is greyed, the keys do nothing",

@@ -106,15 +106,7 @@ class TestXPathPane : public QObject, protected FrameFixture {
         if (wait)
             QTRY_VERIFY(!Pane().IsRunning());
     }
-    // The list as text: "path\ttext" per row.
-    QStringList Listed()
-    {
-        QStringList out;
-        const CResultListModel* model = List().Model();
-        for (int r = 0; r < model->rowCount(); ++r)
-            out << model->index(r, 0).data().toString() + QLatin1Char('\t') + model->index(r, 1).data().toString();
-        return out;
-    }
+    QStringList Listed() { return ListedRows(*List().Model()); }
     QString Summary() { return List().Summary()->text(); }
     // The selected item's path (and property row), as the status bar shows it.
     QString SelectedPath() { return QString::fromStdString(Frame().SelectionPath()); }
@@ -128,16 +120,7 @@ class TestXPathPane : public QObject, protected FrameFixture {
         const int row = Rows().GetNextSelected();
         return row < 0 ? QString() : QString::fromStdString(Rows().GetItemText(row, 0));
     }
-    void ClickRow(int row, bool twice = false)
-    {
-        const QModelIndex index = List().Model()->index(row, 0);
-        View()->scrollTo(index);
-        const QPoint at = RowPoint(View(), index);
-        // A double click is a click, then the second press the platform reports as one.
-        QTest::mouseClick(View()->viewport(), Qt::LeftButton, {}, at);
-        if (twice)
-            QTest::mouseDClick(View()->viewport(), Qt::LeftButton, {}, at);
-    }
+    void ClickRow(int row, bool twice = false) { ClickListRow(View(), row, twice); }
     TreeItem Child(TreeItem parent, int row) { return Tree().GetChildAt(parent, row); }
 
 private slots:
@@ -338,17 +321,7 @@ private slots:
             QCOMPARE(Tree().GetSelectedItem(), TreeItem()); // a click alone only picks the row
             QTest::keyClick(View(), Qt::Key_Return);
         }
-        const TreeItem item = Tree().GetSelectedItem();
-        QVERIFY(item);
-        QCOMPARE(SelectedPath(), selected);
-        QCOMPARE(SelectedRow(), property);
-        for (TreeItem p = Tree().GetParentItem(item); p; p = Tree().GetParentItem(p))
-            QVERIFY(Tree().IsExpanded(p));
-        QCOMPARE(Frame().GetLeftPane()->currentIndex(), Frame().GetLeftPane()->Model()->indexFor(item));
-        if (!property.isEmpty()) {
-            const int r = Rows().GetNextSelected();
-            QVERIFY(Frame().GetRightPane()->selectionModel()->isRowSelected(r, QModelIndex()));
-        }
+        VerifyFollowed(Frame(), selected, property);
         // The status bar says the same; the focus stays in the list, for the next row.
         QCOMPARE(StatusPath(), selected);
         QVERIFY(View()->hasFocus());
@@ -488,15 +461,7 @@ private slots:
         const QStringList before = Listed();
         QVERIFY(List().StaleMark()->isHidden());
         if (change == "rename") {
-            Tree().SelectItem(book1);
-            tree->setFocus();
-            QTest::keyClick(tree, Qt::Key_F2);
-            QLineEdit* editor = tree->findChild<QLineEdit*>();
-            QVERIFY(editor);
-            editor->selectAll();
-            QTest::keyClicks(editor, "volume");
-            QTest::keyClick(editor, Qt::Key_Return);
-            QTRY_COMPARE(Tree().GetItemText(book1), std::string_view("volume"));
+            RenameInPlace(Frame(), book1, "volume");
         } else if (change == "delete") {
             Tree().SelectItem(Child(catalog, 2));
             m_prompt.m_answers = {MsgAnswer::Yes};

@@ -1,12 +1,15 @@
 // DTD and RELAX NG validation, through libxml2's reader over the save format's text:
 // each problem at its item (and property), and the same verdicts as
-// xmllint --dtdvalid and xmllint --relaxng.
+// xmllint --dtdvalid and xmllint --relaxng; the document's own DOCTYPE as xmllint
+// --valid reads it.
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "base/TextServices.h"
 #include "validate/ValidationFixture.h"
 
 namespace {
@@ -145,5 +148,111 @@ TEST_P(ReaderValidationTest, GivesXmllintsVerdict)
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReaderValidationTest, testing::ValuesIn(kReaderCases),
                          [](const testing::TestParamInfo<ReaderCase>& info) { return std::string(info.param.name); });
+
+// The DTD of the document's own DOCTYPE, as "auto" and the window's Validate take it:
+// its internal subset, a SYSTEM file in a folder below the document's (the tests run
+// elsewhere, so the file is found from the document's folder), or both.
+struct DoctypeCase {
+    const char* name;
+    const char* document;
+    std::vector<std::string> problems;
+};
+
+const DoctypeCase kDoctypeCases[] = {
+    {"SubsetValid",
+     R"(<!DOCTYPE catalog [<!ELEMENT catalog (book+)> <!ELEMENT book (#PCDATA)>
+        <!ATTLIST book id ID #REQUIRED>]><catalog><book id="b1">A</book></catalog>)",
+     {}},
+    {"SubsetInvalid",
+     R"(<!DOCTYPE catalog [<!ELEMENT catalog (book+)> <!ELEMENT book (#PCDATA)>
+        <!ATTLIST book id ID #REQUIRED>]><catalog><book>A</book><book id="b2"><b/></book></catalog>)",
+     {"/catalog[1]/book[1]: Element book does not carry attribute id",
+      "/catalog[1]/book[2]/b[1]: No declaration for element b",
+      "/catalog[1]/book[2]: Element book was declared #PCDATA but contains non text nodes"}},
+    {"SystemValid",
+     R"(<!DOCTYPE catalog SYSTEM "dtd/catalog.dtd"><!-- a comment --><catalog version="1">
+        <book id="b1"><title>A</title><price>1</price></book></catalog>)",
+     {}},
+    {"SystemInvalid",
+     R"(<!DOCTYPE catalog SYSTEM "dtd/catalog.dtd"><catalog><book id="b1" lang="de"><title>A</title></book>
+        </catalog>)",
+     {"/catalog[1]/book[1]/@lang: Value \"de\" for attribute lang of book is not among the enumerated set",
+      "/catalog[1]/book[1]: Element book content does not follow the DTD, Expecting more child"}},
+    {"SystemAndSubset",
+     R"(<!DOCTYPE catalog PUBLIC "-//Veltrin//DTD Catalog//EN" "dtd/catalog.dtd" [
+        <!ATTLIST catalog owner CDATA #REQUIRED>]><catalog version="1">
+        <book id="b1"><title>A</title><price>1</price></book></catalog>)",
+     {"/catalog[1]: Element catalog does not carry attribute owner"}},
+};
+
+class DoctypeValidationTest : public ValidationFixture, public testing::WithParamInterface<DoctypeCase> {
+protected:
+    void SetUp() override
+    {
+        std::filesystem::create_directories(m_dir.File("dtd"));
+        WriteSchema("dtd/catalog.dtd", kCatalogDtd);
+        ASSERT_TRUE(Load(GetParam().document)) << Lines(m_prompt.Texts());
+    }
+};
+
+TEST_P(DoctypeValidationTest, ReportsEachProblemAtItsItem)
+{
+    const DoctypeCase& c = GetParam();
+    const CValidated result = ValidateNamed();
+    EXPECT_EQ(result.status, c.problems.empty() ? ValidationStatus::Valid : ValidationStatus::Invalid)
+        << Lines(result.messages);
+    EXPECT_EQ(Lines(result.problems), Lines(c.problems));
+    EXPECT_TRUE(result.messages.empty()) << Lines(result.messages);
+}
+
+TEST_P(DoctypeValidationTest, GivesXmllintsVerdict)
+{
+    const std::optional<int> xmllint = Xmllint({"--valid", m_documentPath});
+    if (!xmllint)
+        GTEST_SKIP() << "xmllint is not installed";
+    EXPECT_EQ(ValidateNamed().status == ValidationStatus::Valid, *xmllint == 0)
+        << "xmllint's exit status: " << *xmllint;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DoctypeValidationTest, testing::ValuesIn(kDoctypeCases),
+                         [](const testing::TestParamInfo<DoctypeCase>& info) { return std::string(info.param.name); });
+
+struct DoctypeFailure {
+    const char* name;
+    const char* dtd;                   // written as dtd/bad.dtd; null for none
+    std::vector<std::string> messages; // %s: the DTD's path
+};
+
+// A DOCTYPE's DTD that cannot be used: absent, broken (with its file and line), or
+// itself reaching for the network. Nothing is validated.
+TEST_F(ValidationFixture, DoctypesDtdThatCannotBeUsedSaysWhy)
+{
+    const DoctypeFailure cases[] = {
+        {"Absent", nullptr, {"Cannot read the schema \"%s\": No such file or directory."}},
+        {"Broken",
+         "<!ELEMENT catalog (book+)>\n<!ELEMENT book (title,>\n",
+         {"The schema \"%s\" has errors and cannot be used.", "%s:2: ContentDecl : Name or '(' expected"}},
+        {"Network",
+         "<!ENTITY % more SYSTEM \"http://127.0.0.1:9/more.dtd\">\n%more;\n",
+         {"The schema location \"http://127.0.0.1:9/more.dtd\" is not a local file: schemas are read only from "
+          "local files, never from the network."}},
+    };
+    std::filesystem::create_directories(m_dir.File("dtd"));
+    for (const DoctypeFailure& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = m_dir.File("dtd/bad.dtd");
+        std::filesystem::remove(path);
+        if (c.dtd)
+            WriteSchema("dtd/bad.dtd", c.dtd);
+        ASSERT_TRUE(Load("<!DOCTYPE catalog SYSTEM 'dtd/bad.dtd'><catalog/>"));
+        const CValidated result = ValidateNamed();
+        EXPECT_EQ(result.status, ValidationStatus::Failed);
+        std::vector<std::string> expected;
+        for (const std::string& message : c.messages)
+            expected.push_back(text::Format(message, {path}));
+        EXPECT_EQ(Lines(result.messages), Lines(expected));
+        EXPECT_TRUE(result.problems.empty());
+    }
+}
 
 } // namespace

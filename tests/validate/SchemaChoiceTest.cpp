@@ -1,6 +1,6 @@
 // Which schema: a chosen file's kind, the locations a document's root element
-// names (resolved against the document's folder, local files only), and which
-// locations are local.
+// names (resolved against the document's folder, local files only), the DTD of its
+// DOCTYPE, and which locations are local.
 
 #include <gtest/gtest.h>
 
@@ -110,16 +110,10 @@ TEST_F(ValidationFixture, DocumentsSchemaLocationsResolveAgainstItsFolder)
     for (const LocationCase& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(Load(c.root));
-        std::string error;
-        const std::optional<SchemaChoice> choice = SchemaChoice::FromDocument(m_tree, m_documentPath, error);
-        if (c.error) {
-            EXPECT_FALSE(choice);
-            EXPECT_EQ(error, c.error);
+        const std::optional<SchemaChoice> choice = Named(c.error);
+        if (!choice)
             continue;
-        }
-        ASSERT_TRUE(choice) << error;
         EXPECT_EQ(choice->kind, SchemaKind::Xsd);
-        EXPECT_TRUE(choice->fromDocument);
         ASSERT_EQ(choice->files.size(), c.files.size());
         for (size_t i = 0; i < c.files.size(); ++i) {
             const std::string expected =
@@ -130,6 +124,52 @@ TEST_F(ValidationFixture, DocumentsSchemaLocationsResolveAgainstItsFolder)
             EXPECT_EQ(choice->files[i].nameSpace, c.spaces[i]);
         }
     }
+}
+
+struct DoctypeCase {
+    const char* name;
+    const char* document;
+    const char* file;    // the DTD file, relative to the test's folder; "" for none
+    const char* doctype; // the declaration the reader is to read, %s the file's URL
+    const char* error;   // the message when there is no choice
+};
+
+// Without an xsi: location, the document's own DOCTYPE: its internal subset, its
+// SYSTEM file resolved against the document's folder (named by its URL to the
+// reader), or both; never a location on the network.
+TEST_F(ValidationFixture, DocumentsDoctypeNamesItsDtd)
+{
+    const DoctypeCase cases[] = {
+        {"Subset", "<!DOCTYPE r [<!ELEMENT r EMPTY>]><r/>", "", "DOCTYPE r [<!ELEMENT r EMPTY>]", nullptr},
+        {"System", "<!DOCTYPE r SYSTEM \"dtd/r.dtd\"><r/>", "dtd/r.dtd", "DOCTYPE r SYSTEM \"%s\"", nullptr},
+        {"PublicEscapedAndSubset",
+         "<!DOCTYPE r PUBLIC '-//X//DTD R//EN' '../my%20r.dtd' [<!ATTLIST r a CDATA #IMPLIED>]><r/>", "../my r.dtd",
+         "DOCTYPE r PUBLIC '-//X//DTD R//EN' '%s' [<!ATTLIST r a CDATA #IMPLIED>]", nullptr},
+        {"Network", "<!DOCTYPE r SYSTEM \"http://example.com/r.dtd\"><r/>", "", "",
+         "The schema location \"http://example.com/r.dtd\" is not a local file: schemas are read only from local "
+         "files, never from the network."},
+        {"NameOnly", "<!DOCTYPE r><r/>", "", "", str::kSchemaNoneNamed},
+    };
+    for (const DoctypeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Load(c.document)) << Lines(m_prompt.Texts());
+        const std::optional<SchemaChoice> choice = Named(c.error);
+        if (!choice)
+            continue;
+        EXPECT_EQ(choice->kind, SchemaKind::Dtd);
+        const std::string file =
+            *c.file ? (std::filesystem::path(m_dir.Path()) / c.file).lexically_normal().string() : std::string();
+        EXPECT_EQ(choice->SchemaFile(), file);
+        EXPECT_EQ(choice->files.size(), *c.file ? 1U : 0U);
+        EXPECT_EQ(choice->doctype, text::Format(c.doctype, {FileUrl(file)}));
+    }
+    // An xsi: location comes first.
+    ASSERT_TRUE(Load("<!DOCTYPE r SYSTEM \"r.dtd\"><r xmlns:xsi=" XSI_NS " xsi:noNamespaceSchemaLocation=\"r.xsd\"/>"));
+    const std::optional<SchemaChoice> choice = Named();
+    ASSERT_TRUE(choice);
+    EXPECT_EQ(choice->kind, SchemaKind::Xsd);
+    EXPECT_EQ(choice->SchemaFile(), m_dir.File("r.xsd"));
+    EXPECT_EQ(choice->doctype, "");
 }
 
 // Two namespaces' schemas named by one xsi:schemaLocation validate together.
@@ -143,9 +183,8 @@ TEST_F(ValidationFixture, SchemaLocationPairsValidateTogether)
         <xs:element name="n" type="xs:int"/></xs:schema>)");
     ASSERT_TRUE(Load("<r xmlns=\"urn:a\" xmlns:b=\"urn:b\" xmlns:xsi=" XSI_NS
                      " xsi:schemaLocation=\"urn:a a.xsd urn:b b.xsd\"><b:n>x</b:n></r>"));
-    std::string error;
-    std::optional<SchemaChoice> choice = SchemaChoice::FromDocument(m_tree, m_documentPath, error);
-    ASSERT_TRUE(choice) << error;
+    std::optional<SchemaChoice> choice = Named();
+    ASSERT_TRUE(choice);
     CValidationJob job(m_tree, *choice);
     const CValidated result = Collect(job.Run());
     EXPECT_EQ(result.status, ValidationStatus::Invalid) << Lines(result.messages);

@@ -122,7 +122,7 @@ TEST_F(ValidationFixture, SchemaThatCannotBeReadIsSaidWithTheReason)
 
 TEST_F(ValidationFixture, EmptyDocumentHasNothingToValidate)
 {
-    CValidationJob job(m_tree, SchemaChoice{SchemaKind::Xsd, {{WriteSchema("s.xsd", "<x/>"), {}}}, false});
+    CValidationJob job(m_tree, SchemaChoice{SchemaKind::Xsd, {{WriteSchema("s.xsd", "<x/>"), {}}}, false, {}});
     const CValidationResult& result = job.Run();
     EXPECT_EQ(result.status, ValidationStatus::Failed);
     EXPECT_EQ(Lines(result.messages), std::string(str::kValidateNothing) + "\n");

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "validate/ItemPath.h"
+#include "validate/ProblemPaths.h"
 #include "validate/SchemaChoice.h"
 #include "validate/ValidationJob.h"
 
@@ -27,7 +27,7 @@ CValidated ValidationFixture::Collect(const CValidationResult& result) const
     CValidated out;
     out.status = result.status;
     out.messages = result.messages;
-    CItemPathBuilder paths(m_tree);
+    CProblemPaths paths(m_tree);
     for (size_t i = 0; i < result.problems.Count(); ++i) {
         out.problems.push_back(paths.Path(result.problems.Item(i), result.problems.Property(i)) + ": " +
                                std::string(result.problems.Message(i)));
@@ -45,6 +45,29 @@ CValidated ValidationFixture::Validate(const std::string& schemaPath)
         failed.messages.push_back(error);
         return failed;
     }
+    CValidationJob job(m_tree, *choice);
+    return Collect(job.Run());
+}
+
+std::optional<SchemaChoice> ValidationFixture::Named(const char* expectedError)
+{
+    std::string error;
+    std::optional<SchemaChoice> choice = SchemaChoice::FromDocument(m_tree, m_documentPath, error);
+    if (expectedError) {
+        EXPECT_FALSE(choice);
+        EXPECT_EQ(error, expectedError);
+        return std::nullopt;
+    }
+    EXPECT_TRUE(choice) << error;
+    EXPECT_TRUE(!choice || choice->fromDocument);
+    return choice;
+}
+
+CValidated ValidationFixture::ValidateNamed()
+{
+    std::optional<SchemaChoice> choice = Named();
+    if (!choice)
+        return {ValidationStatus::Failed, {}, {}};
     CValidationJob job(m_tree, *choice);
     return Collect(job.Run());
 }

@@ -14,6 +14,7 @@
 #include "services/Prompt.h"
 #include "store/TreeStore.h"
 #include "support/TestSupport.h"
+#include "validate/SchemaChoice.h"
 #include "validate/ValidationResult.h"
 
 struct CValidated {
@@ -34,6 +35,12 @@ protected:
     CValidated Validate(const std::string& schemaPath);
     // Both in one: the schema is written as schemaName (its extension gives its kind).
     CValidated Validate(std::string_view schemaName, std::string_view schema, std::string_view document);
+    // The schema the loaded document names (checked to be the document's), or nothing;
+    // with expectedError, nothing is expected, with that message.
+    std::optional<SchemaChoice> Named(const char* expectedError = nullptr);
+    // Validates the loaded document against the schema it names (Failed, with the
+    // reason, when it names none that can be used).
+    CValidated ValidateNamed();
     // The result of a finished job as lines.
     CValidated Collect(const CValidationResult& result) const;
 

@@ -10,7 +10,7 @@
 #include "model/StringTable.h"
 #include "model/XMLEditorDoc.h"
 #include "store/TreeStore.h"
-#include "validate/ItemPath.h"
+#include "validate/ProblemPaths.h"
 #include "validate/SchemaChoice.h"
 #include "validate/ValidationFixture.h"
 #include "validate/ValidationJob.h"
@@ -161,7 +161,7 @@ TEST_P(ValidationJobTest, HundredThousandLevelsDeep)
     std::string path;
     for (int i = 0; i < kDepth; ++i)
         path += "/d[1]";
-    EXPECT_EQ(ItemPath(m_tree, leaf), path + "/leaf[1]");
+    EXPECT_EQ(CProblemPaths(m_tree).Path(leaf, -1), path + "/leaf[1]");
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ValidationJobTest, testing::ValuesIn(kKinds),
