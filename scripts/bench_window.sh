@@ -2,7 +2,7 @@
 # Times the editor window on a generated document and compares it with
 # `xmllint --noout` on the same file, side by side, with ratios.
 #
-#   scripts/bench_window.sh [--build DIR] [--size SIZE] [--markup KIND] [--runs N] [--reps N]
+#   scripts/bench_window.sh [--build DIR] [--size SIZE] [--markup KIND] [--runs N] [--reps N] [--cores LIST]
 #
 # SIZE of the generated document (seed 1), default 100M; KIND its markup besides
 # elements and text (veltrin_genxml --markup: mixed, the default, none or comments). Each program runs N times
@@ -10,7 +10,9 @@
 # of each window operation (default 20; medians are shown). A second document with
 # a million children of one element checks the widest case. The documents go to a
 # temporary folder, removed at the end. Builds what is missing first (JOBS sets the
-# build's parallelism).
+# build's parallelism). --cores LIST runs every program on those processors only
+# (taskset's list, e.g. 0,1): the window's load parses a large file in as many parts
+# as it may use processors (at most 4), and the table says how many it used.
 #
 # Beside them, also in the same run: a bare libxml2 SAX2 parse of the file
 # (bench/bare_sax2_main.cpp), and `veltrin --format -o` beside `xmllint --format`
@@ -19,8 +21,8 @@
 # median of the pairs'.
 #
 # Targets: open until painted <= half of xmllint's wall time and <= 1.6 times the
-# bare SAX2 parse; `--format -o` no slower than pugixml; select, expand and scroll
-# each under 50 ms; peak memory with the document open <= xmllint's and <= 3.0
+# bare SAX2 parse (<= 1.0 where the load may use four processors or more);
+# `--format -o` no slower than pugixml; select, expand and scroll each under 50 ms; peak memory with the document open <= xmllint's and <= 3.0
 # bytes per input byte; no gap
 # in the window's event loop over 100 ms while the file opens or a load is
 # cancelled, while saving and during New (beside it, the same load in one synchronous
@@ -32,6 +34,7 @@ repo=$(cd "$(dirname "$0")/.." && pwd)
 build="$repo/build"
 size=100M
 markup=mixed
+cores=""
 runs=3
 reps=20
 while [ $# -gt 0 ]; do
@@ -41,12 +44,19 @@ while [ $# -gt 0 ]; do
     --markup) markup=$2; shift 2 ;;
     --runs) runs=$2; shift 2 ;;
     --reps) reps=$2; shift 2 ;;
-    -h | --help) sed -n '2,26p' "$0"; exit 0 ;;
+    --cores) cores=$2; shift 2 ;;
+    -h | --help) sed -n '2,29p' "$0"; exit 0 ;;
     *) echo "unknown argument: $1" >&2; exit 2 ;;
     esac
 done
 
 command -v xmllint >/dev/null || { echo "xmllint missing: apt-get install -y libxml2-utils" >&2; exit 1; }
+# On the processors asked for, everything measured below (the build is not).
+pin=""
+if [ -n "$cores" ]; then
+    command -v taskset >/dev/null || { echo "taskset missing: apt-get install -y util-linux" >&2; exit 1; }
+    pin="taskset -c $cores"
+fi
 [ -x /usr/bin/time ] || { echo "/usr/bin/time missing: apt-get install -y time" >&2; exit 1; }
 
 data=$(mktemp -d "${TMPDIR:-/tmp}/veltrin-bench-window.XXXXXX")
@@ -74,7 +84,7 @@ window_figures() {
     best=""
     i=0
     while [ $i -lt "$runs" ]; do
-        "$bench" --reps "$reps" "$1" >"$data/run.txt" 2>"$data/run.err" || {
+        $pin "$bench" --reps "$reps" "$1" >"$data/run.txt" 2>"$data/run.err" || {
             cat "$data/run.err" >&2
             echo "bench_window failed on $1" >&2
             exit 1
@@ -97,7 +107,7 @@ xmllint_figures() {
     i=0
     result=""
     while [ $i -lt "$runs" ]; do
-        /usr/bin/time -f '%e %M' -o "$data/time.txt" xmllint --noout "$1" || { echo "xmllint failed on $1" >&2; exit 1; }
+        $pin /usr/bin/time -f '%e %M' -o "$data/time.txt" xmllint --noout "$1" || { echo "xmllint failed on $1" >&2; exit 1; }
         result=$(printf '%s\n%s\n' "$result" "$(cat "$data/time.txt")" | awk 'NF == 2' | sort -n | head -1)
         i=$((i + 1))
     done
@@ -111,7 +121,7 @@ fastest() {
     i=0
     result=""
     while [ $i -lt "$runs" ]; do
-        /usr/bin/time -f '%e %M' -o "$data/time.txt" "$@" >"$out" || { echo "failed: $*" >&2; exit 1; }
+        $pin /usr/bin/time -f '%e %M' -o "$data/time.txt" "$@" >"$out" || { echo "failed: $*" >&2; exit 1; }
         result=$(printf '%s\n%s\n' "$result" "$(cat "$data/time.txt")" | awk 'NF == 2' | sort -n | head -1)
         i=$((i + 1))
     done
@@ -142,10 +152,10 @@ if [ -x "$pugi" ]; then
     : >"$data/pairs.txt"
     while [ $i -lt "$pairs" ]; do
         t0=$(date +%s.%N)
-        /usr/bin/time -f '%M' -o "$data/tv.txt" "$veltrin" --format --quiet -o "$data/veltrin.out" "$doc" >/dev/null ||
+        $pin /usr/bin/time -f '%M' -o "$data/tv.txt" "$veltrin" --format --quiet -o "$data/veltrin.out" "$doc" >/dev/null ||
             { echo "failed: veltrin --format" >&2; exit 1; }
         t1=$(date +%s.%N)
-        /usr/bin/time -f '%M' -o "$data/tp.txt" "$pugi" "$doc" "$data/pugixml.out" >/dev/null ||
+        $pin /usr/bin/time -f '%M' -o "$data/tp.txt" "$pugi" "$doc" "$data/pugixml.out" >/dev/null ||
             { echo "failed: $pugi" >&2; exit 1; }
         t2=$(date +%s.%N)
         echo "$t0 $t1 $t2 $(tail -1 "$data/tv.txt") $(tail -1 "$data/tp.txt")" |
@@ -166,6 +176,7 @@ window_figures "$flat" >"$data/flat.txt"
 report() {
 bytes=$(wc -c <"$doc")
 echo "machine: $(nproc) cores (shared), $(uname -sr); runs $runs, operations x$reps (medians)"
+echo "the window's load: $(value cores "$data/doc.txt") processors to use${cores:+ (taskset -c $cores)}, the document in $(value parts "$data/doc.txt") parts"
 echo "document: $size generated, seed 1, markup $markup: $bytes bytes, $(value items "$data/doc.txt") items"
 printf '%-40s %12s %14s %8s %10s  %s\n' "" veltrin "xmllint" ratio target result
 verdict() { # value limit -> "met" or "MISSED"
@@ -188,8 +199,11 @@ printf '%-40s %8.1f MiB   (both documents held until the new one is swapped in)\
     "peak memory, the file opened over itself" "$(value peak_reopen_mib "$data/doc.txt")"
 b_s=${b% *}
 bare_ratio=$(awk "BEGIN { printf \"%.2f\", $open_ms / 1000 / $b_s }")
+# With four processors or more the load in parts is to beat one parser (goal 0.6).
+bare_limit=1.60
+[ "$(value cores "$data/doc.txt")" -ge 4 ] && bare_limit=1.00
 printf '%-40s %10.2f s %12.2f s %8s %10s  %s\n' "open until painted, beside bare SAX2" \
-    "$(awk "BEGIN { print $open_ms / 1000 }")" "$b_s" "$bare_ratio" "<= 1.60" "$(verdict "$bare_ratio" 1.6)"
+    "$(awk "BEGIN { print $open_ms / 1000 }")" "$b_s" "$bare_ratio" "<= $bare_limit" "$(verdict "$bare_ratio" "$bare_limit")"
 fv_s=${fv% *}
 fx_s=${fx% *}
 printf '%-40s %10.2f s %12.2f s %8s   (xmllint --format; peak %.1f MiB against %.1f MiB)\n' "--format -o" "$fv_s" "$fx_s" \

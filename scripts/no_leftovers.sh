@@ -66,6 +66,13 @@ fi
 [ -n "$sid" ] || { echo "no_leftovers: the session's id was not written" >&2; exit 2; }
 
 left=$(members "$sid")
+# What is left has two seconds to end first: a process on its way out is no
+# leftover (LeakSanitizer's tracer, as a sanitized program exits, outlives it briefly).
+for _ in $(seq 20); do
+    [ -n "$left" ] || break
+    sleep 0.1
+    left=$(members "$sid")
+done
 if [ -n "$left" ]; then
     echo "no_leftovers: still running after '$*' ended (now ended):" >&2
     sed 's/^/  /' <<<"$left" >&2

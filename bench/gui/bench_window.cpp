@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -34,6 +35,7 @@
 #include "frame/LoadProgress.h"
 #include "frame/MainFrame.h"
 #include "model/XMLEditorDoc.h"
+#include "model/XMLPartLoad.h"
 #include "props/XMLEditorView.h"
 #include "qt/TreeStoreModel.h"
 #include "store/ListRows.h"
@@ -393,6 +395,9 @@ int main(int argc, char* argv[])
     std::printf("  (last selection showed %d property rows)\n\n", rowsShown);
 
     std::printf("RESULT items=%zu\n", facts.items);
+    // The processors the load may use, and the parts it loads such a file in.
+    std::printf("RESULT cores=%zu\n", CXMLPartLoad::UsableProcessors());
+    std::printf("RESULT parts=%zu\n", CXMLPartLoad::PartsFor(static_cast<uint64_t>(std::filesystem::file_size(path))));
     std::printf("RESULT open_ms=%.2f\n", openMs);
     std::printf("RESULT load_ms=%.2f\n", loadMs);
     std::printf("RESULT gap_ms=%.2f\n", openGapMs);

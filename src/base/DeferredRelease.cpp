@@ -125,6 +125,19 @@ void DropPagesInPieces(void* block, size_t bytes)
 #endif
 }
 
+void UnmapInPieces(void* mapping, size_t bytes)
+{
+#if defined(__linux__)
+    constexpr size_t kPiece = size_t(32) << 20;
+    char* p = static_cast<char*>(mapping);
+    for (size_t done = 0; done < bytes; done += kPiece)
+        munmap(p + done, std::min(kPiece, bytes - done));
+#else
+    (void)mapping;
+    (void)bytes;
+#endif
+}
+
 CReleaseThread& TheThread()
 {
     static CReleaseThread thread;
@@ -156,6 +169,17 @@ void CDeferredRelease::Free(void* block, size_t bytes) noexcept
             std::free(block);
         },
         bytes);
+}
+
+void CDeferredRelease::Unmap(void* mapping, size_t bytes) noexcept
+{
+    if (!mapping)
+        return;
+    if (bytes < kAtOnce || g_closed) {
+        UnmapInPieces(mapping, bytes);
+        return;
+    }
+    Post([mapping, bytes] { UnmapInPieces(mapping, bytes); }, bytes);
 }
 
 void CDeferredRelease::WaitIdle()

@@ -21,6 +21,9 @@ public:
     // A large block's pages go back a piece at a time, so that other threads can map
     // memory in between.
     static void Free(void* block, size_t bytes) noexcept;
+    // A mapping of its own (mmap); bytes is its length. A large one is unmapped a
+    // piece at a time, as Free drops a block's pages.
+    static void Unmap(void* mapping, size_t bytes) noexcept;
 
     // Returns when everything posted before the call has been given back: for
     // measurements and tests of the memory that returns to the system.

@@ -91,7 +91,7 @@ char* Map(size_t& bytes, Use use)
     void* p = ::operator new(bytes);
 #endif
     sanitizer::Poison(p, bytes);
-    if (use == Use::Blocks)
+    if (use != Use::Text)
         sanitizer::ScanForPointers(p, bytes);
     return static_cast<char*>(p);
 }
@@ -100,12 +100,19 @@ void Unmap(char* p, size_t bytes, Use use) noexcept
 {
     if (!p)
         return;
-    if (use == Use::Blocks)
+    if (use != Use::Text)
         sanitizer::StopScanning(p, bytes);
 #if defined(VELTRIN_ADDRESS_SANITIZER)
     TheQuarantine().Hold(p, bytes);
 #else
     Release(p, bytes);
+#endif
+}
+
+void PreferHugePages([[maybe_unused]] char* p, [[maybe_unused]] size_t bytes) noexcept
+{
+#if defined(__linux__)
+    madvise(p, bytes, MADV_HUGEPAGE);
 #endif
 }
 

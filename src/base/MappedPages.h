@@ -18,11 +18,18 @@ enum class Use {
     Text,   // label text: no pointers in it
     Blocks, // the pool's chunks: huge pages where the system has them, and records
             // that point to heap blocks, so the leak checker scans them
+    // The same in small pages, for a pool that fills only a part of its last chunk
+    // (a thread's, whose chunks the window's pool adopts): a huge page would make its
+    // untouched room resident. PreferHugePages asks for them once the chunk is full.
+    SmallBlocks,
 };
 
 // Rounds bytes up to whole pages and maps them. Throws std::bad_alloc.
 char* Map(size_t& bytes, Use use);
 // bytes and use as for Map. Any thread.
 void Unmap(char* p, size_t bytes, Use use) noexcept;
+// Mapped SmallBlocks that may now be backed by huge pages (the system merges them
+// in its own time).
+void PreferHugePages(char* p, size_t bytes) noexcept;
 
 } // namespace pages

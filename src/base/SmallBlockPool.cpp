@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <utility>
 #include <vector>
 
 #if !defined(NDEBUG)
@@ -15,7 +16,6 @@
 #endif
 
 namespace pool {
-namespace {
 
 constexpr size_t kGranule = 8; // the alignment of a pointer: records are one
 constexpr size_t kClasses = kMaxPooled / kGranule;
@@ -29,9 +29,15 @@ struct State {
     char* cursor = nullptr;
     size_t left = 0;
     std::vector<char*> chunks;
-    size_t live = 0;      // blocks handed out and not yet freed
-    size_t liveBytes = 0; // their size classes' bytes
+    size_t live = 0;       // blocks handed out and not yet freed
+    size_t liveBytes = 0;  // their size classes' bytes
+    bool hugePages = true; // the window's pool; a thread's maps small pages
 };
+
+namespace {
+
+// The pool of a thread other than the window's, while a CThreadPool::Scope lives there.
+thread_local State* t_threadPool = nullptr;
 
 // Made before anything runs and never destroyed: a record freed by a static
 // destructor at the process's end still finds its pool.
@@ -65,11 +71,23 @@ void CheckThread()
 }
 #endif
 
+// The pool of the calling thread: its own while a scope lives, else the window's.
+State& Current()
+{
+    if (State* own = t_threadPool)
+        return *own;
+#if !defined(NDEBUG)
+    CheckThread();
+#endif
+    return TheState();
+}
+
 size_t ClassOf(size_t bytes)
 {
     return (bytes + kGranule - 1) / kGranule - 1;
 }
 
+// Either kind of chunk: they are unmapped alike.
 void ReleaseChunk(char* chunk) noexcept
 {
     pages::Unmap(chunk, kChunkBytes, pages::Use::Blocks);
@@ -80,7 +98,7 @@ void ReleaseChunk(char* chunk) noexcept
 {
     s.chunks.reserve(s.chunks.size() + 1);
     size_t bytes = kChunkBytes;
-    char* chunk = pages::Map(bytes, pages::Use::Blocks);
+    char* chunk = pages::Map(bytes, s.hugePages ? pages::Use::Blocks : pages::Use::SmallBlocks);
     s.chunks.push_back(chunk);
     s.cursor = chunk + size;
     s.left = kChunkBytes - size;
@@ -126,10 +144,7 @@ void* Allocate(size_t bytes)
 {
     if (bytes == 0 || bytes > kMaxPooled)
         return ::operator new(bytes);
-#if !defined(NDEBUG)
-    CheckThread();
-#endif
-    State& s = TheState();
+    State& s = Current();
     const size_t c = ClassOf(bytes);
     const size_t size = (c + 1) * kGranule;
     void* p;
@@ -159,12 +174,9 @@ void Free(void* p, size_t bytes) noexcept
         ::operator delete(p);
         return;
     }
-#if !defined(NDEBUG)
-    CheckThread();
-#endif
     if (sanitizer::IsPoisoned(p))
         Fail("a block freed twice, or one that is not the pool's");
-    State& s = TheState();
+    State& s = Current();
     auto* cell = static_cast<FreeCell*>(p);
     const size_t c = ClassOf(bytes);
     const size_t size = (c + 1) * kGranule;
@@ -180,6 +192,52 @@ void Free(void* p, size_t bytes) noexcept
 size_t ReservedBytes()
 {
     return TheState().chunks.size() * kChunkBytes;
+}
+
+CThreadPool::CThreadPool() : m_state(new State)
+{
+    m_state->hugePages = false;
+}
+
+CThreadPool::~CThreadPool()
+{
+    // Every block left here was freed or is lost with the pool: the chunks go.
+    for (char* chunk : m_state->chunks)
+        ReleaseChunk(chunk);
+    delete m_state;
+}
+
+CThreadPool::Scope::Scope(CThreadPool& pool) : m_previous(std::exchange(t_threadPool, pool.m_state)) {}
+
+CThreadPool::Scope::~Scope()
+{
+    t_threadPool = m_previous;
+}
+
+size_t CThreadPool::ReservedBytes() const
+{
+    return m_state->chunks.size() * kChunkBytes;
+}
+
+void Adopt(CThreadPool& other)
+{
+    State& o = *other.m_state;
+    if (o.live == 0)
+        return; // nothing lives there: its chunks go with it
+    State& s = Current();
+    s.chunks.reserve(s.chunks.size() + o.chunks.size()); // what can fail, before any change
+    // The adopted chunks go in front, so that the window's current chunk stays last
+    // (the one kept when every block is free again).
+    s.chunks.insert(s.chunks.begin(), o.chunks.begin(), o.chunks.end());
+    s.live += o.live;
+    s.liveBytes += o.liveBytes;
+    // Its free cells and its room are left as they are, unused: they were few. Its
+    // full chunks may have huge pages now; the last one's room stays in small pages,
+    // untouched.
+    for (size_t i = 0; i + 1 < o.chunks.size(); ++i)
+        pages::PreferHugePages(o.chunks[i], kChunkBytes);
+    o = State();
+    o.hugePages = false;
 }
 
 size_t PooledBytes()

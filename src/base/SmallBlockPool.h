@@ -8,7 +8,10 @@
 // the release thread (CDeferredRelease) so that the caller does not wait for it.
 //
 // Only for the thread that uses it first, the window's thread: it has no lock.
-// Debug builds stop with a message when a second thread uses it. Sanitizer builds
+// Debug builds stop with a message when a second thread uses it. A thread that builds
+// records for the window's (a part of a file loaded in parts) uses a pool of its own
+// (CThreadPool) while its scope lasts, and the window's pool adopts its chunks and
+// blocks once the thread is done with them. Sanitizer builds
 // use the same pool and poison what it has not handed out (freed cells, the room
 // past a block's size, unused chunk room, chunks given back), so that a read of a
 // freed record is reported, and they stop on a block freed twice. The leak checker
@@ -26,8 +29,46 @@ void* Allocate(size_t bytes);
 // bytes must be the size given to Allocate.
 void Free(void* p, size_t bytes) noexcept;
 
-// Bytes held in chunks, and bytes of the pooled blocks handed out (for benchmarks).
+// Bytes held in chunks, and bytes of the pooled blocks handed out (for benchmarks):
+// the window's pool.
 size_t ReservedBytes();
 size_t PooledBytes();
+
+struct State;
+
+// A pool for another thread than the window's. While a Scope lives on a thread,
+// Allocate and Free there use this pool (one thread at a time, no lock). What is left
+// of it when it ends (blocks not freed, not adopted) is given back with its chunks.
+class CThreadPool {
+public:
+    CThreadPool();
+    ~CThreadPool();
+    CThreadPool(const CThreadPool&) = delete;
+    CThreadPool& operator=(const CThreadPool&) = delete;
+
+    class Scope {
+    public:
+        explicit Scope(CThreadPool& pool);
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        State* m_previous;
+    };
+
+    // Bytes held in chunks (tests).
+    size_t ReservedBytes() const;
+
+private:
+    friend void Adopt(CThreadPool& other);
+    State* m_state;
+};
+
+// On the window's thread, once other's thread no longer uses it: other's chunks and
+// the blocks handed out from them become the window's pool's (freed there from now
+// on); other is left empty. The room other had not handed out stays unused until the
+// window's pool gives its chunks back. Throws std::bad_alloc with nothing changed.
+void Adopt(CThreadPool& other);
 
 } // namespace pool

@@ -135,6 +135,24 @@ public:
         return m_space.size() > 1 && m_space[m_space.size() - 2].second;
     }
 
+    // A file loaded in parts: the events end before a start tag, where the next part
+    // takes over (what is pending ends as it would there).
+    void EndBeforeStartTag() { ChildFollows(); }
+    // Whether a part that begins here, with the open elements as bare start tags, sees
+    // their content as the whole file's events would: the rules keep no state of an
+    // open element beyond the innermost one's, which the part after it starts afresh,
+    // and whether white space is kept. Bare tags say nothing of xml:space, so where an
+    // open element preserves it (outer ones too, for the text after an inner one
+    // closes) the part after it would trim and drop what is to be kept.
+    bool MayHandOver() const
+    {
+        for (const auto& [depth, preserve] : m_space) {
+            if (preserve)
+                return false;
+        }
+        return true;
+    }
+
 private:
     Builder& Self() { return static_cast<Builder&>(*this); }
 

@@ -16,9 +16,11 @@
 #include "store/TreeStore.h"
 #include "xml/XmlEventPipe.h"
 #include "xml/XmlParser.h"
+#include "xml/XmlPartsRunner.h"
 
 class CXMLEditorDoc;
 class CXMLLoader;
+class CXMLPartLoad;
 
 // The message a load of path shows for this parse outcome; empty when it parsed.
 std::string DescribeLoadFailure(const XmlParseResult& result, const std::string& path);
@@ -29,8 +31,11 @@ public:
 
     // Starts loading path into the document's tree. What the tree holds is freed by
     // the first steps (records, then items), while the worker already parses.
-    CXMLLoadJob(CXMLEditorDoc& doc, const std::string& path,
-                uint64_t threadThreshold = CXmlEventPipe::kThreadThreshold);
+    // A large regular file is parsed and built in parts at once where there are
+    // several processors (CXMLPartLoad); parts, when given, has any file loaded so
+    // (tests).
+    CXMLLoadJob(CXMLEditorDoc& doc, const std::string& path, uint64_t threadThreshold = CXmlEventPipe::kThreadThreshold,
+                std::optional<XmlPartsOptions> parts = std::nullopt);
     // A job that has not finished is cancelled.
     ~CXMLLoadJob();
     CXMLLoadJob(const CXMLLoadJob&) = delete;
@@ -57,8 +62,13 @@ public:
     // by the next Steps, and Finish ends it (false, no message).
     void BeginCancel();
     bool IsOver() const { return m_bOver; }
+    // How many parts the loaded tree was built from (1: the whole file at once).
+    size_t PartsUsed() const { return m_partsUsed; }
 
 private:
+    void StartWhole();
+    bool StepParts(Clock::time_point deadline);
+    void StopParsing();
     void Fail(std::string message);
     void StartFreeing();
     bool FreeRecords(TreeItem scope, Clock::time_point deadline);
@@ -70,10 +80,14 @@ private:
     std::optional<CTreeStore::UpdateGuard> m_update;
     std::unique_ptr<CXMLLoader> m_loader;
     std::unique_ptr<CXmlEventPipe> m_pipe;
+    std::unique_ptr<CXMLPartLoad> m_parts; // instead of the pipe and the loader
     std::string m_strPath;
+    uint64_t m_threadThreshold;
+    size_t m_partsUsed = 1;
     std::string m_strFailure;  // the message to show, once the load has failed
     bool m_bParsed = false;    // Step has seen the end of the parse (or the cancel)
     bool m_bCancelled = false; // BeginCancel or Cancel
+    bool m_bStopping = false;  // the parts are being dropped after a stop
     bool m_bClearing = false;  // freeing the records the tree held before, from m_freeNext on
     bool m_bFreeing = false;   // freeing the records of what was loaded, from m_freeNext on
     TreeItem m_freeNext;

@@ -11,6 +11,14 @@
 void CXMLLoader::OpenElement(std::string_view name, const std::vector<CPropertyMap::Entry>& properties)
 {
     const TreeItem parent = m_stack.empty() ? TreeItem() : m_stack.back();
+    if (m_standIns > 0) {
+        const TreeItem standIn = m_tree.InsertItem({}, 0, 0, parent);
+        if (!standIn)
+            throw std::bad_alloc();
+        --m_standIns;
+        m_stack.push_back(standIn);
+        return;
+    }
     auto made = std::make_unique<CXMLItem>(); // first, so that no element is left without its record
     const TreeItem item =
         m_tree.InsertItem(name, kImageElementClosed, kImageElementOpen, parent, InsertPos::AtLast(), TreeLabel::Shared);
@@ -33,6 +41,8 @@ void CXMLLoader::AddText(std::string_view text, bool)
 
 void CXMLLoader::AddMarkup(TreeKind kind, std::string_view label)
 {
+    if (m_standIns > 0)
+        return; // a later part's prolog: its items are the first part's
     const TreeItem parent = m_stack.empty() ? TreeItem() : m_stack.back();
     const int image = CXMLEditorDoc::ImageOf(kind);
     const TreeItem item = m_tree.InsertItem(label, image, image, parent);

@@ -13,7 +13,14 @@
 
 class CXMLLoader : public CXMLContentRules<CXMLLoader> {
 public:
-    explicit CXMLLoader(CTreeStore& tree) : m_tree(tree) {}
+    // standIns: a part of a file loaded in parts begins with the bare start tags of the
+    // elements open there; their items stand in for those elements (no record, no
+    // label) and nothing before them makes an item (the prolog's comments, processing
+    // instructions and DOCTYPE are the first part's).
+    explicit CXMLLoader(CTreeStore& tree, size_t standIns = 0) : m_tree(tree), m_standIns(standIns) {}
+
+    // The elements open now, the outermost first.
+    const std::vector<TreeItem>& OpenItems() const { return m_stack; }
 
 private:
     friend class CXMLContentRules<CXMLLoader>;
@@ -24,4 +31,5 @@ private:
 
     CTreeStore& m_tree;
     std::vector<TreeItem> m_stack; // the open elements, innermost last
+    size_t m_standIns;             // stand-ins still to make
 };

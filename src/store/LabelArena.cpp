@@ -98,7 +98,7 @@ const char* CLabelArena::Intern(std::string_view s)
             return p;
         h = (h + 1) & mask;
     }
-    const char* p = Store(s);
+    const char* p = m_shared ? m_shared->Intern(s) : Store(s);
     m_intern[h] = p;
     ++m_internCount;
     return p;
@@ -131,6 +131,40 @@ void CLabelArena::GrowIntern()
     }
 }
 
+void CLabelArena::Adopt(CLabelArena& other)
+{
+    if (&other == this)
+        return;
+    // What can fail first: room for the pages and for the names.
+    m_pages.reserve(m_pages.size() + other.m_pages.size());
+    while ((m_internCount + other.m_internCount + 1) * 2 > m_intern.size())
+        GrowIntern();
+    m_pages.insert(m_pages.end(), other.m_pages.begin(), other.m_pages.end());
+    m_bytes += other.m_bytes;
+    m_abandoned += other.m_abandoned + other.m_left; // its current page is full now
+    const size_t mask = m_intern.size() - 1;
+    for (const char* p : other.m_intern) {
+        if (!p)
+            continue;
+        const std::string_view text = View(p);
+        size_t h = HashText(text) & mask;
+        while (m_intern[h] && View(m_intern[h]) != text)
+            h = (h + 1) & mask;
+        if (!m_intern[h]) {
+            m_intern[h] = p;
+            ++m_internCount;
+        }
+    }
+    other.m_pages.clear();
+    other.m_cur = nullptr;
+    other.m_left = 0;
+    other.m_pageSize = 0;
+    other.m_bytes = 0;
+    other.m_abandoned = 0;
+    other.m_intern = {};
+    other.m_internCount = 0;
+}
+
 CLabelArena::~CLabelArena()
 {
     Reset();
@@ -146,6 +180,7 @@ void CLabelArena::Swap(CLabelArena& other) noexcept
     std::swap(m_abandoned, other.m_abandoned);
     std::swap(m_intern, other.m_intern);
     std::swap(m_internCount, other.m_internCount);
+    std::swap(m_shared, other.m_shared);
 }
 
 void CLabelArena::Reset()

@@ -8,8 +8,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <numeric>
 #include <type_traits>
 #include <utility>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -38,39 +44,186 @@ bool FitsLabel(std::string_view label)
 // ---------------------------------------------------------------------------
 // Slot array
 
+namespace {
+
+size_t PageBytes()
+{
+#if defined(__linux__)
+    static const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    return page;
+#else
+    return 1;
+#endif
+}
+
+size_t RoundToPages(size_t bytes)
+{
+    const size_t page = PageBytes();
+    return (bytes + page - 1) / page * page;
+}
+
+// A new mapping of bytes (whole pages); null when none can be had.
+void* MapSlots(size_t bytes)
+{
+#if defined(__linux__)
+    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return p == MAP_FAILED ? nullptr : p;
+#else
+    return std::malloc(bytes);
+#endif
+}
+
+void ReleaseSlots(void* p, size_t bytes) noexcept
+{
+#if defined(__linux__)
+    CDeferredRelease::Unmap(p, bytes);
+#else
+    CDeferredRelease::Free(p, bytes);
+#endif
+}
+
+#if defined(__linux__)
+// Moves the pages at [from, from + bytes) to stand at `to`, in place of what was there.
+bool MovePages(char* from, size_t bytes, char* to)
+{
+    return mremap(from, bytes, bytes, MREMAP_MAYMOVE | MREMAP_FIXED, to) != MAP_FAILED;
+}
+#endif
+
+} // namespace
+
 CTreeStore::SlotArray::~SlotArray()
 {
-    CDeferredRelease::Free(m_data, m_capacity * sizeof(Slot));
+    ReleaseSlots(m_data, m_bytes);
+}
+
+size_t CTreeStore::SlotArray::PieceAlign()
+{
+    const size_t page = PageBytes();
+    return page / std::gcd(page, sizeof(Slot));
 }
 
 void CTreeStore::SlotArray::Reset() noexcept
 {
-    // Slot 0 needs a block, and emptying must not fail half-way: a large block is
+    // Slot 0 needs a mapping, and emptying must not fail half-way: a large mapping is
     // swapped for one of the first size only when that can be had, else it is kept.
-    if (m_capacity > kFirstCapacity) {
-        if (void* fresh = std::malloc(kFirstCapacity * sizeof(Slot))) {
-            CDeferredRelease::Free(m_data, m_capacity * sizeof(Slot));
+    const size_t first = RoundToPages(kFirstCapacity * sizeof(Slot));
+    if (m_bytes > first) {
+        if (void* fresh = MapSlots(first)) {
+            ReleaseSlots(m_data, m_bytes);
             m_data = static_cast<Slot*>(fresh);
-            m_capacity = kFirstCapacity;
+            m_bytes = first;
+            m_pieces.clear();
         }
     }
     ::new (static_cast<void*>(m_data)) Slot();
     m_size = 1;
 }
 
-void CTreeStore::SlotArray::Grow()
+void CTreeStore::SlotArray::Grow(size_t slots)
 {
     static_assert(std::is_trivially_copyable_v<Slot> && std::is_trivially_destructible_v<Slot>,
-                  "slots are moved as bytes by realloc");
+                  "slots are moved as bytes");
     CAllocationFault::Check();
-    const size_t capacity = m_capacity ? m_capacity * 2 : kFirstCapacity;
-    if (capacity > std::numeric_limits<size_t>::max() / sizeof(Slot))
+    size_t wanted = std::max(slots, m_bytes ? 2 * capacity() : kFirstCapacity);
+    if (wanted > std::numeric_limits<size_t>::max() / 2 / sizeof(Slot))
         throw std::bad_alloc();
-    void* p = std::realloc(m_data, capacity * sizeof(Slot));
+    const size_t bytes = RoundToPages(wanted * sizeof(Slot));
+#if defined(__linux__)
+    if (!m_data) {
+        void* p = MapSlots(bytes);
+        if (!p)
+            throw std::bad_alloc();
+        m_data = static_cast<Slot*>(p);
+        m_bytes = bytes;
+        return;
+    }
+    if (m_pieces.empty()) {
+        void* p = mremap(m_data, m_bytes, bytes, MREMAP_MAYMOVE);
+        if (p == MAP_FAILED)
+            throw std::bad_alloc(); // the old mapping is still there, unchanged
+        m_data = static_cast<Slot*>(p);
+        m_bytes = bytes;
+        return;
+    }
+    // In pieces: each moves on its own into a new mapping, at the same offset; should
+    // one fail, those moved go back.
+    std::vector<size_t> bounds;
+    bounds.reserve(m_pieces.size() + 2);
+    m_pieces.reserve(m_pieces.size() + 1); // before anything moves
+    char* fresh = static_cast<char*>(MapSlots(bytes));
+    if (!fresh)
+        throw std::bad_alloc();
+    char* old = reinterpret_cast<char*>(m_data);
+    bounds.push_back(0);
+    bounds.insert(bounds.end(), m_pieces.begin(), m_pieces.end());
+    bounds.push_back(m_bytes);
+    for (size_t i = 0; i + 1 < bounds.size(); ++i) {
+        if (!MovePages(old + bounds[i], bounds[i + 1] - bounds[i], fresh + bounds[i])) {
+            while (i-- > 0)
+                MovePages(fresh + bounds[i], bounds[i + 1] - bounds[i], old + bounds[i]);
+            munmap(fresh, bytes);
+            throw std::bad_alloc();
+        }
+    }
+    m_data = reinterpret_cast<Slot*>(fresh);
+    if (m_bytes < bytes)
+        m_pieces.push_back(m_bytes); // the new room is a piece of its own (and the last)
+    m_bytes = bytes;
+#else
+    void* p = std::realloc(m_data, bytes);
     if (!p)
         throw std::bad_alloc(); // the old block is still there, unchanged
     m_data = static_cast<Slot*>(p);
-    m_capacity = capacity;
+    m_bytes = bytes;
+#endif
+}
+
+void CTreeStore::SlotArray::TakeAt(size_t at, SlotArray& other)
+{
+    const size_t used = RoundToPages(other.m_size * sizeof(Slot));
+    const size_t first = RoundToPages(kFirstCapacity * sizeof(Slot));
+    void* replacement = MapSlots(first); // other's new slot 0, before anything changes
+    if (!replacement)
+        throw std::bad_alloc();
+    try {
+        if (at + other.m_size > capacity())
+            Grow(at + other.m_size);
+        m_pieces.reserve(m_pieces.size() + 2);
+    } catch (...) {
+        ReleaseSlots(replacement, first);
+        throw;
+    }
+    for (size_t i = m_size; i < at; ++i)
+        ::new (static_cast<void*>(m_data + i)) Slot();
+    char* to = reinterpret_cast<char*>(m_data + at);
+    char* from = reinterpret_cast<char*>(other.m_data);
+#if defined(__linux__)
+    // The pages move; the rest of other's mapping goes.
+    if (other.m_pieces.empty() && MovePages(from, used, to)) {
+        if (other.m_bytes > used)
+            munmap(from + used, other.m_bytes - used);
+        // The pieces' bounds, in order: where the moved pages begin and end.
+        const size_t begin = at * sizeof(Slot);
+        m_pieces.push_back(begin);
+        if (begin + used < m_bytes)
+            m_pieces.push_back(begin + used);
+        std::sort(m_pieces.begin(), m_pieces.end());
+        m_pieces.erase(std::unique(m_pieces.begin(), m_pieces.end()), m_pieces.end());
+    } else {
+        std::memcpy(to, from, other.m_size * sizeof(Slot));
+        ReleaseSlots(from, other.m_bytes);
+    }
+#else
+    std::memcpy(to, from, other.m_size * sizeof(Slot));
+    ReleaseSlots(from, other.m_bytes);
+#endif
+    m_size = at + other.m_size;
+    other.m_data = static_cast<Slot*>(replacement);
+    other.m_bytes = first;
+    other.m_pieces.clear();
+    ::new (static_cast<void*>(other.m_data)) Slot();
+    other.m_size = 1;
 }
 
 // ---------------------------------------------------------------------------
@@ -975,4 +1128,291 @@ size_t CTreeStore::MemoryReserved() const
     for (const auto& entry : m_indexes)
         bytes += (entry.second.items.capacity() - entry.second.items.size()) * sizeof(uint32_t);
     return bytes;
+}
+
+// --- loading in parts ----------------------------------------------------------------
+
+namespace {
+
+// Generations run from 1 to 2^32 - 1 and then start again at 1 (0 marks a free slot).
+uint32_t GenerationAfter(uint32_t gen, uint64_t steps)
+{
+    constexpr uint64_t kGenerations = std::numeric_limits<uint32_t>::max();
+    return static_cast<uint32_t>((uint64_t(gen) - 1 + steps) % kGenerations + 1);
+}
+
+} // namespace
+
+std::vector<CTreeStore::PartPlace> CTreeStore::PlaceParts(std::span<const CTreeStore* const> parts,
+                                                          std::span<const uint32_t> standIns) const
+{
+    const size_t align = SlotArray::PieceAlign();
+    const auto roundUp = [align](uint64_t n) { return (n + align - 1) / align * align; };
+    std::vector<PartPlace> places(parts.size());
+    // An empty store takes a first part without stand-ins whole, in its own numbers.
+    const bool empty = m_slots.size() == 1 && m_live == 0;
+    uint64_t next = m_slots.size();
+    uint32_t gen = m_nextGen;
+    for (size_t k = 0; k < parts.size(); ++k) {
+        PartPlace& place = places[k];
+        place.standIns = standIns[k];
+        const uint64_t base = (k == 0 && empty && place.standIns == 0) ? 0 : roundUp(next);
+        place.base = base > std::numeric_limits<uint32_t>::max() ? std::numeric_limits<uint32_t>::max()
+                                                                 : static_cast<uint32_t>(base);
+        place.genBase = gen;
+        next = base + parts[k]->m_slots.size();
+        gen = GenerationAfter(gen, parts[k]->m_nextGen - 1);
+    }
+    return places;
+}
+
+bool CTreeStore::PreparePart(const PartPlace& place, std::span<const uint32_t> open)
+{
+    const uint32_t n = static_cast<uint32_t>(m_slots.size());
+    const uint32_t standIns = place.standIns;
+    // Built by appending alone: no free slots, no detached or moved items, no
+    // indexes; the stand-ins a chain from the top level.
+    if (open.size() != standIns || standIns >= n || m_freeHead != 0 || !m_inOrder || !m_indexes.empty() ||
+        uint64_t(place.base) + n > std::numeric_limits<uint32_t>::max() || (place.base == 0 && standIns != 0))
+        return false;
+    for (uint32_t i = 1; i <= standIns; ++i) {
+        if (m_slots[i].parent != i - 1 || m_slots[i - 1].first != i)
+            return false;
+    }
+    const uint32_t base = place.base;
+    const auto moved = [base](uint32_t link) { return link ? link + base : 0; };
+    Slot& top = m_slots[0];
+    top.first = moved(top.first);
+    for (uint32_t i = 1; i < n; ++i) {
+        Slot& s = m_slots[i];
+        s.parent = PartSlot(place, open, s.parent);
+        s.first = moved(s.first);
+        s.next = moved(s.next);
+        s.prev = moved(s.prev);
+        s.gen = GenerationAfter(place.genBase, s.gen - 1);
+        s.flags &= static_cast<uint8_t>(~kRightmost);
+    }
+    return true;
+}
+
+void CTreeStore::DropIndex(uint32_t parent)
+{
+    if (!m_slots[parent].indexed)
+        return;
+    m_indexes.erase(parent);
+    m_slots[parent].indexed = false;
+    if (m_lastIndexParent == parent)
+        m_lastIndex = nullptr;
+}
+
+// The run of count siblings from first on (first's prev leads to the last of them)
+// becomes parent's last children.
+void CTreeStore::AppendChildren(uint32_t parent, uint32_t first, uint32_t count)
+{
+    Slot& ps = m_slots[parent];
+    const uint32_t last = m_slots[first].prev;
+    if (ps.first) {
+        const uint32_t oldLast = m_slots[ps.first].prev;
+        m_slots[oldLast].next = first;
+        m_slots[first].prev = oldLast;
+        m_slots[ps.first].prev = last;
+    } else {
+        ps.first = first;
+    }
+    ps.childCount += count;
+    DropIndex(parent); // rebuilt when a view asks
+}
+
+void CTreeStore::AppendPart(CTreeStore& part, const PartPlace& place, std::span<const uint32_t> open)
+{
+    const uint32_t base = place.base;
+    const uint32_t standIns = place.standIns;
+    const uint32_t usedGens = part.m_nextGen - 1;
+    std::vector<uint32_t> path;
+    path.reserve(part.m_rightmost.size());
+    for (const uint32_t local : part.m_rightmost)
+        path.push_back(PartSlot(place, open, local));
+    // The path down to the new last item continues this store's at the open elements.
+    bool inOrder = m_inOrder && part.m_inOrder && m_rightmost.size() >= standIns &&
+                   std::equal(open.begin(), open.end(), m_rightmost.begin());
+    if (base == 0) {
+        // An empty store takes the part whole.
+        m_labels.Adopt(part.m_labels);
+        m_slots.Swap(part.m_slots);
+        m_live = part.m_live;
+        m_freeHead = 0;
+        m_indexes.clear();
+        m_lastIndex = nullptr;
+        inOrder = part.m_inOrder;
+    } else {
+        m_labels.Adopt(part.m_labels);
+        m_slots.TakeAt(base, part.m_slots);
+        // Level 0 is the part's top level, level i the children of stand-in i; each but
+        // the last has the next stand-in as its first child, which stays behind.
+        for (uint32_t i = 0; i <= standIns; ++i) {
+            const Slot& owner = m_slots[base + i];
+            uint32_t first = owner.first;
+            uint32_t count = owner.childCount;
+            if (i < standIns) {
+                const uint32_t last = m_slots[first].prev;
+                first = m_slots[first].next;
+                --count;
+                if (count == 0)
+                    continue;
+                m_slots[first].prev = last;
+            }
+            if (count > 0)
+                AppendChildren(i == 0 ? 0 : open[i - 1], first, count);
+        }
+        for (uint32_t i = 0; i <= standIns; ++i)
+            m_slots[base + i] = Slot();
+        m_live += part.m_live - standIns;
+    }
+    m_nextGen = GenerationAfter(place.genBase, usedGens);
+    if (inOrder) {
+        for (const uint32_t i : m_rightmost)
+            m_slots[i].flags &= static_cast<uint8_t>(~kRightmost);
+        for (const uint32_t i : path)
+            m_slots[i].flags |= kRightmost;
+        m_rightmost = std::move(path);
+        m_inOrder = true;
+    } else {
+        BreakOrder();
+    }
+    part.m_live = 0;
+    part.m_rightmost.clear();
+    part.m_inOrder = true;
+    part.m_nextGen = 1;
+    part.m_slots.Reset();
+}
+
+// --- consistency ---------------------------------------------------------------------
+
+std::string CTreeStore::CheckConsistency() const
+{
+    const auto problem = [](const char* what, uint32_t slot) {
+        return std::string(what) + " at slot " + std::to_string(slot);
+    };
+    const uint32_t n = static_cast<uint32_t>(m_slots.size());
+    if (m_slots[0].gen != 0)
+        return problem("the top level has a generation", 0);
+    // Every list, from the top level down, in pre-order without recursion: the
+    // children's links and counts, and whether the walk meets slots in ascending order.
+    std::vector<uint32_t> gens;
+    std::vector<uint32_t> lastPath; // the path down to the last item met
+    size_t reached = 0;
+    bool ascending = true;
+    uint32_t previous = 0;
+    std::vector<uint32_t> path;
+    // Checks parent's child list; false with why set when it does not hold.
+    std::string why;
+    const auto checkList = [&](uint32_t parent) {
+        const Slot& ps = m_slots[parent];
+        uint32_t count = 0;
+        uint32_t last = 0;
+        for (uint32_t c = ps.first; c; c = m_slots[c].next) {
+            if (c >= n || m_slots[c].gen == 0) {
+                why = problem("a child link to a free or missing slot", parent);
+                return false;
+            }
+            if (m_slots[c].parent != parent) {
+                why = problem("a child whose parent link is another", c);
+                return false;
+            }
+            if (c != ps.first && m_slots[c].prev != last) {
+                why = problem("a previous link that is not the previous sibling", c);
+                return false;
+            }
+            last = c;
+            if (++count > n) {
+                why = problem("a sibling cycle", parent);
+                return false;
+            }
+        }
+        if (count != ps.childCount) {
+            why = problem("a child count that is not the children's number", parent);
+            return false;
+        }
+        if (ps.first && m_slots[ps.first].prev != last) {
+            why = problem("a first child whose previous link is not the last child", parent);
+            return false;
+        }
+        if (ps.indexed) {
+            const auto it = m_indexes.find(parent);
+            if (it == m_indexes.end()) {
+                why = problem("an index flag without an index", parent);
+                return false;
+            }
+            uint32_t row = 0;
+            for (uint32_t c = ps.first; c; c = m_slots[c].next, ++row) {
+                if (row >= it->second.items.size() || it->second.items[row] != c) {
+                    why = problem("a child index that is not the child list", parent);
+                    return false;
+                }
+            }
+            if (row != it->second.items.size()) {
+                why = problem("a child index longer than the child list", parent);
+                return false;
+            }
+        }
+        return true;
+    };
+    if (!checkList(0))
+        return why;
+    // Pre-order: the slot, then its children.
+    uint32_t cur = m_slots[0].first;
+    while (cur) {
+        const Slot& s = m_slots[cur];
+        ++reached;
+        gens.push_back(s.gen);
+        if (cur < previous)
+            ascending = false;
+        previous = cur;
+        while (!path.empty() && path.back() != s.parent)
+            path.pop_back();
+        path.push_back(cur);
+        lastPath = path;
+        if (!checkList(cur))
+            return why;
+        if (s.first) {
+            cur = s.first;
+            continue;
+        }
+        while (cur && !m_slots[cur].next)
+            cur = m_slots[cur].parent;
+        if (cur)
+            cur = m_slots[cur].next;
+    }
+    size_t detached = 0;
+    size_t live = 0;
+    for (uint32_t i = 1; i < n; ++i) {
+        if (m_slots[i].gen == 0)
+            continue;
+        ++live;
+        if (m_slots[i].flags & kDetached) {
+            ++detached;
+            gens.push_back(m_slots[i].gen);
+        }
+    }
+    if (live != m_live)
+        return "the live count is " + std::to_string(m_live) + ", the live slots " + std::to_string(live);
+    if (reached + detached != live)
+        return std::to_string(live - reached - detached) + " live slots are in no list";
+    std::sort(gens.begin(), gens.end());
+    if (std::adjacent_find(gens.begin(), gens.end()) != gens.end())
+        return "two items share a generation";
+    if (m_inOrder) {
+        if (!ascending)
+            return "document order is claimed, but the slots do not follow it";
+        if (m_rightmost != lastPath)
+            return "the path down to the last item is not the one kept";
+        std::vector<bool> onPath(n);
+        for (const uint32_t i : lastPath)
+            onPath[i] = true;
+        for (uint32_t i = 1; i < n; ++i) {
+            if (bool(m_slots[i].flags & kRightmost) != onPath[i])
+                return problem("a last-item path flag that is wrong", i);
+        }
+    }
+    return {};
 }

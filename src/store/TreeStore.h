@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <span>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -141,6 +143,49 @@ public:
     // here from now on are new to other too, so that none of other's old handles
     // (stale after the swap) reads an item of the new contents.
     void ContinueGenerationsOf(const CTreeStore& other) { m_nextGen = std::max(m_nextGen, other.m_nextGen); }
+
+    // Loading in parts: a file is parsed in parts at once, each part built into a
+    // store of its own on a thread of its own, and the parts are appended in turn. A
+    // part's first standIns items stand for the elements open where it begins
+    // ("stand-ins": each the first child of the one before, the first at the top
+    // level); their children join those elements in the store the part joins, after
+    // the children they have there. Where a part's slots go:
+    struct PartPlace {
+        uint32_t standIns = 0;
+        uint32_t base = 0;    // the number its slot 0 will have (its other slots follow)
+        uint32_t genBase = 1; // the generation its first item will have
+    };
+    // The places of parts appended to this store in turn (standIns as given).
+    std::vector<PartPlace> PlaceParts(std::span<const CTreeStore* const> parts,
+                                      std::span<const uint32_t> standIns) const;
+    // A part's slot as the store it joins will number it: a stand-in's is the slot
+    // it stands for (open: those slots, outermost first).
+    static uint32_t PartSlot(const PartPlace& place, std::span<const uint32_t> open, uint32_t local)
+    {
+        return local == 0 ? 0 : local <= place.standIns ? open[local - 1] : place.base + local;
+    }
+    // On a part, on any thread (it touches this store alone): numbers its links and
+    // generations as the store it joins will. False, with nothing changed, when it was
+    // not built by appending in document order with its stand-ins first, or when open
+    // does not name one slot per stand-in. Afterwards only AppendPart may take it.
+    bool PreparePart(const PartPlace& place, std::span<const uint32_t> open);
+    // Appends a prepared part (place and open as given to it): its slots' pages move
+    // to the end of this store's, its labels become this store's, the stand-ins'
+    // children join the open elements and its other top-level items the top level; the
+    // stand-ins' slots stay empty. Document order holds when it held in both and the
+    // open elements are on the path down to this store's last item. part is left
+    // empty. Reports nothing (inside an update, as a load is). Throws std::bad_alloc
+    // with this store as it was.
+    void AppendPart(CTreeStore& part, const PartPlace& place, std::span<const uint32_t> open);
+    // What is wrong with the store's own bookkeeping: links both ways, child counts,
+    // child indexes, unique generations, the live count, and document order where
+    // it is claimed (with the path down to the last item). Empty when all holds
+    // (tests and the fuzz target check the store with it after loads).
+    std::string CheckConsistency() const;
+    // Takes over the names the parts interned (after the last part is appended).
+    void AdoptNames(CSharedNames& names) { m_labels.Adopt(names.Arena()); }
+    // The names this store interns from now on are the shared ones (a part's store).
+    void ShareNames(CSharedNames* names) { m_labels.SetSharedNames(names); }
 
     bool IsValid(TreeItem item) const;
     size_t GetCount() const; // live items
@@ -299,10 +344,13 @@ private:
         mutable bool indexed = false; // the slot's children have a ChildIndex
     };
 
-    // The slots in one block, grown with realloc: the C library grows a large block by
-    // remapping its pages instead of copying them, so a load of millions of items never
-    // copies the store at a doubling nor holds two copies of it for a moment. Slot is a
+    // The slots in one mapping of their own, grown with mremap: the kernel moves the
+    // pages instead of copying them, so a load of millions of items never copies the
+    // store at a doubling nor holds two copies of it for a moment. A part built on
+    // another thread joins by having its pages moved to the end (TakeAt), which leaves
+    // the mapping in pieces that each move on their own when it grows again. Slot is a
     // trivially copyable aggregate, which is what makes moving it as bytes sound.
+    // (Where there is no mremap, a heap block grown with realloc, and TakeAt copies.)
     class SlotArray {
     public:
         SlotArray() { emplace_back(); } // slot 0
@@ -311,33 +359,42 @@ private:
         SlotArray& operator=(const SlotArray&) = delete;
 
         size_t size() const { return m_size; }
-        size_t capacity() const { return m_capacity; }
+        size_t capacity() const { return m_bytes / sizeof(Slot); }
         Slot& operator[](size_t i) { return m_data[i]; }
         const Slot& operator[](size_t i) const { return m_data[i]; }
         void emplace_back()
         {
-            if (m_size == m_capacity)
-                Grow();
+            if (m_size == capacity())
+                Grow(m_size + 1);
             ::new (static_cast<void*>(m_data + m_size)) Slot();
             ++m_size;
         }
         void pop_back() { --m_size; }
-        // Releases every slot but slot 0 (a large block on the release thread).
+        // Releases every slot but slot 0 (a large mapping on the release thread).
         void Reset() noexcept;
         void Swap(SlotArray& other) noexcept
         {
             std::swap(m_data, other.m_data);
             std::swap(m_size, other.m_size);
-            std::swap(m_capacity, other.m_capacity);
+            std::swap(m_bytes, other.m_bytes);
+            std::swap(m_pieces, other.m_pieces);
         }
+        // Slot numbers at which another array's slots can be moved in (TakeAt): the
+        // multiples of this many slots start a page.
+        static size_t PieceAlign();
+        // Moves all of other's slots to stand from index `at` on (a multiple of
+        // PieceAlign() and at least size()), the slots between as new, empty ones;
+        // other keeps slot 0 alone. Throws std::bad_alloc with both as they were.
+        void TakeAt(size_t at, SlotArray& other);
 
     private:
         static constexpr size_t kFirstCapacity = 1024;
-        void Grow(); // throws std::bad_alloc when the block cannot grow
+        void Grow(size_t slots); // throws std::bad_alloc when the array cannot grow
 
         Slot* m_data = nullptr;
         size_t m_size = 0;
-        size_t m_capacity = 0;
+        size_t m_bytes = 0;           // the mapping's length
+        std::vector<size_t> m_pieces; // where the pieces after the first begin, in bytes
     };
 
     // The children of one parent in order, built on the first positional request
@@ -388,6 +445,8 @@ private:
     void ReportCaret(TreeItem oldCaret);
     void ReportExpandedItems();
     void ReportReplaced(TreeItem oldCaret); // after SwapContents
+    void AppendChildren(uint32_t parent, uint32_t first, uint32_t count);
+    void DropIndex(uint32_t parent);
 
     SlotArray m_slots;
     mutable std::unordered_map<uint32_t, ChildIndex> m_indexes;

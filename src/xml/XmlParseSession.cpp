@@ -249,10 +249,12 @@ bool CXmlParseSession::HandOver(xmlParserCtxtPtr ctxt)
     const xmlParserInput* in = ctxt->input;
     if (at == UINT64_MAX || ctxt->inputNr != 1 || !in || !in->base || !in->cur)
         return false;
-    const uint64_t position = static_cast<uint64_t>(in->consumed) + static_cast<uint64_t>(in->cur - in->base);
+    const uint64_t fed = static_cast<uint64_t>(in->consumed) + static_cast<uint64_t>(in->cur - in->base);
+    if (fed < m_fedLead)
+        return false; // the lead-in of a part: its prolog and bare tags
+    const uint64_t position = fed - m_fedLead + m_fileLead;
     if (position <= at)
         return false;
-    IXmlSplitWatch* watch = std::exchange(m_watch, nullptr);
     XmlSplitFacts facts;
     facts.position = position;
     facts.undecoded = in->buf && !in->buf->encoder;
@@ -264,7 +266,10 @@ bool CXmlParseSession::HandOver(xmlParserCtxtPtr ctxt)
     facts.textDelivered = m_guard.TextDelivered();
     facts.entityText = m_guard.EntityText();
     facts.entityReferences = m_ctxt->nbentities;
-    if (!watch->TakeOver(facts))
+    facts.textRoom = m_guard.TextRoom();
+    facts.entityRoom = m_guard.EntityRoom();
+    // Not here: the watch is asked again past the offset it tells next, if any.
+    if (!m_watch->TakeOver(facts))
         return false;
     Stop(ctxt);
     return true;
@@ -879,7 +884,22 @@ std::string CXmlParseSession::OpenEndTag() const
 // ---------------------------------------------------------------------------
 // Feeding the parser.
 
+// Through the DOCTYPE's hold while the prolog is read (CXmlDoctypeHold).
 void CXmlParseSession::Feed(const char* data, size_t size)
+{
+    if (size == 0 || m_failed || m_ctxt->instate == XML_PARSER_EOF)
+        return;
+    if (m_doctypeHold.Done()) [[likely]] {
+        FeedNow(data, size);
+        return;
+    }
+    const std::string_view ready = m_doctypeHold.Take(data, size);
+    FeedNow(ready.data(), ready.size());
+    if (m_doctypeHold.Done())
+        m_doctypeHold.Release();
+}
+
+void CXmlParseSession::FeedNow(const char* data, size_t size)
 {
     if (size > 0 && !m_failed && m_ctxt->instate != XML_PARSER_EOF) {
         m_prolog.Append(data, size);
@@ -897,7 +917,8 @@ void CXmlParseSession::CompleteErrorWithInputAfter(IXmlBlockSource& source)
     const bool encoding = m_lineFromScan && m_result.status == XmlStatus::EncodingError;
     if (!m_extendFound && !encoding)
         return;
-    std::string after(m_unfed); // already scanned, never fed
+    std::string after(m_doctypeHold.Held()); // held back, never fed
+    after += m_unfed;                        // already scanned, never fed
     const size_t scanned = after.size();
     while (after.size() < CXmlErrorText::kInputCopy) {
         const char* block = nullptr;
@@ -988,6 +1009,11 @@ XmlParseResult CXmlParseSession::Run(IXmlBlockSource& source)
             ended = true;
             if (!counting)
                 startCount();
+            if (!m_doctypeHold.Done()) {
+                const std::string_view rest = m_doctypeHold.Rest();
+                FeedNow(rest.data(), rest.size());
+                m_doctypeHold.Release();
+            }
             m_terminated = true;
             xmlParseChunk(m_ctxt, nullptr, 0, 1);
             break;

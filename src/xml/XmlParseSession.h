@@ -47,6 +47,14 @@ public:
     // and not the first `uncounted` bytes fed (the prolog and the open elements'
     // tags), and keeps its room; SecondPartFacts() tells the rest after Run.
     void SetSecondPart(uint64_t inputBefore, uint64_t uncounted);
+    // The input fed from byte `fed` on is the file's from byte `offset` on (a part of a
+    // split file, fed its prolog and bare tags first): a split watch is told the
+    // file's offsets.
+    void SetFileOffset(uint64_t fed, uint64_t offset)
+    {
+        m_fedLead = fed;
+        m_fileLead = offset;
+    }
     const XmlSecondPartFacts& SecondPartFacts() const { return m_secondPart; }
     // The longest text, and the most bytes of one start tag's attributes, that the
     // parse delivers (xml_limits::kMaxBlock; tests lower it).
@@ -93,6 +101,7 @@ private:
 
     bool RefuseFalseSubset();
     void Feed(const char* data, size_t size);
+    void FeedNow(const char* data, size_t size);
     void CompleteErrorWithInputAfter(IXmlBlockSource& source);
     bool Live(xmlParserCtxtPtr ctxt);
     void Stop(xmlParserCtxtPtr ctxt);
@@ -112,8 +121,10 @@ private:
 
     IXmlContentHandler& m_handler;
     xmlParserCtxtPtr m_ctxt = nullptr; // the document's context
-    IXmlSplitWatch* m_watch = nullptr; // asked once, then cleared
+    IXmlSplitWatch* m_watch = nullptr; // asked at the first start tag past its SplitAt()
     uint64_t m_uncounted = 0;          // bytes still to feed that the guard does not count
+    uint64_t m_fedLead = 0;            // SetFileOffset
+    uint64_t m_fileLead = 0;
     XmlSecondPartFacts m_secondPart;
     uint64_t m_maxBlock = xml_limits::kMaxBlock;
     uint64_t m_textRun = 0; // bytes of text since the last tag
@@ -145,7 +156,8 @@ private:
     bool m_cdataAfterCr = false;
     std::string m_cdataText; // scratch for a piece whose line ends are normalised
 
-    CXmlPrologCopy m_prolog; // the input before the document element, for its DOCTYPE
+    CXmlPrologCopy m_prolog;       // the input before the document element, for its DOCTYPE
+    CXmlDoctypeHold m_doctypeHold; // the DOCTYPE is fed in one piece
 
     // Names of the open elements, back to back; m_nameStarts holds where each begins.
     std::string m_names;

@@ -239,21 +239,49 @@ private:
     std::thread m_thread;
 };
 
+// A file from an offset on, with pread (the descriptor's offset is left alone): read
+// ahead on a thread of its own where one can be had, else on this one.
+class CPreadSource : public IXmlBlockSource {
+public:
+    CPreadSource(int fd, uint64_t from, size_t blockSize, std::atomic<uint64_t>* bytesRead)
+        : m_fd(fd), m_next(from), m_handed(bytesRead)
+    {
+        try {
+            m_ahead = std::make_unique<CReadAheadSource>(fd, bytesRead, from, blockSize);
+        } catch (const std::system_error&) {
+            m_buffer.resize(blockSize); // no thread to be had: read on this one
+        }
+    }
+
+    ssize_t Next(const char*& block) override
+    {
+        if (m_ahead)
+            return m_ahead->Next(block);
+        block = m_buffer.data();
+        const ssize_t got = ReadBlock(m_fd, m_buffer.data(), m_buffer.size(), &m_next);
+        if (got > 0)
+            m_handed.Add(got);
+        return got;
+    }
+
+private:
+    int m_fd;
+    uint64_t m_next; // read here: the next offset
+    CHandedBytes m_handed;
+    std::vector<char> m_buffer;
+    std::unique_ptr<CReadAheadSource> m_ahead; // or read ahead
+};
+
 // The second part of a split file: its prolog, the start tags of the elements open
 // at the split, then the file from the split on, read with pread (the first part
 // reads the same descriptor meanwhile, from its own offset).
 class CSecondPartSource : public IXmlBlockSource {
 public:
-    CSecondPartSource(int fd, const XmlSplitPoint& point, size_t blockSize)
-        : m_fd(fd), m_buffer(blockSize), m_prologEnd(point.rootStart), m_next(point.at)
+    CSecondPartSource(int fd, const XmlSplitPoint& point, size_t blockSize, std::atomic<uint64_t>* bytesRead = nullptr)
+        : m_fd(fd), m_buffer(blockSize), m_prologEnd(point.rootStart), m_rest(fd, point.at, blockSize, bytesRead)
     {
         for (const std::string& name : point.open)
             m_tags += '<' + name + '>';
-        try {
-            m_ahead = std::make_unique<CReadAheadSource>(fd, nullptr, point.at, blockSize);
-        } catch (const std::system_error&) {
-            // No thread to be had: read on this one.
-        }
     }
 
     // The bytes fed before the file's own from the split on.
@@ -270,9 +298,7 @@ public:
             block = m_tags.data();
             return static_cast<ssize_t>(m_tags.size());
         }
-        if (m_ahead)
-            return m_ahead->Next(block);
-        return ReadBlock(m_fd, m_buffer.data(), m_buffer.size(), &m_next);
+        return m_rest.Next(block);
     }
 
 private:
@@ -282,8 +308,26 @@ private:
     uint64_t m_prolog = 0; // the prolog's bytes given so far
     std::string m_tags;
     bool m_tagsGiven = false;
-    uint64_t m_next;                           // the file's next offset from the split on, read here
-    std::unique_ptr<CReadAheadSource> m_ahead; // or read ahead
+    CPreadSource m_rest; // the file from the split on
+};
+
+// Another source, until stop is set: then the next block is an error.
+class CStoppableSource : public IXmlBlockSource {
+public:
+    CStoppableSource(IXmlBlockSource& source, const std::atomic<bool>& stop) : m_source(source), m_stop(stop) {}
+
+    ssize_t Next(const char*& block) override
+    {
+        if (m_stop.load(std::memory_order_relaxed)) {
+            errno = ECANCELED;
+            return -1;
+        }
+        return m_source.Next(block);
+    }
+
+private:
+    IXmlBlockSource& m_source;
+    const std::atomic<bool>& m_stop;
 };
 
 } // namespace
@@ -371,6 +415,28 @@ XmlParseResult CXmlParser::ParseSecondPart(int fd, const XmlSplitPoint& point, I
     CXmlParseSession session(handler);
     session.SetSecondPart(point.at > 2 * block ? point.at - 2 * block : 0, source.LeadBytes());
     XmlParseResult result = session.Run(source);
+    facts = session.SecondPartFacts();
+    return result;
+}
+
+XmlParseResult CXmlParser::ParsePart(int fd, const XmlSplitPoint* point, IXmlContentHandler& handler,
+                                     std::atomic<uint64_t>* bytesRead, IXmlSplitWatch& watch,
+                                     const std::atomic<bool>& stop, XmlSecondPartFacts& facts, size_t blockSize)
+{
+    CXmlParseSession session(handler);
+    session.SetSplitWatch(&watch);
+    if (!point) {
+        CPreadSource source(fd, 0, blockSize, bytesRead);
+        CStoppableSource stoppable(source, stop);
+        return session.Run(stoppable);
+    }
+    // As ParseSecondPart: blocks of at most half the part before it.
+    const size_t block = static_cast<size_t>(std::clamp<uint64_t>(point->at / 2, 1, blockSize));
+    CSecondPartSource source(fd, *point, block, bytesRead);
+    CStoppableSource stoppable(source, stop);
+    session.SetSecondPart(point->at > 2 * block ? point->at - 2 * block : 0, source.LeadBytes());
+    session.SetFileOffset(source.LeadBytes(), point->at);
+    XmlParseResult result = session.Run(stoppable);
     facts = session.SecondPartFacts();
     return result;
 }

@@ -96,6 +96,14 @@ public:
                                          IXmlSplitWatch& watch);
     static XmlParseResult ParseSecondPart(int fd, const XmlSplitPoint& point, IXmlContentHandler& handler,
                                           XmlSecondPartFacts& facts);
+    // One part of a file parsed in several (XmlPartsRunner.h), read from fd with pread
+    // in blocks of at most blockSize bytes: from the start when point is null, else as
+    // a second part is, from point. watch is asked at the splits after it; bytesRead
+    // holds the file's bytes read so far (from point on); once stop is set the parse
+    // ends at the next block, as a FileError. facts as for ParseSecondPart.
+    static XmlParseResult ParsePart(int fd, const XmlSplitPoint* point, IXmlContentHandler& handler,
+                                    std::atomic<uint64_t>* bytesRead, IXmlSplitWatch& watch,
+                                    const std::atomic<bool>& stop, XmlSecondPartFacts& facts, size_t blockSize);
     // The size of the blocks a file is read and fed in.
     static constexpr size_t kBlockSize = size_t(1) << 20;
 

@@ -77,6 +77,81 @@ std::optional<std::string> CXmlPrologCopy::DocumentType(const std::string& encod
     return text;
 }
 
+std::string_view CXmlDoctypeHold::Take(const char* data, size_t size)
+{
+    m_held.erase(0, m_ready);
+    m_offset += m_ready;
+    m_scan -= m_ready;
+    m_safe -= m_ready;
+    m_ready = 0;
+    m_held.append(data, size);
+    Scan();
+    if (m_done)
+        m_safe = m_held.size();
+    m_ready = m_safe;
+    return std::string_view(m_held).substr(0, m_ready);
+}
+
+void CXmlDoctypeHold::Release()
+{
+    if (m_done)
+        std::string().swap(m_held);
+    m_ready = m_scan = m_safe = 0;
+}
+
+std::string_view CXmlDoctypeHold::Rest()
+{
+    m_done = true;
+    m_held.erase(0, m_ready);
+    m_ready = m_held.size();
+    return m_held;
+}
+
+// From m_scan on: the prolog's comments and processing instructions pass, a document
+// type declaration is held until it ends, anything else ends the holding.
+void CXmlDoctypeHold::Scan()
+{
+    constexpr std::string_view kDoctype = "<!DOCTYPE";
+    const size_t n = m_held.size();
+    while (m_scan < n && !m_done) {
+        if (m_state != State::Top) {
+            m_scan = m_skipper.Skip(m_held.data(), m_scan, n);
+            if (m_state == State::Construct)
+                m_safe = m_scan; // a comment or processing instruction goes as it comes
+            if (m_skipper.Active())
+                break;
+            if (m_state == State::Doctype) {
+                m_done = true; // the declaration ended: all of it goes at once
+                break;
+            }
+            m_state = State::Top;
+            continue;
+        }
+        const char c = m_held[m_scan];
+        const uint64_t at = m_offset + m_scan;
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n' ||
+            (at < kUtf8Bom.size() && c == kUtf8Bom[static_cast<size_t>(at)])) {
+            m_safe = ++m_scan;
+            continue;
+        }
+        if (c != '<' || m_scan + 1 >= n)
+            m_done = c != '<'; // (a '<' at the block's end waits for the next byte)
+        if (m_done || m_scan + 1 >= n)
+            break;
+        const std::string_view rest = std::string_view(m_held).substr(m_scan, kDoctype.size());
+        if (kDoctype.starts_with(rest) && rest.size() < kDoctype.size())
+            break; // perhaps a declaration: the next block tells
+        if (!m_skipper.Begin(m_held[m_scan + 1])) {
+            m_done = true; // the document element, or what libxml2 refuses
+            break;
+        }
+        m_state = rest == kDoctype ? State::Doctype : State::Construct;
+        m_scan += 2;
+    }
+    if (!m_done && m_state == State::Doctype && n - m_safe > kMaxHeld)
+        m_done = true; // too long to hold: libxml2 reads it as it comes
+}
+
 std::optional<std::string_view> FindDocumentTypeDeclaration(std::string_view prolog)
 {
     size_t i = prolog.starts_with(kUtf8Bom) ? kUtf8Bom.size() : 0;

@@ -61,9 +61,12 @@ public:
 
     explicit CSplitScanner(uint64_t from) : m_from(from) {}
 
-    // Scans n bytes that stand at offset base of the file.
-    Outcome Feed(const char* data, size_t n, uint64_t base);
+    // Scans n bytes that stand at offset base of the file. After Found, `consumed`
+    // bytes were taken (up to the end of the tag found): feed the rest to go on, for
+    // the next tag at or after the new `from` (NextFrom).
+    Outcome Feed(const char* data, size_t n, uint64_t base, size_t& consumed);
     XmlSplitPoint& Point() { return m_point; }
+    void NextFrom(uint64_t from) { m_from = from; }
 
 private:
     enum class State {
@@ -83,8 +86,10 @@ private:
 
     uint64_t m_from;
     State m_state = State::Text;
-    XmlSplitPoint m_point;
+    XmlSplitPoint m_point;           // the last found (open: as it stood at its tag)
+    std::vector<std::string> m_open; // the elements open now, the document element first
     bool m_rootSeen = false;
+    bool m_tooDeep = false;
     std::string m_name;
     uint64_t m_tagStart = 0;
     CXmlMarkupSkipper m_skipper;
@@ -92,11 +97,14 @@ private:
 
 CSplitScanner::Outcome CSplitScanner::StartTagEnds(uint64_t end, bool empty)
 {
-    std::vector<std::string>& open = m_point.open;
+    std::vector<std::string>& open = m_open;
+    m_state = State::Text;
+    Outcome outcome = Outcome::More;
     if (!open.empty() && m_tagStart >= m_from) {
         m_point.at = m_tagStart;
         m_point.tagEnd = end;
-        return Outcome::Found;
+        m_point.open = open;
+        outcome = Outcome::Found; // the scan can go on past it
     }
     if (open.empty()) {
         if (m_rootSeen)
@@ -105,17 +113,18 @@ CSplitScanner::Outcome CSplitScanner::StartTagEnds(uint64_t end, bool empty)
         m_point.rootStart = m_tagStart;
     }
     if (!empty) {
-        if (open.size() >= kMaxOpen)
-            return Outcome::Refused;
+        if (open.size() >= kMaxOpen) {
+            m_tooDeep = true; // the scan cannot go on past this tag
+            return outcome == Outcome::Found ? outcome : Outcome::Refused;
+        }
         open.push_back(m_name);
     }
-    m_state = State::Text;
-    return Outcome::More;
+    return outcome;
 }
 
 CSplitScanner::Outcome CSplitScanner::EndTagEnds()
 {
-    std::vector<std::string>& open = m_point.open;
+    std::vector<std::string>& open = m_open;
     if (open.empty() || open.back() != m_name)
         return Outcome::Refused;
     open.pop_back();
@@ -141,7 +150,7 @@ size_t CSplitScanner::WholeTag(const char* data, size_t at, size_t n, uint64_t b
             ++i;
         if (i >= n || data[i] != '>')
             return 0;
-        std::vector<std::string>& open = m_point.open;
+        std::vector<std::string>& open = m_open;
         if (open.empty() || open.back() != name) {
             outcome = Outcome::Refused;
         } else {
@@ -195,8 +204,10 @@ bool CSplitScanner::TakeName(const char* data, size_t& i, size_t n)
     return true;
 }
 
-CSplitScanner::Outcome CSplitScanner::Feed(const char* data, size_t n, uint64_t base)
+CSplitScanner::Outcome CSplitScanner::Feed(const char* data, size_t n, uint64_t base, size_t& consumed)
 {
+    if (m_tooDeep)
+        return Outcome::Refused;
     size_t i = 0;
     while (i < n) {
         if (m_skipper.Active()) {
@@ -213,6 +224,7 @@ CSplitScanner::Outcome CSplitScanner::Feed(const char* data, size_t n, uint64_t 
             m_tagStart = base + i;
             Outcome outcome = Outcome::More;
             if (const size_t next = WholeTag(data, i, n, base, outcome)) {
+                consumed = next;
                 if (outcome != Outcome::More)
                     return outcome;
                 i = next;
@@ -243,6 +255,7 @@ CSplitScanner::Outcome CSplitScanner::Feed(const char* data, size_t n, uint64_t 
                 break;
             }
             if (c == '>') {
+                consumed = i + 1;
                 if (const Outcome o = StartTagEnds(base + i + 1, false); o != Outcome::More)
                     return o;
             } else if (c == '/') {
@@ -264,6 +277,7 @@ CSplitScanner::Outcome CSplitScanner::Feed(const char* data, size_t n, uint64_t 
             } else if (c == '/') {
                 m_state = State::Slash;
             } else if (c == '>') {
+                consumed = i + 1;
                 if (const Outcome o = StartTagEnds(base + i + 1, false); o != Outcome::More)
                     return o;
             } else if (c == '<') {
@@ -274,6 +288,7 @@ CSplitScanner::Outcome CSplitScanner::Feed(const char* data, size_t n, uint64_t 
         case State::Slash:
             if (c != '>')
                 return Outcome::Refused;
+            consumed = i + 1;
             if (const Outcome o = StartTagEnds(base + i + 1, true); o != Outcome::More)
                 return o;
             ++i;
@@ -310,30 +325,56 @@ CSplitScanner::Outcome CSplitScanner::Feed(const char* data, size_t n, uint64_t 
 
 } // namespace
 
-std::optional<XmlSplitPoint> FindXmlSplitPoint(int fd, uint64_t from, const std::atomic<bool>* stop, size_t blockSize)
+size_t FindXmlSplitPoints(int fd, std::span<const uint64_t> targets, const std::function<bool(XmlSplitPoint&)>& found,
+                          const std::atomic<bool>* stop, size_t blockSize)
 {
-    CSplitScanner scanner(from);
+    if (targets.empty())
+        return 0;
+    CSplitScanner scanner(targets[0]);
+    size_t next = 0; // the target looked for
     blockSize = std::max<size_t>(blockSize, 1);
     const auto buffer = std::make_unique_for_overwrite<char[]>(blockSize);
     uint64_t offset = 0;
     for (;;) {
         if (stop && stop->load(std::memory_order_relaxed))
-            return std::nullopt;
+            return next;
         const ssize_t got = ::pread(fd, buffer.get(), blockSize, static_cast<off_t>(offset));
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
-            return std::nullopt;
-        switch (scanner.Feed(buffer.get(), static_cast<size_t>(got), offset)) {
-        case CSplitScanner::Outcome::Found:
-            return std::move(scanner.Point());
-        case CSplitScanner::Outcome::Refused:
-            return std::nullopt;
-        case CSplitScanner::Outcome::More:
-            break;
+            return next;
+        size_t from = 0;
+        while (from < static_cast<size_t>(got)) {
+            size_t consumed = 0;
+            const auto outcome =
+                scanner.Feed(buffer.get() + from, static_cast<size_t>(got) - from, offset + from, consumed);
+            if (outcome == CSplitScanner::Outcome::Refused)
+                return next;
+            if (outcome == CSplitScanner::Outcome::More)
+                break;
+            from += consumed;
+            ++next;
+            if (!found(scanner.Point()) || next == targets.size())
+                return next;
+            // The next target, past this tag: every point stands after the one before.
+            scanner.NextFrom(std::max(targets[next], offset + from));
         }
         offset += static_cast<uint64_t>(got);
     }
+}
+
+std::optional<XmlSplitPoint> FindXmlSplitPoint(int fd, uint64_t from, const std::atomic<bool>* stop, size_t blockSize)
+{
+    std::optional<XmlSplitPoint> point;
+    const uint64_t targets[] = {from};
+    FindXmlSplitPoints(
+        fd, targets,
+        [&](XmlSplitPoint& p) {
+            point = std::move(p);
+            return false;
+        },
+        stop, blockSize);
+    return point;
 }
 
 bool XmlSplitStartsHere(const XmlSplitPoint& point, const XmlSplitFacts& first)

@@ -11,7 +11,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +33,12 @@ struct XmlSplitPoint {
 // (The file is read in blocks of blockSize bytes; the result does not depend on it.)
 std::optional<XmlSplitPoint> FindXmlSplitPoint(int fd, uint64_t from, const std::atomic<bool>* stop = nullptr,
                                                size_t blockSize = size_t(1) << 20);
+// The same for several places in one reading: for each target in turn (ascending),
+// the first start tag inside the document element at or after it and after the point
+// found before, given to found as it is found (found may take it; false ends the
+// scan). Returns how many were found.
+size_t FindXmlSplitPoints(int fd, std::span<const uint64_t> targets, const std::function<bool(XmlSplitPoint&)>& found,
+                          const std::atomic<bool>* stop = nullptr, size_t blockSize = size_t(1) << 20);
 
 // What the document's parse knows at the start tag where the second part would begin.
 struct XmlSplitFacts {
@@ -40,6 +48,10 @@ struct XmlSplitFacts {
     uint64_t textDelivered = 0;         // the amplification guard's counts so far
     uint64_t entityText = 0;
     uint64_t entityReferences = 0; // libxml2's count of entity references so far
+    // A parse that began at a split (a second part): the least room its guard counts
+    // have had so far (XmlSecondPartFacts).
+    uint64_t textRoom = UINT64_MAX;
+    uint64_t entityRoom = UINT64_MAX;
 };
 
 // What the second part's parse reports for the check, besides its result.
@@ -63,9 +75,11 @@ bool XmlSplitPassesGuards(const XmlSplitPoint& point, const XmlSplitFacts& first
 class IXmlSplitWatch {
 public:
     virtual ~IXmlSplitWatch() = default;
-    // The offset of the second part's first tag; UINT64_MAX while it is not known.
+    // The offset of the second part's first tag; UINT64_MAX while it is not known (or
+    // when nothing is to be asked any more).
     virtual uint64_t SplitAt() const = 0;
     // True when the second part takes over from this tag on: the parse then stops
-    // there, this tag unreported.
+    // there, this tag unreported. After false the parse goes on, and asks again at
+    // the first start tag past SplitAt(), if that has moved on.
     virtual bool TakeOver(const XmlSplitFacts& facts) = 0;
 };

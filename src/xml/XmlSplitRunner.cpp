@@ -50,6 +50,7 @@ void CXmlSplitRunner::StopSecond()
 
 bool CXmlSplitRunner::TakeOver(const XmlSplitFacts& facts)
 {
+    m_at.store(UINT64_MAX, std::memory_order_relaxed); // asked once only
     if (!XmlSplitStartsHere(m_point, facts)) {
         StopSecond();
         return false;

@@ -181,6 +181,12 @@ private slots:
         connect(&ticker, &QTimer::timeout, this, [&] {
             ++ticks;
             longestGap = std::max(longestGap, sinceTick.restart());
+        });
+        // What the window shows is looked at on every turn of its loop (a load in parts
+        // may take a couple of the ticker's ticks only).
+        QTimer looker;
+        looker.setInterval(1);
+        connect(&looker, &QTimer::timeout, this, [&] {
             if (Frame().IsLoading()) {
                 waitCursor = waitCursor && Frame().cursor().shape() == Qt::WaitCursor &&
                              Frame().statusBar()->findChild<QLabel*>()->text() == QString("Opening big.xml...");
@@ -200,11 +206,15 @@ private slots:
         QVERIFY(Frame().IsLoading());
         sinceTick.start();
         ticker.start();
+        looker.start();
         QVERIFY(WaitForLoad());
         const qint64 loadMs = sinceOpen.elapsed();
         ticker.stop();
+        looker.stop();
         qInfo("50 MB loaded in %lld ms; %d ticks of 50 ms, longest gap %lld ms", loadMs, ticks, longestGap);
-        QVERIFY2(ticks >= std::max<qint64>(2, loadMs / 250), qPrintable(QString::number(ticks)));
+        // At least one turn of the loop while it loads (a load in parts may end within
+        // two ticks), and one per 250 ms.
+        QVERIFY2(ticks >= std::max<qint64>(1, loadMs / 250), qPrintable(QString::number(ticks)));
         QVERIFY(waitCursor);
         QVERIFY(emptyView);
         QVERIFY(shareSteady);

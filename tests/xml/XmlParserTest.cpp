@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "support/EventLog.h"
+#include "support/SplitDocuments.h"
 #include "support/TestSupport.h"
 #include "xml/XmlParser.h"
 
@@ -314,6 +315,12 @@ const MarkupCase kMarkupCases[] = {
      "\xEF\xBB\xBF<?xml version='1.0'?><!-- <!DOCTYPE fake> --><?p <!DOCTYPE x>?>\n<!DOCTYPE a [<!ENTITY e "
      "\"]>\">]><a>&e;</a>",
      "<!-- <!DOCTYPE fake> --><?p|<!DOCTYPE x>?><!DOCTYPE a [<!ENTITY e \"]>\">]><a>']>'</>"},
+    // libxml2 reads the internal subset once it sees "]" and ">": the declaration is
+    // fed in one piece, so that a comment or processing instruction holding them is
+    // read whole wherever the blocks end.
+    {"DoctypeWithMarkupThatLooksLikeItsEnd",
+     "<?xml version='1.0'?>\n<!DOCTYPE a [\n<!-- ]> -->\n<?pi ]>?>\n<!-- ] > -->\n<!ENTITY e 'x'>\n]>\n<a>&e;</a>",
+     "<!DOCTYPE a [\n<!-- ]> -->\n<?pi ]>?>\n<!-- ] > -->\n<!ENTITY e 'x'>\n]><a>'x'</>"},
     {"DoctypeInLatin1", "<?xml version='1.0' encoding='ISO-8859-1'?><!DOCTYPE a [<!ENTITY e '\xE9'>]><a>&e;</a>",
      "<!DOCTYPE a [<!ENTITY e '\xC3\xA9'>]><a>'\xC3\xA9'</>"},
     {"CdataSections", "<a><![CDATA[x]]><![CDATA[]]>y<b><![CDATA[<z>]]></b></a>", "<a>[[x]][[]]'y'<b>[[<z>]]</></>"},
@@ -360,6 +367,31 @@ TEST(XmlParser, DoctypeAfterALongProlog)
         EXPECT_NE(log.find("<!" + declaration + "><r>'" + std::string(40, 'v') + "'</>"), std::string::npos)
             << "blocks of " << blockSize;
         EXPECT_EQ(log.find("<!-- comment 2999 "), log.rfind("<!-- comment ")) << "blocks of " << blockSize;
+    }
+}
+
+// In blocks of any size a document parses as it does whole: the same events, or the
+// same error on the same line (the documents that the split tests use: a DOCTYPE
+// with an internal subset, markup before, in and after the document element, and
+// errors early and late).
+TEST(XmlParser, BlocksOfAnySizeGiveTheWholeParse)
+{
+    std::vector<SplitDocument> documents = SplitDocuments();
+    documents.push_back({"a subset cut short", "<!DOCTYPE r [\n<!ENTITY e 'x'>\n<!-- ]> -->\n", false});
+    documents.push_back({"a comment in the subset not closed", "<!DOCTYPE r [<!-- ]> ->]><r/>", false});
+    for (const SplitDocument& d : documents) {
+        SCOPED_TRACE(d.name);
+        CEventLog whole(CEventLog::Text::Joined);
+        const XmlParseResult expected = CXmlParser::ParseBuffer(d.xml, whole);
+        for (size_t blockSize = 1; blockSize <= 40; ++blockSize) {
+            SCOPED_TRACE(blockSize);
+            CEventLog recorder(CEventLog::Text::Joined);
+            const XmlParseResult result = CXmlParser::ParseBuffer(d.xml, recorder, blockSize);
+            EXPECT_EQ(result.Description(), expected.Description());
+            if (expected) {
+                EXPECT_EQ(recorder.Log(), whole.Log());
+            }
+        }
     }
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/EventLog.h"
+#include "support/SplitDocuments.h"
 #include "support/TestSupport.h"
 #include "xml/XmlEventPipe.h"
 #include "xml/XmlSplitParse.h"
@@ -151,32 +152,9 @@ TEST(XmlSplitScan, FindsTheTagAndTheOpenElements)
 // splits inside the document element are taken.
 TEST(XmlSplitParse, EverySplitGivesTheWholeParse)
 {
-    const struct {
-        const char* name;
-        std::string xml;
-        bool splits; // a well-formed UTF-8 file: the split is taken
-    } cases[] = {
-        {"entities and markup",
-         "<?xml version='1.0' encoding='UTF-8'?>\n<!DOCTYPE r [\n<!ENTITY e '<b x=\"1\">in</b>t'>\n"
-         "<!ATTLIST i t NMTOKEN #IMPLIED>\n<!-- c ]> -->\n]>\n<!-- before -->\n<r a='1 &gt; 0'>\n"
-         "  <i t='  a  b '>&e;&amp;&#233;</i>\n  <!-- inside --><?pi x?>\n  <c><![CDATA[<no>\r\n]]>x</c>\n"
-         "  <e/><f g=\"'\" h='\"'>text &e; more</f>\n  <deep><er><est>z</est></er></deep>\n</r>\n<!-- after -->\n",
-         true},
-        {"markup in entities and around the root",
-         "<!DOCTYPE r PUBLIC '-//x//y' 'r.dtd' [<!ENTITY m '<!--em--><?pe d?><![CDATA[c]]><b/>'>]>\n<?top?><!--top-->\n"
-         "<r><a>&m;</a><!--1--><b><![CDATA[x]]><![CDATA[y]]>z</b><?p q?><c>&m;&m;</c></r>\n<!--end--><?end?>",
-         true},
-        {"byte order mark", "\xEF\xBB\xBF<r><a>one</a><b>two</b><c/></r>", true},
-        {"mismatch in the second half", "<r><a>one</a><b>two</b><c>three</c><d>four</e></r>", false},
-        {"mismatch in the first half", "<r><a>one</b><b>two</b><c>three</c><d>four</d></r>", false},
-        {"truncated", "<r><a>one</a><b>two</b><c>three", false},
-        {"undeclared entity late", "<r><a>one</a><b>two</b><c>&nope;</c></r>", false},
-        {"a second root", "<r><a/></r><s><b/></s>", false},
-        {"declared encoding", "<?xml version='1.0' encoding='ISO-8859-1'?><r><a>\xE9t\xE9</a><b/></r>", false},
-    };
     CTempDir dir;
     const std::string path = dir.File("doc.xml");
-    for (const auto& c : cases) {
+    for (const SplitDocument& c : SplitDocuments()) {
         SCOPED_TRACE(c.name);
         WriteFile(path, c.xml);
         const Parsed whole = Whole(path);
@@ -359,4 +337,41 @@ TEST(XmlSplitParse, TheSecondPartHoldsAtMostItsBoundInBytes)
         EXPECT_TRUE(pipe.UsedSecondPart());
         EXPECT_TRUE(Same({pipe.Result(), log.m_log, true, false}, whole));
     }
+}
+
+// One reading for several places gives, for each, the point a scan from there (and
+// past the point before) finds, whatever the blocks it reads.
+TEST(XmlSplitScan, SeveralPlacesInOneReading)
+{
+    const std::string xml = SplitDocuments()[0].xml;
+    CTempDir dir;
+    const std::string path = dir.File("doc.xml");
+    WriteFile(path, xml);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const std::vector<uint64_t> targets{0, 150, 151, 240, 300, 305, 2000};
+    for (const size_t block : {size_t(1), size_t(5), size_t(1) << 20}) {
+        SCOPED_TRACE(block);
+        std::vector<XmlSplitPoint> found;
+        const size_t n = FindXmlSplitPoints(
+            fd, targets,
+            [&](XmlSplitPoint& point) {
+                found.push_back(point);
+                return true;
+            },
+            nullptr, block);
+        ASSERT_EQ(n, found.size());
+        uint64_t after = 0;
+        for (size_t i = 0; i < targets.size(); ++i) {
+            const std::optional<XmlSplitPoint> alone = FindXmlSplitPoint(fd, std::max(targets[i], after));
+            ASSERT_EQ(i < found.size(), alone.has_value()) << i;
+            if (!alone)
+                break;
+            EXPECT_EQ(found[i].at, alone->at) << i;
+            EXPECT_EQ(found[i].tagEnd, alone->tagEnd) << i;
+            EXPECT_EQ(found[i].open, alone->open) << i;
+            after = alone->tagEnd;
+        }
+    }
+    ::close(fd);
 }
