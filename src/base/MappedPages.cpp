@@ -5,6 +5,9 @@
 
 #include <new>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #if defined(__linux__)
 #include <sys/mman.h>
 #include <unistd.h>
@@ -113,6 +116,14 @@ void PreferHugePages([[maybe_unused]] char* p, [[maybe_unused]] size_t bytes) no
 {
 #if defined(__linux__)
     madvise(p, bytes, MADV_HUGEPAGE);
+#endif
+}
+
+void KeepLargeHeapBlocksMapped() noexcept
+{
+#if defined(__GLIBC__)
+    static const bool done = mallopt(M_MMAP_THRESHOLD, 128 * 1024) != 0;
+    (void)done;
 #endif
 }
 

@@ -32,4 +32,11 @@ void Unmap(char* p, size_t bytes, Use use) noexcept;
 // in its own time).
 void PreferHugePages(char* p, size_t bytes) noexcept;
 
+// Large heap blocks (128 KiB and up) mapped on their own, so that freeing one gives
+// its pages back. The C library raises that threshold after a large block is freed,
+// up to 32 MiB, and then serves the next ones (a parser's buffers, vectors that grow
+// during a load) from the heap, where they stay resident once freed, beside the tree
+// that was loaded. For the whole process; once is enough, more is harmless.
+void KeepLargeHeapBlocksMapped() noexcept;
+
 } // namespace pages

@@ -7,6 +7,7 @@
 #include <system_error>
 #include <utility>
 
+#include "base/MappedPages.h"
 #include "base/TextServices.h"
 #include "model/StringTable.h"
 #include "model/XMLEditorDoc.h"
@@ -29,6 +30,7 @@ CXMLLoadJob::CXMLLoadJob(CXMLEditorDoc& doc, const std::string& path, uint64_t t
                          std::optional<XmlPartsOptions> parts)
     : m_doc(doc), m_tree(doc.Tree()), m_strPath(path), m_threadThreshold(threadThreshold)
 {
+    pages::KeepLargeHeapBlocksMapped();
     // One reset for the views instead of a report per item, at the end.
     m_update.emplace(m_tree);
     struct stat st {};
