@@ -13,6 +13,12 @@
 
 namespace libxml {
 
+// libxml2's text (UTF-8, null-terminated) as a view; empty for null.
+inline std::string_view View(const xmlChar* s)
+{
+    return s ? std::string_view(reinterpret_cast<const char*>(s)) : std::string_view();
+}
+
 // A parser context together with the document that holds the internal subset's
 // entities (the only thing our SAX handler lets libxml2 build).
 struct ParserCtxtDeleter {
