@@ -9,31 +9,6 @@
 #include <system_error>
 #include <utility>
 
-namespace {
-
-// The line ends in [from, to) of the file: a part after the first counts its lines
-// from its prolog and the bare tags (which hold those before the document element
-// and none), so this many are missing from each of its lines.
-int CountLineEnds(int fd, uint64_t from, uint64_t to)
-{
-    constexpr size_t kBlock = size_t(1) << 20;
-    const auto buffer = std::make_unique_for_overwrite<char[]>(kBlock);
-    uint64_t count = 0;
-    while (from < to) {
-        const ssize_t got = ::pread(fd, buffer.get(), static_cast<size_t>(std::min<uint64_t>(kBlock, to - from)),
-                                    static_cast<off_t>(from));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        count += static_cast<uint64_t>(std::count(buffer.get(), buffer.get() + got, '\n'));
-        from += static_cast<uint64_t>(got);
-    }
-    return static_cast<int>(std::min<uint64_t>(count, INT32_MAX));
-}
-
-} // namespace
-
 struct CXmlPartsRunner::Part {
     enum class Phase { Waiting, Running, Paused, Ended };
     enum class Decision { None, HandOver, ParseOn, Drop };
@@ -53,7 +28,6 @@ struct CXmlPartsRunner::Part {
     XmlParseResult result;
     std::exception_ptr exception;
     XmlSecondPartFacts endFacts;
-    bool lineFromSplit = false; // the file's result is its error, on a line to correct
 };
 
 class CXmlPartsRunner::CWatch : public IXmlSplitWatch {
@@ -198,13 +172,6 @@ void CXmlPartsRunner::RunPart(size_t k)
         m_changed.wait(lock, [&] { return p.fate != Fate::Open; });
         discard = p.fate == Fate::Dropped;
     }
-    if (std::exchange(p.lineFromSplit, false)) {
-        // The file's error, met here: a part after the first counts its lines from its
-        // prolog, so those between the document element's start and the split are missing.
-        const int more = CountLineEnds(m_fd, point->rootStart, point->at);
-        std::lock_guard lock(m_mutex);
-        m_result.line += more;
-    }
     if (p.builder) {
         if (discard) {
             try {
@@ -314,15 +281,17 @@ void CXmlPartsRunner::Resolve()
                 return;
             }
             m_result = t.result;
-            if (t.result.status == XmlStatus::AmplificationError && m_truth > 0) {
-                // A part's guard counts what it read from its split on: past the
-                // room it left, the whole file's parse decides.
+            if (!t.result && m_truth > 0) {
+                // The file's error, met in a later part: the whole file's parse gives
+                // it as a load shows it. A part reads in blocks of its own size, and
+                // libxml2's push parser does not always name an error alike at every
+                // block size (a character it refuses inside an unterminated CDATA
+                // section, say); its guards count from the split on, and its lines
+                // from its prolog. An error costs a second parse, never a wrong message.
                 m_parseAgain = true;
                 Settle(false);
                 return;
             }
-            if (!t.result && m_truth > 0 && t.result.line > 0)
-                t.lineFromSplit = true;
             Settle(bool(t.result));
             return;
         }

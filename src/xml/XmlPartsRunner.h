@@ -11,10 +11,9 @@
 // agrees) and that part has reached its own next split (or its end) without error,
 // within the guards' room for the whole file (XmlSplitPassesGuards, with everything
 // before it counted); otherwise that part is dropped and the one before parses on
-// past the split. So the result is the whole file's: an error is the one the part
-// standing for the file there meets, on its line counted from the file's start.
-// A guard that the whole file would have tripped only past a hand-over makes the
-// caller parse again (MustParseAgain).
+// past the split. So the result is the whole file's: an error the first part meets
+// is the file's; an error a later part meets, or a guard that the whole file would
+// have tripped only past a hand-over, makes the caller parse again (MustParseAgain).
 
 #include <atomic>
 #include <chrono>

@@ -284,3 +284,46 @@ TEST_F(XMLPartLoadTest, AnErrorInALaterPartIsOnTheFilesLine)
         }
     }
 }
+
+// libxml2's push parser does not name every error alike at every block size (a file
+// the fuzzer made: a CDATA section that never ends, a character refused inside it;
+// at one block size that character is the error, at another the file's end), and a
+// later part reads in blocks of its own: an error met there is given as the whole
+// file's load gives it.
+TEST_F(XMLPartLoadTest, AnErrorInALaterPartIsTheWholeLoadsMessage)
+{
+    const std::string xml = "<!-- A small library catalogue to try the editor on. -->\n"
+                            "<catalog version=\"1\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\">\n"
+                            "    <author>\xe5\xb1\xb1\xe7\x94\xb0 \xe8\x8a\xb1\xe5\xad\x90</author>\n"
+                            "    <price currency=\"JPY\" value=\"2800\"/>\n"
+                            "    <notes><![CDATA[Use <tree> & <node> <a empty='' amp='a &amp; b' ref='&#6ab='a\tb' "
+                            "lf='a&#10;b' cr='&#13;' q='\"' s=\"'\"/>thly</title>\n"
+                            "    <dc:puall library catalogue to try the editor on. -->\n"
+                            "<catalog version=\"1\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\">\n"
+                            "  <book id=\"b1\" lang=\"en\" type=\"paperback\">\n"
+                            "    <title>XML &amp; You</title>\n"
+                            "       <price currency=\"EUR\" value=\"24.90\"/>\n"
+                            "    <summary>A gentle introduction to markup, <em>with</em> examples.</summary>\n"
+                            "  <book id=\"b2\" lang=\"fr\" type=\"hardcover\">\n"
+                            "    <title>Le caf\xc3\xa9 des donn\xc3\xa9"
+                            "es</title>\n"
+                            "    <author>\xc3\x89mile Durand</author>\n"
+                            "    <pr<!DOCTYPE a [<!ENTITY e1 'ab'\r\n"
+                            "    <notes><![CDATA[Use <tree> & <node> <a empty='' amp='a &amp; b' ref='&#6ab='a\tb' "
+                            "lf='a&#10;b' cr='&#13;' q='\"' s=\"'\"/>thly</title>\n"
+                            "    <dc:publisher>Quill &amp; Son\xf3</dc:publisher>\n"
+                            "    <empty flag=\"on\"/>\n"
+                            "  </magazine>\n"
+                            "</catalog>\n"
+                            "blisher>Quill &amp; Son\xf3</dc:publisher>\n"
+                            "    <empty flag=\"on\"/>\n"
+                            "  </magazine>";
+    Write(xml);
+    const Outcome whole = Load();
+    ASSERT_FALSE(whole.loaded);
+    EXPECT_TRUE(Same(Load(At({145, 198, 264})), whole));
+    for (size_t at = 0; at <= xml.size(); at += 7) {
+        SCOPED_TRACE(at);
+        EXPECT_TRUE(Same(Load(At({at})), whole));
+    }
+}
