@@ -149,13 +149,15 @@ private:
 // a read error comes in its place. The bytes count as read when they are handed on.
 class CReadAheadSource : public IXmlBlockSource {
 public:
-    // From fd's offset, or with pread from `from` on; in blocks of blockSize bytes.
+    // From fd's offset, or with pread from `from` on; in blocks of blockSize bytes, at
+    // most `ahead` of them read ahead of the one with the parser (1 or 2).
     CReadAheadSource(int fd, std::atomic<uint64_t>* bytesRead, std::optional<uint64_t> from = std::nullopt,
-                     size_t blockSize = CXmlParser::kBlockSize)
-        : m_fd(fd), m_handed(bytesRead), m_from(from), m_blockSize(blockSize)
+                     size_t blockSize = CXmlParser::kBlockSize, size_t ahead = 2)
+        : m_fd(fd), m_handed(bytesRead), m_from(from), m_blockSize(blockSize),
+          m_slotCount(std::clamp<size_t>(ahead + 1, 2, kSlots))
     {
-        for (Slot& slot : m_slots)
-            slot.data = std::make_unique_for_overwrite<char[]>(m_blockSize);
+        for (size_t i = 0; i < m_slotCount; ++i)
+            m_slots[i].data = std::make_unique_for_overwrite<char[]>(m_blockSize);
         m_thread = std::thread([this] { Run(); });
     }
 
@@ -174,7 +176,7 @@ public:
         std::unique_lock lock(m_mutex);
         if (m_handedOut) { // the last block may be filled again
             m_handedOut = false;
-            m_head = (m_head + 1) % kSlots;
+            m_head = (m_head + 1) % m_slotCount;
             --m_count;
             m_changed.notify_all();
         }
@@ -191,7 +193,7 @@ public:
     }
 
 private:
-    static constexpr size_t kSlots = 3; // one with the parser, two read ahead
+    static constexpr size_t kSlots = 3; // at most: one with the parser, two read ahead
 
     struct Slot {
         std::unique_ptr<char[]> data;
@@ -205,7 +207,7 @@ private:
         for (;;) {
             {
                 std::unique_lock lock(m_mutex);
-                m_changed.wait(lock, [&] { return m_stopped || m_count < kSlots; });
+                m_changed.wait(lock, [&] { return m_stopped || m_count < m_slotCount; });
                 if (m_stopped)
                     return;
             }
@@ -221,7 +223,7 @@ private:
             m_changed.notify_all();
             if (last)
                 return;
-            tail = (tail + 1) % kSlots;
+            tail = (tail + 1) % m_slotCount;
         }
     }
 
@@ -229,6 +231,7 @@ private:
     CHandedBytes m_handed;
     std::optional<uint64_t> m_from; // the next offset to pread, when not reading from fd's own
     size_t m_blockSize;
+    size_t m_slotCount;
     std::array<Slot, kSlots> m_slots;
     std::mutex m_mutex;
     std::condition_variable m_changed;
@@ -247,7 +250,9 @@ public:
         : m_fd(fd), m_next(from), m_handed(bytesRead)
     {
         try {
-            m_ahead = std::make_unique<CReadAheadSource>(fd, bytesRead, from, blockSize);
+            // One block ahead: the parts of a file are read side by side, from the
+            // page cache mostly, and every block held is memory beside the tree.
+            m_ahead = std::make_unique<CReadAheadSource>(fd, bytesRead, from, blockSize, 1);
         } catch (const std::system_error&) {
             m_buffer.resize(blockSize); // no thread to be had: read on this one
         }
