@@ -95,4 +95,16 @@ inline void PaintFromMiddle(benchmark::State& state, QAbstractItemView* list)
     }
 }
 
+// A pane benchmark's main: the offscreen platform unless one is named, a QApplication,
+// then the registered benchmarks.
+inline int RunBenchmarks(int argc, char** argv)
+{
+    tool::UseOffscreenByDefault();
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+
 } // namespace panebench

@@ -120,10 +120,5 @@ BENCHMARK(BM_StepAndStatusPath)->UseManualTime()->Unit(benchmark::kMicrosecond)-
 
 int main(int argc, char** argv)
 {
-    tool::UseOffscreenByDefault();
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return panebench::RunBenchmarks(argc, argv);
 }
